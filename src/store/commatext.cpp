@@ -1,0 +1,106 @@
+#include "store/commatext.h"
+
+namespace verdanta {
+namespace {
+
+inline bool isControlOrBlank(QChar c)
+{
+    return c.unicode() >= 1 && c.unicode() <= 32;
+}
+
+} // namespace
+
+bool commaItemNeedsQuotes(QStringView item)
+{
+    for (QChar c : item)
+        if (isControlOrBlank(c) || c == u'"' || c == u',')
+            return true;
+    return false;
+}
+
+void appendCommaText(QString &out, const QStringList &items)
+{
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += u',';
+        const QString &item = items[i];
+        if (commaItemNeedsQuotes(item)) {
+            out += u'"';
+            for (QChar c : item) {
+                if (c == u'"')
+                    out += u'"';
+                out += c;
+            }
+            out += u'"';
+        } else {
+            out += item;
+        }
+    }
+}
+
+QString joinCommaText(const QStringList &items)
+{
+    QString out;
+    appendCommaText(out, items);
+    return out;
+}
+
+QStringList splitCommaText(QStringView text, int capacity)
+{
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        text = text.left(nul);
+
+    QStringList items;
+    const qsizetype n = text.size();
+    qsizetype p = 0;
+    auto add = [&](QString item) {
+        if (items.size() >= capacity)
+            return;
+        items.append(item.isEmpty() ? QStringLiteral(" ") : std::move(item));
+    };
+    auto skipBlanks = [&] {
+        while (p < n && isControlOrBlank(text[p]))
+            ++p;
+    };
+
+    skipBlanks();
+    while (p < n) {
+        QString item;
+        if (text[p] == u'"') {
+            ++p;
+            bool closed = false;
+            while (p < n) {
+                if (text[p] == u'"') {
+                    if (p + 1 < n && text[p + 1] == u'"') {
+                        item += u'"';
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    closed = true;
+                    break;
+                }
+                item += text[p++];
+            }
+            if (!closed)
+                item.chop(1);
+        } else {
+            const qsizetype start = p;
+            while (p < n && text[p] != u',' && !isControlOrBlank(text[p]))
+                ++p;
+            item = text.mid(start, p - start).toString();
+        }
+        add(std::move(item));
+        skipBlanks();
+        if (p < n && text[p] == u',') {
+            if (p == n - 1)
+                add(QString());
+            ++p;
+            skipBlanks();
+        }
+    }
+    return items;
+}
+
+} // namespace verdanta

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "store/stringtable.h"
+
+#include <QStringList>
+
+namespace verdanta {
+
+// Scale library files (".vlb"): line i is row i of a 7-column table, row 0 the header.
+namespace scalelibrary {
+inline constexpr int ColumnCount = 7;
+enum Column { Scale = 0, Soil = 1, Zone = 2, Taxon = 3, AbundanceClass = 4, Minimum = 5, Maximum = 6 };
+// "Шкала", "Почва", "Пр.зона", "Вид", "Проект.покр", "Мин", "Макс".
+const QStringList &headerItems();
+// Rows 0 to the last row whose column 0 is not empty, each the comma text of its 7 cells plus
+// one comma.
+QStringList fileLines(const StringTable &table);
+// Fills row i of the table from line i, for every line, raising the row count where needed.
+void fillFromLines(StringTable &table, const QStringList &lines);
+} // namespace scalelibrary
+
+// The entry history file "YGREKA.Vrd": exactly 102 lines of 25 comma-text fields, no comma after.
+namespace historyfile {
+inline constexpr int LineCount = 102;
+inline constexpr int ColumnCount = 25;
+// Fills rows 0..101 from lines 0..101. Returns false, with a message naming the file, when the
+// file has fewer than 102 lines (the table is then left as it was).
+bool fillFromLines(StringTable &history, const QStringList &lines, const QString &fileName, QString *error);
+QStringList fileLines(const StringTable &history);
+} // namespace historyfile
+
+} // namespace verdanta

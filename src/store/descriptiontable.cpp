@@ -1,0 +1,75 @@
+#include "store/descriptiontable.h"
+
+#include "store/descriptionrecord.h"
+
+namespace verdanta {
+
+DescriptionTable::DescriptionTable(QObject *parent)
+    : StringTable(record::ColumnCount, InitialRowCount, parent)
+{
+}
+
+bool DescriptionTable::isDescription(int row) const
+{
+    return cell(record::MarkerColumn, row) == record::Marker;
+}
+
+int DescriptionTable::countDescriptions() const
+{
+    int n = 0;
+    const int last = qMin(LastDescriptionRow, usedRowCount() - 1);
+    for (int r = 0; r <= last; ++r)
+        n += isDescription(r) ? 1 : 0;
+    return n;
+}
+
+int DescriptionTable::lastDescriptionRow() const
+{
+    for (int r = qMin(LastDescriptionRow, usedRowCount() - 1); r >= FirstDescriptionRow; --r)
+        if (isDescription(r))
+            return r;
+    return 0;
+}
+
+QList<int> DescriptionTable::descriptionRows() const
+{
+    QList<int> rows;
+    const int last = qMin(LastDescriptionRow, usedRowCount() - 1);
+    for (int r = FirstDescriptionRow; r <= last; ++r)
+        if (isDescription(r))
+            rows.append(r);
+    return rows;
+}
+
+int DescriptionTable::countNonEmptyRows() const
+{
+    int n = 0;
+    const int last = qMin(LastScannedRow, usedRowCount() - 1);
+    for (int r = 0; r <= last; ++r)
+        n += cell(record::MarkerColumn, r).isEmpty() ? 0 : 1;
+    return n;
+}
+
+QStringList DescriptionTable::fileLines() const
+{
+    const int last = lastDescriptionRow();
+    QStringList lines;
+    lines.reserve(last + 1);
+    for (int r = 0; r <= last; ++r) {
+        QString line;
+        appendCommaText(line, r);
+        line += u',';
+        lines.append(std::move(line));
+    }
+    return lines;
+}
+
+void DescriptionTable::fillFromLines(const QStringList &lines)
+{
+    if (rowCount() < lines.size())
+        setRowCount(int(lines.size()));
+    for (int i = 0; i < lines.size(); ++i)
+        setCommaText(i, lines[i]);
+}
+
+} // namespace verdanta

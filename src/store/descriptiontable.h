@@ -1,0 +1,40 @@
+#pragma once
+
+#include "store/stringtable.h"
+
+namespace verdanta {
+
+// The description table: one description per row, 1159 columns. Row 0 is the header row and is
+// never a description; rows 1 to 1001 are the places of descriptions. Open may fill later rows
+// from a longer file; they are neither counted, listed nor saved.
+class DescriptionTable : public StringTable
+{
+    Q_OBJECT
+public:
+    static constexpr int FirstDescriptionRow = 1;
+    static constexpr int LastDescriptionRow = 1001;
+    static constexpr int InitialRowCount = 5;
+    // Rows that Open and New scan for non-empty column 0.
+    static constexpr int LastScannedRow = 100000;
+
+    explicit DescriptionTable(QObject *parent = nullptr);
+
+    bool isDescription(int row) const;
+    // Rows among 0..1001 whose column 0 holds the marker.
+    int countDescriptions() const;
+    // The highest such row, 0 when there is none.
+    int lastDescriptionRow() const;
+    // The description rows among 1..1001, in row order.
+    QList<int> descriptionRows() const;
+    // Rows among 0..100000 whose column 0 is not empty (row 0 included).
+    int countNonEmptyRows() const;
+
+    // The lines of a description file: rows 0 to lastDescriptionRow(), each the comma text of
+    // its 1159 cells followed by one more comma.
+    QStringList fileLines() const;
+    // Fills row i from line i by the comma-text rule, raising the row count to cover every line.
+    // Later rows are left as they are; callers that load a file clear the table first.
+    void fillFromLines(const QStringList &lines);
+};
+
+} // namespace verdanta

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace verdanta {
+
+// A grid of text cells addressed by (column, row), both from 0, with a declared column and row
+// count. Every grid of both programs is one. Cells outside the declared counts can still be
+// written and read back; they are never shown and are not part of a row's comma text.
+//
+// Storage is by row and only as far as cells were written, so a 100000-row table with a few
+// rows in use stays small.
+class StringTable : public QObject
+{
+    Q_OBJECT
+public:
+    explicit StringTable(int columns = 0, int rows = 0, QObject *parent = nullptr);
+
+    int columnCount() const { return m_columns; }
+    int rowCount() const { return m_rows; }
+    void setColumnCount(int columns);
+    void setRowCount(int rows);
+
+    QString cell(int column, int row) const;
+    void setCell(int column, int row, const QString &text);
+
+    // Every cell of the row becomes empty, including cells outside the declared columns.
+    void clearRow(int row);
+    // Every row, including rows outside the declared count.
+    void clearAll();
+
+    // Items 0 .. columnCount()-1 of the row.
+    QStringList rowItems(int row) const;
+    // Replaces cells 0 .. items.size()-1 of the row (after clearing it).
+    void setRowItems(int row, const QStringList &items);
+
+    QString commaText(int row) const;
+    void appendCommaText(QString &out, int row) const;
+    // Clears the row, then fills it from the comma text, at most columnCount() items.
+    void setCommaText(int row, QStringView text);
+
+    // One past the last row that has any stored cell; rows from here on are all empty.
+    int usedRowCount() const { return int(m_cells.size()); }
+    bool isRowEmpty(int row) const;
+
+signals:
+    void cellChanged(int column, int row);
+    void rowChanged(int row);
+    // Many rows changed at once (clearAll and the like).
+    void contentsReset();
+    void shapeChanged();
+
+private:
+    QStringList &rowStorage(int row);
+    void trimStorage();
+
+    int m_columns;
+    int m_rows;
+    std::vector<QStringList> m_cells;
+};
+
+} // namespace verdanta

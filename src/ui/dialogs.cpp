@@ -1,0 +1,89 @@
+#include "ui/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+
+namespace verdanta {
+namespace {
+
+QMessageBox::Icon toQt(Dialogs::Icon icon)
+{
+    switch (icon) {
+    case Dialogs::Icon::Information: return QMessageBox::Information;
+    case Dialogs::Icon::Warning: return QMessageBox::Warning;
+    case Dialogs::Icon::Critical: return QMessageBox::Critical;
+    case Dialogs::Icon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+void prepare(QFileDialog &dialog, const FileDialogOptions &options)
+{
+    dialog.setWindowTitle(options.title);
+    dialog.setNameFilters(options.filters);
+    dialog.setDefaultSuffix(options.defaultSuffix);
+    if (!options.directory.isEmpty())
+        dialog.setDirectory(options.directory);
+}
+
+} // namespace
+
+void QtDialogs::message(QWidget *parent, const QString &title, const QString &text, Icon icon)
+{
+    QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+Dialogs::Button QtDialogs::question(QWidget *parent, const QString &title, const QString &text, int buttons,
+                                    Icon icon)
+{
+    QMessageBox::StandardButtons qtButtons;
+    if (buttons & int(Button::Ok)) qtButtons |= QMessageBox::Ok;
+    if (buttons & int(Button::Yes)) qtButtons |= QMessageBox::Yes;
+    if (buttons & int(Button::No)) qtButtons |= QMessageBox::No;
+    if (buttons & int(Button::Cancel)) qtButtons |= QMessageBox::Cancel;
+    QMessageBox box(toQt(icon), title, text, qtButtons, parent);
+    switch (box.exec()) {
+    case QMessageBox::Ok: return Button::Ok;
+    case QMessageBox::Yes: return Button::Yes;
+    case QMessageBox::No: return Button::No;
+    default: return Button::Cancel;
+    }
+}
+
+QString QtDialogs::openFileName(QWidget *parent, const FileDialogOptions &options)
+{
+    QFileDialog dialog(parent);
+    prepare(dialog, options);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtDialogs::saveFileName(QWidget *parent, const FileDialogOptions &options)
+{
+    QFileDialog dialog(parent);
+    prepare(dialog, options);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void QtDialogs::beep()
+{
+    QApplication::beep();
+}
+
+bool QtDialogs::startDetached(const QString &program)
+{
+    return QProcess::startDetached(program, {});
+}
+
+} // namespace verdanta

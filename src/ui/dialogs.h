@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace verdanta {
+
+struct FileDialogOptions
+{
+    QString title;
+    QStringList filters;       // e.g. "Геоботаническое описание (*.gbo)"
+    QString defaultSuffix;     // without the dot, e.g. "gbo"
+    QString directory;
+    bool confirmOverwrite = true;
+};
+
+// Everything a handler asks the person or the system: message boxes, questions, file dialogs,
+// the beep and starting another program. The window talks to this interface only, so tests can
+// script the answers and never block on a modal dialog.
+class Dialogs
+{
+public:
+    enum class Icon { Information, Warning, Critical, Question };
+    enum class Button { Ok = 0x1, Yes = 0x2, No = 0x4, Cancel = 0x8 };
+
+    virtual ~Dialogs() = default;
+
+    virtual void message(QWidget *parent, const QString &title, const QString &text, Icon icon) = 0;
+    // `buttons` is an OR of Button values; returns the button pressed (Cancel when closed).
+    virtual Button question(QWidget *parent, const QString &title, const QString &text, int buttons,
+                            Icon icon = Icon::Question) = 0;
+    // Empty when the user cancels.
+    virtual QString openFileName(QWidget *parent, const FileDialogOptions &options) = 0;
+    virtual QString saveFileName(QWidget *parent, const FileDialogOptions &options) = 0;
+    virtual void beep() = 0;
+    // Starts a program without waiting and without arguments; false when it could not start.
+    virtual bool startDetached(const QString &program) = 0;
+};
+
+// The real thing: Qt's message boxes, file dialogs, QApplication::beep, QProcess::startDetached.
+class QtDialogs : public Dialogs
+{
+public:
+    void message(QWidget *parent, const QString &title, const QString &text, Icon icon) override;
+    Button question(QWidget *parent, const QString &title, const QString &text, int buttons, Icon icon) override;
+    QString openFileName(QWidget *parent, const FileDialogOptions &options) override;
+    QString saveFileName(QWidget *parent, const FileDialogOptions &options) override;
+    void beep() override;
+    bool startDetached(const QString &program) override;
+};
+
+} // namespace verdanta

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/dialogs.h"
+
+#include <QList>
+#include <QQueue>
+
+namespace verdanta {
+
+// A Dialogs for tests: answers come from queues filled in advance, and every call is recorded.
+// An empty queue answers as a person who cancels would (Cancel, no file name).
+class ScriptedDialogs : public Dialogs
+{
+public:
+    struct Shown
+    {
+        QString kind;  // "message", "question", "open", "save"
+        QString title;
+        QString text;  // message text, or the filters joined by ";;" for file dialogs
+        Icon icon = Icon::Information;
+        FileDialogOptions fileOptions;
+    };
+
+    QQueue<Button> answers;
+    QQueue<QString> openNames;
+    QQueue<QString> saveNames;
+    QList<Shown> shown;
+    QStringList started;       // programs passed to startDetached
+    bool startSucceeds = true;
+    int beeps = 0;
+
+    void message(QWidget *parent, const QString &title, const QString &text, Icon icon) override;
+    Button question(QWidget *parent, const QString &title, const QString &text, int buttons, Icon icon) override;
+    QString openFileName(QWidget *parent, const FileDialogOptions &options) override;
+    QString saveFileName(QWidget *parent, const FileDialogOptions &options) override;
+    void beep() override;
+    bool startDetached(const QString &program) override;
+
+    int count(const QString &kind) const;
+};
+
+} // namespace verdanta

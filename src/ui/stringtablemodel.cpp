@@ -1,0 +1,117 @@
+#include "ui/stringtablemodel.h"
+
+#include "store/stringtable.h"
+
+namespace verdanta {
+
+StringTableModel::StringTableModel(StringTable *table, QObject *parent)
+    : QAbstractTableModel(parent), m_table(table), m_shownRows(table->rowCount()),
+      m_shownColumns(table->columnCount())
+{
+    connect(table, &StringTable::cellChanged, this, &StringTableModel::onCellChanged);
+    connect(table, &StringTable::rowChanged, this, &StringTableModel::onRowChanged);
+    connect(table, &StringTable::contentsReset, this, &StringTableModel::onReset);
+    connect(table, &StringTable::shapeChanged, this, &StringTableModel::onReset);
+}
+
+void StringTableModel::setFixedRows(int rows)
+{
+    m_fixedRows = rows;
+    onReset();
+}
+
+void StringTableModel::setFixedColumns(int columns)
+{
+    m_fixedColumns = columns;
+    onReset();
+}
+
+void StringTableModel::setEditable(bool editable)
+{
+    m_editable = editable;
+}
+
+void StringTableModel::setTextColor(const QColor &color)
+{
+    m_textColor = color;
+    onReset();
+}
+
+int StringTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_shownRows;
+}
+
+int StringTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_shownColumns;
+}
+
+bool StringTableModel::isFixed(const QModelIndex &index) const
+{
+    return index.row() < m_fixedRows || index.column() < m_fixedColumns;
+}
+
+QVariant StringTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return m_table->cell(index.column(), index.row());
+    case Qt::BackgroundRole:
+        return isFixed(index) ? QVariant(moneyGreen()) : QVariant();
+    case Qt::ForegroundRole:
+        return !isFixed(index) && m_textColor.isValid() ? QVariant(m_textColor) : QVariant();
+    default:
+        return {};
+    }
+}
+
+bool StringTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    m_table->setCell(index.column(), index.row(), value.toString());
+    return true;
+}
+
+Qt::ItemFlags StringTableModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && m_editable && !isFixed(index))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant StringTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::DisplayRole)
+        return section;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void StringTableModel::onCellChanged(int column, int row)
+{
+    if (row < m_shownRows && column < m_shownColumns) {
+        const QModelIndex i = index(row, column);
+        emit dataChanged(i, i);
+    }
+}
+
+void StringTableModel::onRowChanged(int row)
+{
+    if (row < m_shownRows && m_shownColumns > 0)
+        emit dataChanged(index(row, 0), index(row, m_shownColumns - 1));
+}
+
+void StringTableModel::onReset()
+{
+    beginResetModel();
+    m_shownRows = m_table->rowCount();
+    m_shownColumns = m_table->columnCount();
+    endResetModel();
+}
+
+} // namespace verdanta
