@@ -1,0 +1,73 @@
+// verdanta-cli: a command-line companion for scripting around description files. It shares the
+// store (and the analysis) code with Verdanta, so its output is what the program would produce.
+#include "cli/storecommands.h"
+#ifdef VERDANTA_CLI_ANALYSIS
+#include "cli/analysiscommands.h"
+#endif
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+using namespace verdanta::cli;
+
+namespace {
+
+using Command = std::function<int(const QStringList &, QTextStream &, QTextStream &)>;
+
+QString usage()
+{
+    QString text = QStringLiteral(
+        "Использование: verdanta-cli КОМАНДА [АРГУМЕНТЫ]\n"
+        "Файлы читаются и пишутся в кодировке Windows-1251, вывод на экран в UTF-8.\n\n"
+        "Команды:\n");
+    text += storeCommandsUsage();
+#ifdef VERDANTA_CLI_ANALYSIS
+    text += analysisCommandsUsage();
+#endif
+    text += QStringLiteral("  --help                   эта справка\n\n"
+                           "Код возврата: 0 - успех, 1 - ошибка файла, 2 - неверные аргументы.\n");
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    out.setEncoding(QStringConverter::Utf8);
+    err.setEncoding(QStringConverter::Utf8);
+
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        err << usage();
+        return 2;
+    }
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+        out << usage();
+        return 0;
+    }
+
+    const std::map<QString, Command> commands = {
+        {QStringLiteral("list"), runListCommand},
+        {QStringLiteral("dump"), runDumpCommand},
+        {QStringLiteral("resave"), runResaveCommand},
+#ifdef VERDANTA_CLI_ANALYSIS
+        {QStringLiteral("analyse"), runAnalyseCommand},
+        {QStringLiteral("graph"), runGraphCommand},
+#endif
+    };
+    const auto it = commands.find(command);
+    if (it == commands.end()) {
+        err << "verdanta-cli: неизвестная команда \"" << command << "\" (см. verdanta-cli --help)" << Qt::endl;
+        return 2;
+    }
+    return it->second(args, out, err);
+}
