@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds Verdanta and starts it in a working directory seeded once from the shipped data/
+# (the program reads its reference files from, and rewrites its history file in, its working
+# directory, so it never runs inside the repository). Installs what it needs on a fresh Debian 12.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+mapfile -t packages < scripts/build-packages.txt
+# Fonts with Cyrillic letters and a Russian locale, as the program's users work.
+packages+=(fonts-dejavu-core locales)
+[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && packages+=(xvfb xauth)
+scripts/ensure-packages.sh "${packages[@]}"
+if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)"
+
+work=build/work
+if [ ! -d "$work" ]; then
+  mkdir -p "$work"
+  cp -p data/* "$work"/
+fi
+cd "$work"
+export LC_NUMERIC=ru_RU.UTF-8
+if [ ! -x ../bin/Verdanta ]; then
+  echo "Verdanta is not built yet; the sample file as verdanta-cli lists it:"
+  exec ../bin/verdanta-cli list sample.gbo
+fi
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: starting Verdanta on a virtual X server (xvfb-run)."
+  exec xvfb-run -a -s '-screen 0 1600x1000x24' ../bin/Verdanta
+fi
+exec ../bin/Verdanta
