@@ -26,11 +26,13 @@ void appendCommaText(QString &out, const QStringList &items)
         const QString &item = items[i];
         if (commaItemNeedsQuotes(item)) {
             out += u'"';
-            for (QChar c : item) {
-                if (c == u'"')
-                    out += u'"';
-                out += c;
+            qsizetype from = 0;
+            for (qsizetype q = item.indexOf(u'"'); q >= 0; q = item.indexOf(u'"', from)) {
+                out += QStringView(item).mid(from, q + 1 - from);
+                out += u'"';
+                from = q + 1;
             }
+            out += QStringView(item).mid(from);
             out += u'"';
         } else {
             out += item;
@@ -71,17 +73,21 @@ QStringList splitCommaText(QStringView text, int capacity)
             ++p;
             bool closed = false;
             while (p < n) {
-                if (text[p] == u'"') {
-                    if (p + 1 < n && text[p + 1] == u'"') {
-                        item += u'"';
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    closed = true;
+                const qsizetype q = text.indexOf(u'"', p);
+                if (q < 0) {
+                    item += text.mid(p);
+                    p = n;
                     break;
                 }
-                item += text[p++];
+                item += text.mid(p, q - p);
+                if (q + 1 < n && text[q + 1] == u'"') {
+                    item += u'"';
+                    p = q + 2;
+                    continue;
+                }
+                p = q + 1;
+                closed = true;
+                break;
             }
             if (!closed)
                 item.chop(1);

@@ -1,0 +1,126 @@
+// Open and Save of a maximal description file (1001 descriptions, every one of the 1159 cells
+// filled, species names with blanks and commas), timed beside a raw scan of the same bytes.
+// Prints the figures and the ratios; it never fails on time.
+#include "store/cp1251.h"
+#include "store/descriptionrecord.h"
+#include "store/descriptiontable.h"
+#include "store/textfile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+
+using namespace verdanta;
+
+namespace {
+
+QTemporaryDir &workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString maximalFile()
+{
+    static const QString path = [] {
+        DescriptionTable table;
+        for (int r = 1; r <= DescriptionTable::LastDescriptionRow; ++r) {
+            QStringList items;
+            items.reserve(record::ColumnCount);
+            items.append(record::Marker);
+            for (int c = 1; c < record::ColumnCount; ++c)
+                items.append(QStringLiteral("Поле %1-%2").arg(r).arg(c));
+            for (int s = 0; s <= record::LastSpeciesSlot; ++s) {
+                items[record::speciesNameColumn(s)] = QStringLiteral("Festuca pratensis, var. \"%1\"").arg(s);
+                items[record::speciesCoverColumn(s)] = QStringLiteral("0,5");
+            }
+            table.setRowItems(r, items);
+        }
+        const QString file = workDir().filePath(QStringLiteral("maximal.gbo"));
+        QString error;
+        if (!writeTextLines(file, table.fileLines(), &error))
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+        return file;
+    }();
+    return path;
+}
+
+void BM_RawScan(benchmark::State &state)
+{
+    const QString path = maximalFile();
+    for (auto _ : state) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray bytes = f.readAll();
+        qsizetype lines = 0, commas = 0;
+        for (char c : bytes) {
+            lines += c == '\n';
+            commas += c == ',';
+        }
+        benchmark::DoNotOptimize(lines + commas);
+        state.SetBytesProcessed(state.bytes_processed() + bytes.size());
+    }
+}
+
+void BM_Open(benchmark::State &state)
+{
+    const QString path = maximalFile();
+    for (auto _ : state) {
+        DescriptionTable table;
+        QStringList lines;
+        QString error;
+        readTextLines(path, &lines, &error);
+        table.fillFromLines(lines);
+        benchmark::DoNotOptimize(table.countDescriptions());
+    }
+}
+
+void BM_Save(benchmark::State &state)
+{
+    DescriptionTable table;
+    QStringList lines;
+    QString error;
+    readTextLines(maximalFile(), &lines, &error);
+    table.fillFromLines(lines);
+    const QString out = workDir().filePath(QStringLiteral("saved.gbo"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeTextLines(out, table.fileLines(), &error));
+}
+
+BENCHMARK(BM_RawScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> times;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double raw = reporter.times["BM_RawScan"];
+    std::printf("\nmaximal file: %lld bytes\n", static_cast<long long>(QFile(maximalFile()).size()));
+    if (raw > 0) {
+        std::printf("Open / raw scan: %.1f\n", reporter.times["BM_Open"] / raw);
+        std::printf("Save / raw scan: %.1f\n", reporter.times["BM_Save"] / raw);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
