@@ -1,0 +1,150 @@
+#include "analysis/analysissession.h"
+
+#include "analysis/estimates.h"
+#include "analysis/librarytable.h"
+#include "analysis/refreshprogress.h"
+#include "analysis/scalekeys.h"
+#include "store/descriptionrecord.h"
+#include "store/descriptiontable.h"
+#include "store/numbertext.h"
+
+#include <vector>
+
+namespace verdanta {
+
+AnalysisSession::AnalysisSession(const DescriptionTable &gbo, const QLocale &locale)
+    : m_gbo(gbo), m_locale(locale), m_scorer(locale)
+{
+}
+
+void AnalysisSession::setInterfaceLines(const QStringList &lines)
+{
+    m_analysis.setHeaders(lines);
+    m_species.setHeaders(lines);
+}
+
+void AnalysisSession::clearScores(int lastRow)
+{
+    m_scores.clearRows(0, lastRow);
+    m_refreshDone = false;
+}
+
+bool AnalysisSession::refresh(const QStringList &libraryLines, RefreshProgress *progress, QString *error)
+{
+    const LibraryTable library(libraryLines);
+    const QList<int> rows = m_gbo.descriptionRows();
+
+    for (int r = AnalysisTable::HeaderRowCount; r < AnalysisTable::RowCount; ++r) {
+        const int d = r - 1;
+        if (!m_gbo.isDescription(d)) {
+            // No description here (a gap, or past the last one): no stale row is left behind.
+            m_analysis.clearRow(r);
+            continue;
+        }
+        m_analysis.setCell(0, r, m_gbo.cell(record::OfficeNumberColumn, d));
+        m_analysis.setCell(1, r, m_gbo.cell(record::KeywordsColumn, d));
+        m_analysis.setCell(2, r, m_gbo.cell(record::FormationColumn, d));
+        m_analysis.setCell(3, r, m_gbo.cell(record::AssociationColumn, d));
+    }
+
+    if (progress)
+        progress->show();
+    ScaleScorer::Progress gauge;
+    if (progress)
+        gauge = [progress](int percent) { progress->setPercent(percent); };
+    if (!m_scorer.score(m_gbo, rows, library, m_scores, gauge, error))
+        return false;
+    if (progress && progress->percent() == 100)
+        progress->hide();
+
+    m_species.showDescription(m_gbo, m_scores, DescriptionTable::FirstDescriptionRow, m_locale, true);
+    return true;
+}
+
+bool AnalysisSession::calculate(int methodIndex, const QStringList &libraryLines, RefreshProgress *progress,
+                                QString *error)
+{
+    if (!m_refreshDone) {
+        if (!refresh(libraryLines, progress, error))
+            return false;
+        m_refreshDone = true;
+    }
+    const QList<int> rows = m_gbo.descriptionRows();
+
+    const estimates::Method method = estimates::methodOfIndex(methodIndex);
+    if (method != estimates::Method::None) {
+        std::vector<double> values;
+        values.reserve(ScoreStore::SlotCount);
+        for (int k = 0; k < ScoreStore::SetCount; ++k) {
+            for (int d : rows) {
+                values.clear();
+                for (int s = 0; s < ScoreStore::SlotCount; ++s) {
+                    const float v = m_scores.score(k, d, s);
+                    if (v > 0)
+                        values.push_back(double(v));
+                }
+                // With no value the cell is emptied rather than left showing an older result.
+                m_analysis.setCell(AnalysisTable::estimateColumn(k), AnalysisTable::rowOfDescription(d),
+                                   values.empty() ? QString()
+                                                  : formatNumber(estimates::estimate(method, values), m_locale));
+            }
+        }
+    }
+
+    // The explicit mean item keeps every estimate; the other choices drop the ones that start
+    // with "0" (a deviation of 0 or below 1).
+    if (methodIndex != 1) {
+        for (int d : rows) {
+            const int r = AnalysisTable::rowOfDescription(d);
+            for (int c = AnalysisTable::FirstEstimateColumn; c <= AnalysisTable::LastColumn; ++c)
+                if (m_analysis.cell(c, r).startsWith(u'0'))
+                    m_analysis.setCell(c, r, QString());
+        }
+    }
+
+    if (!fillMidpoints(error))
+        return false;
+    m_species.numberRows();
+    return true;
+}
+
+bool AnalysisSession::fillMidpoints(QString *error)
+{
+    for (int r = AnalysisTable::HeaderRowCount; r < AnalysisTable::RowCount; ++r) {
+        for (int i = 0; i < scales::ScaleCount; ++i) {
+            const QString a = m_analysis.cell(AnalysisTable::estimateColumn(scales::minimumSet(i)), r);
+            const QString b = m_analysis.cell(AnalysisTable::estimateColumn(scales::maximumSet(i)), r);
+            QString midpoint;
+            if (!a.isEmpty() && !b.isEmpty()) {
+                double x = 0, y = 0;
+                if (!parseNumber(a, &x, m_locale) || !parseNumber(b, &y, m_locale)) {
+                    if (error)
+                        *error = QStringLiteral("Строка %1 таблицы анализа: \"%2\" или \"%3\" не является числом.")
+                                     .arg(r)
+                                     .arg(a, b);
+                    return false;
+                }
+                midpoint = formatNumber((x + y) * 0.5, m_locale);
+            } else {
+                // One estimate is copied as it stands; with none the midpoint is emptied.
+                midpoint = a.isEmpty() ? b : a;
+            }
+            m_analysis.setCell(AnalysisTable::midpointColumn(i), r, midpoint);
+        }
+    }
+    return true;
+}
+
+void AnalysisSession::showSpeciesOfAnalysisRow(int analysisRow)
+{
+    if (analysisRow < AnalysisTable::HeaderRowCount)
+        return;
+    m_species.showDescription(m_gbo, m_scores, analysisRow - 1, m_locale);
+}
+
+QStringList AnalysisSession::exportLines() const
+{
+    return m_analysis.exportLines(m_gbo.lastDescriptionRow());
+}
+
+} // namespace verdanta

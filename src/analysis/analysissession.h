@@ -1,0 +1,72 @@
+#pragma once
+
+#include "analysis/analysistable.h"
+#include "analysis/scalescorer.h"
+#include "analysis/scorestore.h"
+#include "analysis/speciesscaletable.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace verdanta {
+
+class DescriptionTable;
+class RefreshProgress;
+
+// The ecological scale analysis of one description table: the score store, the analysis table,
+// the species scale table and the refresh-done flag, with the operations that fill them. The
+// tab "Шкалы" and verdanta-cli both run it, so they produce the same tables.
+//
+// The descriptions analysed are the rows among 1..1001 that hold the record marker, in row
+// order, wherever they stand: a gap left by a deletion drops no later description.
+class AnalysisSession
+{
+public:
+    explicit AnalysisSession(const DescriptionTable &gbo, const QLocale &locale = QLocale());
+
+    const DescriptionTable &descriptionTable() const { return m_gbo; }
+    AnalysisTable &analysisTable() { return m_analysis; }
+    const AnalysisTable &analysisTable() const { return m_analysis; }
+    SpeciesScaleTable &speciesTable() { return m_species; }
+    const SpeciesScaleTable &speciesTable() const { return m_species; }
+    const ScoreStore &scores() const { return m_scores; }
+    ScaleScorer &scorer() { return m_scorer; }
+    const QLocale &locale() const { return m_locale; }
+
+    // The header cells of both tables from the interface text lines.
+    void setInterfaceLines(const QStringList &lines);
+
+    bool refreshDone() const { return m_refreshDone; }
+    // Open and New: the scores of rows 0..lastRow go, and the next calculation refreshes first,
+    // so no result of the previous file is ever shown as the new file's.
+    void clearScores(int lastRow);
+
+    // The scale refresh: identity columns of the analysis table (rows that hold no description
+    // are emptied), the scores of every description, and the species scale table for row 1.
+    // On a conversion failure returns false with the message; what was done so far stays, and
+    // the progress panel stays shown.
+    bool refresh(const QStringList &libraryLines, RefreshProgress *progress, QString *error);
+
+    // "Рассчитать!" with the selected index of the method list: the refresh on the first run
+    // (and after clearScores), the estimates, the clean-up, the midpoints and the numbering of
+    // the species scale table. Flashing the window and drawing the graph are the caller's.
+    bool calculate(int methodIndex, const QStringList &libraryLines, RefreshProgress *progress, QString *error);
+
+    // Selecting row r (>= 2) of the analysis table: the species scale table shows row r - 1.
+    void showSpeciesOfAnalysisRow(int analysisRow);
+
+    QStringList exportLines() const;
+
+private:
+    bool fillMidpoints(QString *error);
+
+    const DescriptionTable &m_gbo;
+    QLocale m_locale;
+    AnalysisTable m_analysis;
+    SpeciesScaleTable m_species;
+    ScoreStore m_scores;
+    ScaleScorer m_scorer;
+    bool m_refreshDone = false;
+};
+
+} // namespace verdanta

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+namespace verdanta::estimates {
+
+// The estimation method, chosen by the selected index of the method list.
+enum class Method {
+    None,              // the display slot (index 0): nothing is computed
+    Mean,              // no selection (-1) or "Среднее" (1)
+    StandardDeviation, // "Смещ Станд Откл" (2): population standard deviation, divisor n
+    Median,            // "Медиана" (3)
+};
+
+Method methodOfIndex(int selectedIndex);
+
+// The estimates of a non-empty list of values, rounded to double. Sums and quotients are taken
+// in extended precision.
+double mean(const std::vector<double> &values);
+double standardDeviation(const std::vector<double> &values);
+double median(std::vector<double> values);
+double estimate(Method method, const std::vector<double> &values);
+
+} // namespace verdanta::estimates

@@ -1,0 +1,21 @@
+#include "analysis/scalekeys.h"
+
+namespace verdanta::scales {
+
+const QStringList &keys()
+{
+    static const QStringList k = {QStringLiteral("РамУвл"), QStringLiteral("РамБЗ"), QStringLiteral("РамПер"),
+                                  QStringLiteral("РамДиг"), QStringLiteral("РамАлл")};
+    return k;
+}
+
+int scaleOfKey(QStringView key)
+{
+    const QStringList &k = keys();
+    for (int i = 0; i < ScaleCount; ++i)
+        if (k[i] == key)
+            return i;
+    return -1;
+}
+
+} // namespace verdanta::scales
