@@ -8,7 +8,7 @@ seconds=${1:-60}
 mapfile -t packages < scripts/build-packages.txt
 scripts/ensure-packages.sh "${packages[@]}" clang libclang-rt-14-dev
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVERDANTA_BUILD_TESTS=OFF -DVERDANTA_BUILD_FUZZERS=ON \
+  -DVERDANTA_BUILD_TESTS=OFF -DVERDANTA_BUILD_FUZZERS=ON -DVERDANTA_ONLY=store \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined"
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_commatext fuzz_descriptionfile
 for name in commatext descriptionfile; do
