@@ -1,0 +1,175 @@
+#include "editor/tform1.h"
+
+#include "editor/celleditdelegate.h"
+#include "editor/fixedrowtableview.h"
+#include "editor/helptext.h"
+#include "store/datafiles.h"
+#include "store/textfile.h"
+#include "ui/stringtablemodel.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace verdanta::ambitor {
+namespace {
+
+const QString errorTitle = QStringLiteral("Мирвела // ОШИБКА!");
+
+} // namespace
+
+const QList<int> &TForm1::columnWidths()
+{
+    static const QList<int> widths = {100, 122, 97, 377, 142, 58, 57};
+    return widths;
+}
+
+TForm1::TForm1(Dialogs &dialogs, QWidget *parent)
+    : QMainWindow(parent), m_dialogs(dialogs), m_table(scalelibrary::ColumnCount, TableRows)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Мирвела // Редактор экологических шкал"));
+    resize(994, 563);
+    move(265, 135);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, StringTableModel::moneyGreen());
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    N1 = MainMenu1->addAction(QStringLiteral("Открыть"), this, &TForm1::N1Click);
+    N1->setObjectName(QStringLiteral("N1"));
+    N2 = MainMenu1->addAction(QStringLiteral("Сохранить"), this, &TForm1::N2Click);
+    N2->setObjectName(QStringLiteral("N2"));
+    N3 = MainMenu1->addAction(QStringLiteral("Справка"), this, &TForm1::N3Click);
+    N3->setObjectName(QStringLiteral("N3"));
+
+    OpenDialog1.title = QStringLiteral("Открыть");
+    OpenDialog1.filters = {QStringLiteral("Библиотеки Верданта (*.VLB)"), QStringLiteral("Прочие файлы (*.*)")};
+    OpenDialog1.confirmOverwrite = false;
+    SaveDialog1.title = QStringLiteral("Мирвела");
+    SaveDialog1.filters = {QStringLiteral("Библиотеки Верданта (*.vlb)"), QStringLiteral("Прочие файлы (*.*)")};
+    SaveDialog1.defaultSuffix = QStringLiteral("vlb");
+    SaveDialog1.confirmOverwrite = true;
+
+    m_area = new QWidget(this);
+    auto *layout = new QVBoxLayout(m_area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setCentralWidget(m_area);
+
+    resetTable();
+    m_model = new StringTableModel(&m_table, this);
+    m_model->setFixedRows(1);
+    m_model->setEditable(true);
+
+    StringGrid1 = new FixedRowTableView(m_area);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setItemDelegate(new CellEditDelegate(StringGrid1));
+    StringGrid1->setModel(m_model);
+    StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                 | QAbstractItemView::AnyKeyPressed);
+    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    StringGrid1->setWordWrap(false);
+    for (int c = 0; c < columnWidths().size(); ++c)
+        StringGrid1->setColumnWidth(c, columnWidths()[c]);
+    StringGrid1->setCurrentIndex(m_model->index(1, 0));
+    layout->addWidget(StringGrid1);
+
+    // The help text lies over the right part of the table; at the first window size it is
+    // almost entirely outside the window, and "Справка" brings it into view.
+    Memo1 = new QPlainTextEdit(m_area);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Memo1->setPlainText(helpLines().join(u'\n'));
+    m_area->installEventFilter(this);
+    placeMemo();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::resetTable()
+{
+    // Row by row rather than clearAll, so the view keeps its current cell and scroll position.
+    for (int r = m_table.usedRowCount() - 1; r >= 0; --r)
+        m_table.clearRow(r);
+    m_table.setRowCount(TableRows);
+    m_table.setRowItems(0, scalelibrary::headerItems());
+}
+
+void TForm1::N1Click()
+{
+    StringGrid1->finishEditing();
+    const QString name = m_dialogs.openFileName(this, OpenDialog1);
+    if (name.isEmpty())
+        return;
+    QStringList lines;
+    QString error;
+    if (!readTextLines(name, &lines, &error)) {
+        m_dialogs.beep();
+        m_dialogs.message(this, errorTitle,
+                          QStringLiteral("Файл не читается или используется другой программой") + QStringLiteral("\n\n") + error,
+                          Dialogs::Icon::Critical);
+        return;
+    }
+    // The table starts afresh, so that rows of an earlier file or of typing beyond the end of
+    // this one are not saved together with it. A file of more lines than the table has rows
+    // lengthens the table rather than losing its end.
+    resetTable();
+    scalelibrary::fillFromLines(m_table, lines);
+}
+
+void TForm1::N2Click()
+{
+    StringGrid1->finishEditing();
+    const QStringList lines = scalelibrary::fileLines(m_table);
+    const QString name = m_dialogs.saveFileName(this, SaveDialog1);
+    if (name.isEmpty())
+        return;
+    QString error;
+    if (!writeTextLines(name, lines, &error)) {
+        m_dialogs.beep();
+        m_dialogs.message(this, errorTitle, QStringLiteral("СОХРАНЕНИЕ НЕ УДАЛОСЬ") + QStringLiteral("\n\n") + error,
+                          Dialogs::Icon::Critical);
+        return;
+    }
+    m_dialogs.message(this, QStringLiteral("Мирвела // Успешно"), QStringLiteral("Таблица экологических шкал сохранена"),
+                      Dialogs::Icon::Information);
+}
+
+void TForm1::N3Click()
+{
+    m_helpShown = true;
+    // Maximised: the window fills the work area and stays so until the person restores it.
+    setWindowState(windowState() | Qt::WindowMaximized);
+    placeMemo();
+    Memo1->show();
+    Memo1->raise();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_area && event->type() == QEvent::Resize)
+        placeMemo();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::placeMemo()
+{
+    int left = MemoLeft;
+    // Once the help is asked for, it must be readable even on a screen too narrow to hold it at
+    // its usual place.
+    if (m_helpShown)
+        left = qBound(0, m_area->width() - MemoWidth, MemoLeft);
+    Memo1->setGeometry(left, 0, MemoWidth, m_area->height());
+    Memo1->raise();
+}
+
+} // namespace verdanta::ambitor

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "store/stringtable.h"
+#include "ui/dialogs.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QMenuBar;
+class QPlainTextEdit;
+
+namespace verdanta {
+class StringTableModel;
+}
+
+namespace verdanta::ambitor {
+
+class FixedRowTableView;
+
+// Ambitor's one window: the scale library table, the help text beside it and the menu
+// "Открыть", "Сохранить", "Справка".
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int TableRows = 100000;
+    static constexpr int MemoLeft = 960;
+    static constexpr int MemoWidth = 457;
+    static const QList<int> &columnWidths();
+
+    explicit TForm1(Dialogs &dialogs, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    StringTable &table() { return m_table; }
+    StringTableModel *model() const { return m_model; }
+
+    FixedRowTableView *StringGrid1;
+    QPlainTextEdit *Memo1;
+    QMenuBar *MainMenu1;
+    QAction *N1;
+    QAction *N2;
+    QAction *N3;
+    FileDialogOptions OpenDialog1;
+    FileDialogOptions SaveDialog1;
+
+public slots:
+    void N1Click();
+    void N2Click();
+    void N3Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void resetTable();
+    void placeMemo();
+
+    Dialogs &m_dialogs;
+    StringTable m_table;
+    StringTableModel *m_model;
+    QWidget *m_area;
+    bool m_helpShown = false;
+};
+
+} // namespace verdanta::ambitor
