@@ -1,0 +1,220 @@
+#pragma once
+
+#include "browse/browsehost.h"
+#include "store/descriptiontable.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTextBrowser;
+class QTimer;
+class QToolButton;
+
+namespace verdanta {
+
+class DescriptionBrowser;
+class Dialogs;
+class ImageCanvas;
+class StringGrid;
+
+// Verdanta's one window. It starts as the splash panel; 800 ms later the start-up step reads the
+// reference files of the working directory and opens the window over the screen with the tabs
+// "Данные", "Шкалы" and "О программе". The controls keep the program's own names, and the
+// handlers are public so that one operation can run another as a click would (and so can tests).
+class TForm1 : public QWidget, private BrowseHost
+{
+    Q_OBJECT
+public:
+    static constexpr int SplashWidth = 562;
+    static constexpr int SplashHeight = 296;
+    static constexpr int SplashInterval = 800;
+    static constexpr int OrdinationWidth = 681;
+    static constexpr int OrdinationHeight = 361;
+    static constexpr int LastScoreRow = 499;
+
+    static QString greetingText();
+
+    // `dialogs` is not owned. The reference files are read from, and only from,
+    // `workingDirectory`.
+    TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // --- Start-up ---
+    // Enables the one-shot splash timer.
+    void startSplashTimer();
+    void Timer1ZastavkaTimer();
+    // The start-up step; false when it stopped on "Interface.vlb" or "YGREKA.Vrd" (after its
+    // message).
+    bool ButtonZastavkaClick();
+    bool isStarted() const { return m_started; }
+
+    // --- Description file commands ---
+    void Button1Click();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    // Save as; true when the file was written.
+    bool SpeedButton3Click();
+    void SpeedButtonSaveClick();
+    // True when the window may close.
+    bool FormCloseQuery();
+
+    // --- Browsing ---
+    void SpeedButtonOSWEGITClick();
+    void StrGr_TOCSelectCell(int column, int row);
+    void SpeedButtonUdalitOpisanieClick();
+    void ButtonUdaliatClick();
+    void ButtonNeUdaliatClick();
+
+    // --- Status line, panel switch, maintenance, companion programs ---
+    void EditProsmotrClick();
+    void Memo1Click();
+    void Image3Click();
+    void SpeedButtonRedTaxonClick();
+    void SpeedButtonAmbitorClick();
+    void CheckListBoxDannueMouseMove(int x, int y);
+    void StrGr_TOCMouseMove();
+    // Panel1, EditProsmotr, TabSheet1, PanelfurFoto and ImageFoto1..4 all collapse the switch.
+    void collapsePanelSwitch();
+    void CheckListBoxDannueClick();
+    void StrGr_TOCMouseDown(Qt::MouseButton button);
+
+    // --- Seams for the scales page ---
+    // Open and New clear the score store of the analysis for rows 0..lastRow (at most 499).
+    void clearScoreStore(int lastRow);
+    // The start-up step presses the ordination button once: with no results it draws the empty
+    // graph.
+    void SpeedButtonORDINAZIAClick();
+    void drawEmptyOrdination();
+    // The start-up step labels the analysis tables (row numbers, headers) from the interface
+    // lines.
+    void writeScalesLabels();
+    QWidget *scalesPage() const;
+    // The tab "Справочники" of the maintenance tab set, for the analysis work tables.
+    QWidget *workTablesPage() const;
+    const QStringList &scaleLibraryList() const { return m_scaleLibrary; }
+    int descriptionCount() const { return m_descriptionCount; }
+    const QStringList &interfaceLines() const { return m_interfaceLines; }
+    void showProgress();
+    void setProgress(int percent);
+    void hideProgress();
+    void flashWindow();
+
+    // --- Shared state ---
+    DescriptionTable &descriptionTable() override { return m_gbo; }
+    int currentDescription() const override { return m_current; }
+    void setCurrentDescription(int row) override { m_current = row; }
+    Dialogs &dialogs() override { return *m_dialogs; }
+    void setUnsaved() override { m_unsaved = true; }
+    bool isUnsaved() const { return m_unsaved; }
+    // Replaces the whole text of the status line.
+    void setStatusText(const QString &text) override;
+    QString currentFileName() const { return m_fileName; }
+    QString statusText() const;
+    QString workingDirectory() const { return m_workDir; }
+    DescriptionBrowser *browser() const { return m_browser; }
+
+    // The window's controls.
+    QLabel *Panel4;
+    QLabel *Image2;
+    QTimer *Timer1Zastavka;
+    QTabWidget *PageControl1;
+    QWidget *TabSheet1;
+    QWidget *TabSheet2;
+    QWidget *TabSheet3;
+    QFrame *Panel1;
+    QLineEdit *EditProsmotr;
+    QListWidget *CheckListBoxDannue;
+    QToolButton *SpeedButtonRederirod;
+    QToolButton *SpeedButtonRedTaxon;
+    QToolButton *SpeedButtonAmbitor;
+    QFrame *Panel5;
+    QToolButton *SpeedButton1;
+    QToolButton *SpeedButton2;
+    QToolButton *SpeedButton3;
+    QToolButton *SpeedButtonSave;
+    QToolButton *InSav;
+    QToolButton *SpeedButtonRedaktir;
+    QToolButton *SpeedButtonUdalitOpisanie;
+    QToolButton *SpeedButtonOSWEGIT;
+    QTabWidget *PageControl2;
+    StringGrid *GBO;
+    QPlainTextEdit *RchEd_IFS;
+    QPlainTextEdit *RchEd_SpV;
+    QLineEdit *EditNomerOpisania;
+    QPushButton *ButtonZastavka;
+    QPlainTextEdit *Memo1;
+    QPushButton *Button_YGREKA;
+    StringGrid *YGREKA;
+    QTextBrowser *RichEditHELP;
+    QLabel *ImageKOPIA;
+    QPushButton *Button1;
+    QLabel *ImageOrdinazia;
+    QFrame *PanelStatus;
+    QProgressBar *CGaugeStatus;
+    QFrame *Panel78;
+    ImageCanvas *Image3;
+    QPlainTextEdit *Memo2;
+
+    // The entry panel (hidden): the grids and lists that the start-up step fills; the entry
+    // cycle lays them out and works on them.
+    QWidget *Panel_Vv1;
+    StringGrid *StrGr_TRR;
+    StringGrid *StrGr_Zem;
+    StringGrid *StrGr_Yr1;
+    StringGrid *StrGr_Yr2;
+    StringGrid *StrGr_Yr3;
+    StringGrid *StrGr_YrK;
+    StringGrid *StrGr_YAR;
+    StringGrid *StrGr_FEN;
+    StringGrid *StrGr_SPE;
+    StringGrid *StrGr_SPF;
+    QComboBox *CmbBx_Yr1;
+    QComboBox *CmbBx_Yr2;
+    QComboBox *CmbBx_Yr3;
+    QComboBox *CmbBx_YrK;
+    QComboBox *CmbBx_TKA;
+    QComboBox *CmbBx_TAX;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildDataTab();
+    void buildMaintenanceTabs();
+    void buildAboutTab();
+    void buildEntryPanel();
+    void arrangeDataTab();
+    QString filePath(const QString &name) const;
+    void showError(const QString &text);
+    bool loadReferenceLists();
+    void writeInterfaceTexts();
+    void startCompanion(const QString &fileName);
+    QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, int icon);
+
+    Dialogs *m_dialogs;
+    QString m_workDir;
+    // Created before anything else of the window, kept for the whole run.
+    QStringList m_scaleLibrary;
+    QStringList m_interfaceLines;
+    DescriptionTable m_gbo;
+    DescriptionBrowser *m_browser = nullptr;
+    int m_current = 1;
+    bool m_unsaved = false;
+    int m_descriptionCount = 0;
+    QString m_fileName;
+    bool m_started = false;
+    bool m_maintenanceShown = false;
+};
+
+} // namespace verdanta

@@ -1,0 +1,33 @@
+#include "app/verdantaapplication.h"
+
+#include "ui/dialogs.h"
+
+#include <exception>
+
+namespace verdanta {
+
+VerdantaApplication::VerdantaApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+}
+
+bool VerdantaApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        reportEscapedError(m_dialogs, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        reportEscapedError(m_dialogs, QStringLiteral("Неизвестная ошибка."));
+    }
+    return false;
+}
+
+void VerdantaApplication::reportEscapedError(Dialogs *dialogs, const QString &what)
+{
+    if (!dialogs)
+        return;
+    dialogs->beep();
+    dialogs->message(nullptr, QStringLiteral("Мирвела // ОШИБКА!"), what, Dialogs::Icon::Critical);
+}
+
+} // namespace verdanta

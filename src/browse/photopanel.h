@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QFrame>
+#include <QRect>
+#include <QStringList>
+
+namespace verdanta {
+
+class PhotoImage;
+
+// The photo panel of the tab "Данные": the four photos of the current description in two rows of
+// two. Photo 1 can be enlarged to fill the tab and restored.
+class PhotoPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    static constexpr int PhotoWidth = 121;
+    static constexpr int PhotoHeight = 89;
+    static constexpr int NormalWidth = 257;
+    static constexpr int NormalHeight = 185;
+
+    explicit PhotoPanel(QWidget *parent = nullptr);
+
+    // The place the panel has when photo 1 is not enlarged.
+    void setNormalGeometry(const QRect &rect);
+    QRect normalGeometry() const { return m_normal; }
+
+    // Sets the four photos to the empty picture.
+    void clearPhotos();
+    // Loads photos 1 to 4 from the paths, in order; the first that fails ends the loading without
+    // a message, leaving that photo and the later ones empty. Returns the number loaded.
+    int loadPhotos(const QStringList &paths);
+
+    // Photo 1 over the whole of `area` (the tab), left edge at 50, on black.
+    void enlarge(const QRect &area);
+    void restore();
+    bool isEnlarged() const { return m_enlarged; }
+
+    PhotoImage *photo(int n) const; // n = 1..4
+
+    PhotoImage *ImageFoto0; // holds no picture: "empty" is a copy of it
+    PhotoImage *ImageFoto1;
+    PhotoImage *ImageFoto2;
+    PhotoImage *ImageFoto3;
+    PhotoImage *ImageFoto4;
+
+private:
+    void setBackground(const QColor &colour);
+    void placePhotos();
+
+    QRect m_normal;
+    bool m_enlarged = false;
+};
+
+} // namespace verdanta
