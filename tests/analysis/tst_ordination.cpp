@@ -1,0 +1,330 @@
+// The ordination graph, checked on the pixels of the drawn image.
+#include "analysis/analysistable.h"
+#include "analysis/ordinationpainter.h"
+#include "testdata.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace verdanta;
+using namespace verdanta::testdata;
+
+namespace {
+
+const QRgb White = qRgb(255, 255, 255);
+const QRgb Black = qRgb(0, 0, 0);
+const QRgb Grey = qRgb(128, 128, 128);
+const QRgb Green = qRgb(0, 128, 0);
+const QRgb Red = qRgb(255, 0, 0);
+const QRgb Maroon = qRgb(128, 0, 0);
+
+struct Graph
+{
+    DescriptionTable gbo;
+    AnalysisTable analysis;
+
+    // Cells of analysis row d + 1 from column 4 on: estimates, then midpoints at 14..18.
+    void describe(int d, const QMap<int, QString> &cells, const QString &formation = {})
+    {
+        putDescription(gbo, d, {}, {}, {}, formation);
+        for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+            analysis.setCell(it.key(), d + 1, it.value());
+    }
+
+    QImage draw(const OrdinationChoices &choices) const
+    {
+        QImage image;
+        QString error;
+        if (!OrdinationPainter(analysis, gbo).render(&image, choices, &error))
+            qWarning("%s", qPrintable(error));
+        return image.convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+// The worked example: moisture 45..60 (midpoint 52,5), richness-salinity 10..14 (midpoint 12).
+const QMap<int, QString> Example = {{4, "45"}, {5, "60"}, {6, "10"}, {7, "14"}, {14, "52,5"}, {15, "12"}};
+
+QRect boxOf(const QImage &image, QRgb colour, const QRect &within)
+{
+    QRect box;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (image.pixel(x, y) == colour)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+QSet<QRgb> coloursOf(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    return colours;
+}
+
+OrdinationChoices noLabels(int view = -1)
+{
+    OrdinationChoices c;
+    c.view = view;
+    c.legend = OrdinationChoices::NoLegend;
+    return c;
+}
+
+} // namespace
+
+class TestOrdination : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void workedExampleRectangleAndPoint();
+    void labelsAtTheirCorners();
+    void emptyGraphAtStartUp();
+    void noAxesNoTexts();
+    void axisChoices_data();
+    void axisChoices();
+    void intervalColourFromDescription11_data();
+    void intervalColourFromDescription11();
+    void cornerMarksAtOrigin();
+    void legendChoices();
+    void rowsWithoutDescriptionAreSkipped();
+    void cellThatIsNoNumberStops();
+    void savedAsBitmapWhateverTheName();
+};
+
+void TestOrdination::workedExampleRectangleAndPoint()
+{
+    Graph g;
+    g.describe(1, Example);
+    const QImage image = g.draw(noLabels());
+    QCOMPARE(image.size(), QSize(681, 361));
+
+    // Sides run from x = 286 to 361 and from y = 291 to 279, each line without its end point.
+    for (int y = 280; y <= 291; ++y) {
+        QCOMPARE(image.pixel(286, y), Green);
+        QCOMPARE(image.pixel(361, y), Green);
+    }
+    for (int x = 286; x <= 360; ++x) {
+        QCOMPARE(image.pixel(x, 279), Green);
+        QCOMPARE(image.pixel(x, 291), x >= 318 && x <= 323 ? image.pixel(x, 291) : Green);
+    }
+    QCOMPARE(image.pixel(361, 279), White);
+    QCOMPARE(boxOf(image, Green, QRect(270, 260, 120, 50)), QRect(QPoint(286, 279), QPoint(361, 291)));
+    QCOMPARE(image.pixel(300, 285), White);
+
+    // The point: 52,5 is cut to 52, box (318, 288)-(324, 282).
+    QCOMPARE(boxOf(image, Red, image.rect()), QRect(QPoint(318, 282), QPoint(323, 287)));
+    QCOMPARE(image.pixel(321, 285), Red);
+    // Both values present on both axes: no corner marks.
+    QVERIFY(boxOf(image, Maroon, image.rect()).isNull());
+}
+
+void TestOrdination::labelsAtTheirCorners()
+{
+    Graph g;
+    g.describe(1, Example, QStringLiteral("Луг"));
+    const QImage image = g.draw(OrdinationChoices{});
+    // The interval's label at (361, 279), the point's at (321, 285), black on white.
+    const QRect intervalLabel = boxOf(image, Black, QRect(355, 270, 60, 30));
+    const QRect pointLabel = boxOf(image, Black, QRect(300, 284, 55, 20));
+    QVERIFY(!intervalLabel.isNull() && !pointLabel.isNull());
+    QVERIFY(intervalLabel.left() >= 361 && intervalLabel.left() <= 364);
+    QVERIFY(intervalLabel.top() >= 279 && intervalLabel.top() <= 284);
+    QVERIFY(pointLabel.left() >= 321 && pointLabel.left() <= 324);
+    QVERIFY(pointLabel.top() >= 285 && pointLabel.top() <= 290);
+    // The opaque label covers the lower right of the point.
+    QVERIFY(image.pixel(322, 286) != Red);
+}
+
+void TestOrdination::emptyGraphAtStartUp()
+{
+    Graph g;
+    const QImage image = g.draw(OrdinationChoices{});
+    QCOMPARE(coloursOf(image), (QSet<QRgb>{White, Grey, Black, Green}));
+
+    // Dotted grid: vertical lines at 61k up to y = 331, horizontal ones at 32k from x = 49 to 670.
+    for (int k = 1; k <= 10; ++k) {
+        const QRect vertical = boxOf(image, Grey, QRect(61 * k, 0, 1, 361));
+        QCOMPARE(vertical.top(), 0);
+        QVERIFY(vertical.bottom() <= 331 && vertical.bottom() >= 329);
+        QVERIFY(image.pixel(61 * k, 1) == White || image.pixel(61 * k, 2) == White);
+        const QRect horizontal = boxOf(image, Grey, QRect(0, 32 * k, 681, 1));
+        // Tick texts drawn later cover the left ends of some lines; the lowest one is clear.
+        QVERIFY(k == 10 ? horizontal.left() == 49 : horizontal.left() >= 49);
+        QVERIFY(horizontal.right() <= 670 && horizontal.right() >= 668);
+    }
+    // Ticks of both axes, their titles and the caption in green.
+    QVERIFY(!boxOf(image, Black, QRect(37, 287, 12, 12)).isNull());         // "10" at (37, 287)
+    QVERIFY(!boxOf(image, Black, QRect(55, 1, 80, 12)).isNull());           // vertical title
+    QVERIFY(!boxOf(image, Black, QRect(519, 340, 100, 12)).isNull());       // horizontal title
+    QVERIFY(!boxOf(image, Black, QRect(111, 328, 14, 12)).isNull());        // "12" at (111, 328)
+    const QRect caption = boxOf(image, Green, image.rect());
+    QVERIFY(caption.left() >= 10 && caption.top() >= 342 && caption.bottom() < 361);
+}
+
+void TestOrdination::noAxesNoTexts()
+{
+    Graph g;
+    OrdinationChoices c;
+    c.horizontal = 0;
+    c.vertical = 0;
+    const QImage image = g.draw(c);
+    QVERIFY(boxOf(image, Black, image.rect()).isNull());
+    QCOMPARE(coloursOf(image), (QSet<QRgb>{White, Grey, Green}));
+}
+
+void TestOrdination::axisChoices_data()
+{
+    QTest::addColumn<int>("horizontal");
+    QTest::addColumn<int>("vertical");
+    QTest::addColumn<QPoint>("centre");
+    // Every scale has min 1, max 19 and midpoint at column 14 + scale: 52,5 / 20 / 10,5 / 5 / 3.
+    QTest::newRow("moisture x richness") << 1 << 1 << QPoint(5 * 52 + 61, 321 - 3 * 20);
+    QTest::newRow("richness x variability") << 2 << 2 << QPoint(6 * 20 + 61, 321 - 16 * 10);
+    QTest::newRow("variability x digression") << 3 << 3 << QPoint(30 * 10 + 61, 321 - 32 * 5);
+    QTest::newRow("digression x alluviality") << 4 << 4 << QPoint(61 * 5 + 61, 321 - 32 * 3);
+    QTest::newRow("alluviality x none") << 5 << 0 << QPoint(61 * 3 + 61, 321);
+    QTest::newRow("none x richness") << 0 << -1 << QPoint(61, 321 - 3 * 20);
+}
+
+void TestOrdination::axisChoices()
+{
+    QFETCH(int, horizontal);
+    QFETCH(int, vertical);
+    QFETCH(QPoint, centre);
+    Graph g;
+    QMap<int, QString> cells;
+    for (int c = 4; c <= 13; ++c)
+        cells[c] = c % 2 == 0 ? QStringLiteral("1") : QStringLiteral("19");
+    cells[14] = "52,5";
+    cells[15] = "20";
+    cells[16] = "10,5";
+    cells[17] = "5";
+    cells[18] = "3";
+    g.describe(1, cells);
+    OrdinationChoices c = noLabels(2);
+    c.horizontal = horizontal;
+    c.vertical = vertical;
+    const QImage image = g.draw(c);
+    QCOMPARE(boxOf(image, Red, image.rect()), QRect(centre - QPoint(3, 3), centre + QPoint(2, 2)));
+}
+
+void TestOrdination::intervalColourFromDescription11_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<bool>("gapAt10");
+    QTest::addColumn<QRgb>("colour");
+    QTest::newRow("with points: red") << -1 << false << Red;
+    QTest::newRow("intervals only: black of description 10") << 3 << false << Black;
+    QTest::newRow("intervals only, row 10 empty: fuchsia of 9") << 3 << true << qRgb(255, 0, 255);
+}
+
+void TestOrdination::intervalColourFromDescription11()
+{
+    QFETCH(int, view);
+    QFETCH(bool, gapAt10);
+    QFETCH(QRgb, colour);
+    Graph g;
+    for (int d = 1; d <= 10; ++d)
+        if (!(gapAt10 && d == 10))
+            g.describe(d, {});
+    g.describe(11, Example);
+    const QImage image = g.draw(noLabels(view));
+    QCOMPARE(image.pixel(286, 285), colour);
+    QCOMPARE(image.pixel(361, 285), colour);
+}
+
+void TestOrdination::cornerMarksAtOrigin()
+{
+    Graph g;
+    g.describe(1, {}, QStringLiteral("Луг"));
+    OrdinationChoices c;
+    c.view = 2; // "Только точки"
+    const QImage withLabels = g.draw(c);
+    // Label first, then the maroon mark over it, drawn with the red pen of the point.
+    QCOMPARE(withLabels.pixel(61, 321), Maroon);
+    QVERIFY(!boxOf(withLabels, Black, QRect(61, 321, 40, 20)).isNull());
+    const QImage bare = g.draw(noLabels(2));
+    QCOMPARE(boxOf(bare, Maroon, bare.rect()), QRect(QPoint(59, 319), QPoint(62, 322)));
+    QCOMPARE(boxOf(bare, Red, bare.rect()) | boxOf(bare, Maroon, bare.rect()), QRect(QPoint(58, 318), QPoint(63, 323)));
+    // Intervals and points: no marks.
+    const QImage noMarks = g.draw(noLabels(1));
+    QVERIFY(boxOf(noMarks, Maroon, noMarks.rect()).isNull());
+}
+
+void TestOrdination::legendChoices()
+{
+    Graph g;
+    g.describe(1, Example, QStringLiteral("Луг"));
+    g.gbo.setCell(37, 1, QStringLiteral("Заметка"));
+
+    // Index i labels with column i: the display slot shows the record marker.
+    Graph marker;
+    marker.describe(1, Example, record::Marker);
+    OrdinationChoices slot;
+    slot.legend = 0;
+    QCOMPARE(g.draw(slot), marker.draw(OrdinationChoices{}));
+
+    OrdinationChoices note;
+    note.legend = 37;
+    Graph noted;
+    noted.describe(1, Example, QStringLiteral("Заметка"));
+    QCOMPARE(g.draw(note), noted.draw(OrdinationChoices{}));
+
+    // "Убрать легенду" draws no label at all.
+    Graph unlabelled;
+    unlabelled.describe(1, Example);
+    QCOMPARE(g.draw(noLabels()), unlabelled.draw(OrdinationChoices{}));
+    QVERIFY(g.draw(OrdinationChoices{}) != unlabelled.draw(OrdinationChoices{}));
+}
+
+void TestOrdination::rowsWithoutDescriptionAreSkipped()
+{
+    Graph g;
+    g.describe(1, {});
+    g.describe(4, Example);
+    // Analysis row 4 still holds the numbers of a description deleted from row 3.
+    for (auto it = Example.cbegin(); it != Example.cend(); ++it)
+        g.analysis.setCell(it.key(), 4, it.value());
+    const QImage image = g.draw(noLabels(1));
+    // Only description 4 draws an interval: in teal, its own colour.
+    QCOMPARE(image.pixel(286, 285), qRgb(0, 128, 128));
+    QVERIFY(boxOf(image, Green, QRect(270, 260, 120, 50)).isNull());
+}
+
+void TestOrdination::cellThatIsNoNumberStops()
+{
+    Graph g;
+    g.describe(1, Example);
+    g.describe(2, {{4, "много"}});
+    QImage image;
+    QString error;
+    QVERIFY(!OrdinationPainter(g.analysis, g.gbo).render(&image, OrdinationChoices{}, &error));
+    QVERIFY2(error.contains(QStringLiteral("Строка 3")) && error.contains(QStringLiteral("много")), qPrintable(error));
+    // Description 1 was drawn before the failure.
+    QCOMPARE(image.pixel(286, 285), Green);
+}
+
+void TestOrdination::savedAsBitmapWhateverTheName()
+{
+    Graph g;
+    g.describe(1, Example);
+    const QImage image = g.draw(OrdinationChoices{});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("граф.jpeg"));
+    QVERIFY(OrdinationPainter::saveBmp(image, path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(2), QByteArray("BM"));
+    file.close();
+    QImage back(path, "BMP");
+    QCOMPARE(back.size(), QSize(681, 361));
+    QCOMPARE(back.convertToFormat(QImage::Format_RGB32), image);
+}
+
+QTEST_MAIN(TestOrdination)
+#include "tst_ordination.moc"
