@@ -65,6 +65,15 @@ void FixedRowTableView::scrollTo(const QModelIndex &index, ScrollHint hint)
         verticalScrollBar()->setValue(verticalScrollBar()->value() - hidden);
 }
 
+QModelIndex FixedRowTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // The keys never take the current cell into the fixed row.
+    const QModelIndex next = QTableView::moveCursor(cursorAction, modifiers);
+    if (next.isValid() && next.row() == 0 && model()->rowCount() > 1)
+        return model()->index(1, next.column());
+    return next;
+}
+
 void FixedRowTableView::finishEditing()
 {
     QWidget *editor = indexWidget(currentIndex());

@@ -24,6 +24,7 @@ public:
     void finishEditing();
 
 protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void updateGeometries() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

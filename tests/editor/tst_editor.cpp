@@ -471,10 +471,17 @@ void TestEditor::fixedRow_staysAboveScrolledRows()
     QCOMPARE(fixed->height(), 40);
     QTRY_VERIFY(grid->horizontalScrollBar()->maximum() > 60);
 
-    // Row 5000 as current cell, then one row up: neither lies under the fixed row.
+    // A row scrolled to the top and the rows reached from it by the arrow key come out below the
+    // fixed row, not under it.
+    grid->setFocus();
+    const QModelIndex start = form.model()->index(5000, 6);
+    grid->setCurrentIndex(start);
+    grid->scrollTo(start, QAbstractItemView::PositionAtTop);
     for (int row : {5000, 4999, 4998}) {
-        const QModelIndex index = form.model()->index(row, 6);
-        grid->setCurrentIndex(index);
+        if (row != 5000)
+            QTest::keyClick(grid, Qt::Key_Up);
+        const QModelIndex index = grid->currentIndex();
+        QCOMPARE(index.row(), row);
         QVERIFY(grid->verticalScrollBar()->value() > 0);
         QVERIFY2(grid->visualRect(index).top() >= grid->rowHeight(0), qPrintable(QString::number(row)));
         QVERIFY(grid->viewport()->rect().contains(grid->visualRect(index)));
@@ -491,6 +498,12 @@ void TestEditor::fixedRow_staysAboveScrolledRows()
         const QPoint below = grid->viewport()->mapTo(grid, grid->visualRect(form.model()->index(4998, c)).topLeft());
         QCOMPARE(top.x(), below.x());
     }
+
+    // The keys stop at row 1: the header is not a cell to edit.
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(grid->currentIndex().row(), 1);
+    QTest::keyClick(grid, Qt::Key_Up);
+    QCOMPARE(grid->currentIndex().row(), 1);
 }
 
 void TestEditor::help_showsTextInView()
