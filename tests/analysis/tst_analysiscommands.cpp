@@ -1,0 +1,219 @@
+// verdanta-cli analyse and graph: the same tables, export bytes and picture as the window.
+#include "analysis/analysissession.h"
+#include "analysis/ordinationpainter.h"
+#include "cli/analysiscommands.h"
+#include "store/commatext.h"
+#include "store/cp1251.h"
+#include "store/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace verdanta;
+
+namespace {
+
+const QString Data = QStringLiteral(ANALYSIS_DATA_DIR);
+
+struct Result
+{
+    int code = 0;
+    QString out;
+    QString err;
+};
+
+Result run(int (*command)(const QStringList &, QTextStream &, QTextStream &), const QStringList &args)
+{
+    Result r;
+    QTextStream out(&r.out), err(&r.err);
+    r.code = command(args, out, err);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+QStringList fixtureArgs()
+{
+    return {Data + "/descriptions.gbo", "--library", Data + "/library.vlb"};
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Cells 4..18 (estimates and midpoints) of one printed table line; reading turns an empty
+// field into a blank, which is turned back here.
+QStringList resultCells(const QString &out, int row)
+{
+    QStringList cells = splitCommaText(out.split(u'\n').value(row), 19).mid(4);
+    for (QString &c : cells)
+        if (c == QLatin1String(" "))
+            c.clear();
+    return cells;
+}
+
+} // namespace
+
+class TestAnalysisCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void analysePrintsAndExportsTheTable();
+    void interfaceFileFromWorkingDirectory();
+    void methods_data();
+    void methods();
+    void localeChangesTheNumberFormat();
+    void badArguments_data();
+    void badArguments();
+    void graphIsTheWindowsPicture();
+    void graphAsPng();
+};
+
+void TestAnalysisCommands::analysePrintsAndExportsTheTable()
+{
+    QTemporaryDir dir;
+    const QString exported = dir.filePath("таблица.txt");
+    const Result r = run(cli::runAnalyseCommand,
+                         fixtureArgs() + QStringList{"--interface", Data + "/interface.vlb", "--export", exported});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.err.isEmpty());
+    const QByteArray golden = fileBytes(Data + "/export-mean.txt");
+    QCOMPARE(fileBytes(exported), golden);
+    QCOMPARE(r.out, fromCp1251(golden).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void TestAnalysisCommands::interfaceFileFromWorkingDirectory()
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const Result bare = run(cli::runAnalyseCommand, fixtureArgs());
+    QVERIFY(QFile::copy(Data + "/interface.vlb", dir.filePath("Interface.vlb")));
+    const Result withHeaders = run(cli::runAnalyseCommand, fixtureArgs());
+    QDir::setCurrent(previous);
+
+    QCOMPARE(bare.out.section(u'\n', 0, 1), QStringLiteral(",,,,,,,,,,,,,,,,,,,\n,,,,,,,,,,,,,,,,,,,"));
+    QCOMPARE(withHeaders.out.section(u'\n', 1, 1), QStringLiteral(",,,,мин,макс,мин,макс,мин,макс,мин,макс,мин,макс,,,,,,"));
+    QCOMPARE(bare.out.section(u'\n', 2), withHeaders.out.section(u'\n', 2));
+}
+
+void TestAnalysisCommands::methods_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QStringList>("description1"); // moisture min, max, richness min, max, midpoints of both
+    QTest::addColumn<QStringList>("description2");
+    // Moisture minima 50, 60, 45 and maxima 60, 70, 55 spread alike; in extended precision both
+    // deviations round to the same 15 digits.
+    QTest::newRow("sd") << "sd"
+                        << QStringList{"6,23609564462324", "6,23609564462324", "1", "1", "6,23609564462324", "1"}
+                        << QStringList{"", "", "", "", "", ""};
+    QTest::newRow("median") << "median" << QStringList{"50", "60", "11", "15", "55", "13"}
+                            << QStringList{"45", "55", "14", "16", "50", "15"};
+    QTest::newRow("mean") << "mean"
+                          << QStringList{"51,6666666666667", "61,6666666666667", "11", "15", "56,6666666666667", "13"}
+                          << QStringList{"45", "55", "14", "16", "50", "15"};
+}
+
+void TestAnalysisCommands::methods()
+{
+    QFETCH(QString, method);
+    QFETCH(QStringList, description1);
+    QFETCH(QStringList, description2);
+    const Result r = run(cli::runAnalyseCommand, fixtureArgs() + QStringList{"--method", method});
+    QCOMPARE(r.code, 0);
+    const auto pick = [](const QStringList &c) { return QStringList{c[0], c[1], c[2], c[3], c[10], c[11]}; };
+    QCOMPARE(pick(resultCells(r.out, 2)), description1);
+    QCOMPARE(pick(resultCells(r.out, 3)), description2);
+}
+
+void TestAnalysisCommands::localeChangesTheNumberFormat()
+{
+    // In an English number format the cover "0,5" of description 1 is no number.
+    const Result english = run(cli::runAnalyseCommand, fixtureArgs() + QStringList{"--locale", "en_US"});
+    QCOMPARE(english.code, 1);
+    QVERIFY2(english.err.contains("\"0,5\"") && english.err.contains(QStringLiteral("строке 1")), qPrintable(english.err));
+    QVERIFY(english.out.isEmpty());
+}
+
+void TestAnalysisCommands::badArguments_data()
+{
+    QTest::addColumn<bool>("graph");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    const QStringList base = fixtureArgs();
+    QTest::newRow("no library") << false << QStringList{Data + "/descriptions.gbo"} << 2 << "--library";
+    QTest::newRow("unknown option") << false << base + QStringList{"--metod", "sd"} << 2 << "--metod";
+    QTest::newRow("option without value") << false << base + QStringList{"--export"} << 2 << "--export";
+    QTest::newRow("unknown method") << false << base + QStringList{"--method", "mode"} << 2 << "mean, sd, median";
+    QTest::newRow("two files") << false << base + QStringList{"other.gbo"} << 2 << "other.gbo";
+    QTest::newRow("missing description file")
+        << false << QStringList{"/nonexistent/x.gbo", "--library", Data + "/library.vlb"} << 1 << "/nonexistent/x.gbo";
+    QTest::newRow("missing library") << false << QStringList{Data + "/descriptions.gbo", "--library", "/nonexistent/l.vlb"}
+                                     << 1 << "/nonexistent/l.vlb";
+    QTest::newRow("export not writable") << false << base + QStringList{"--export", "/nonexistent/dir/t.txt"} << 1
+                                         << "/nonexistent/dir/t.txt";
+    QTest::newRow("graph without --out") << true << base << 2 << "--out";
+    QTest::newRow("graph, bad axis") << true << base + QStringList{"--out", "g.bmp", "--y", "moisture"} << 2
+                                     << "richness";
+    QTest::newRow("graph, bad legend") << true << base + QStringList{"--out", "g.bmp", "--legend", "38"} << 2
+                                       << "--legend";
+}
+
+void TestAnalysisCommands::badArguments()
+{
+    QFETCH(bool, graph);
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    const Result r = run(graph ? cli::runGraphCommand : cli::runAnalyseCommand, args);
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+}
+
+void TestAnalysisCommands::graphIsTheWindowsPicture()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("graph.jpeg");
+    const Result r = run(cli::runGraphCommand, fixtureArgs() + QStringList{"--method", "median", "--out", path, "--x",
+                                                                           "richness", "--y", "variability", "--view",
+                                                                           "points", "--legend", "2"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(fileBytes(path).left(2), QByteArray("BM"));
+
+    // The window's way: open, calculate with "Медиана", draw with the same four list indexes.
+    DescriptionTable gbo;
+    QStringList lines, library;
+    QString error;
+    QVERIFY(readTextLines(Data + "/descriptions.gbo", &lines, &error));
+    QVERIFY(readTextLines(Data + "/library.vlb", &library, &error));
+    gbo.fillFromLines(lines);
+    AnalysisSession session(gbo, QLocale(QLocale::Russian, QLocale::Russia));
+    QVERIFY(session.calculate(3, library, nullptr, &error));
+    QImage expected;
+    QVERIFY(OrdinationPainter(session.analysisTable(), gbo, session.locale()).render(&expected, {2, 2, 2, 2}, &error));
+
+    const QImage written(path, "BMP");
+    QCOMPARE(written.convertToFormat(QImage::Format_RGB32), expected);
+    QImage otherChoices;
+    QVERIFY(OrdinationPainter(session.analysisTable(), gbo, session.locale()).render(&otherChoices, {}, &error));
+    QVERIFY(written.convertToFormat(QImage::Format_RGB32) != otherChoices);
+}
+
+void TestAnalysisCommands::graphAsPng()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("graph.PNG");
+    const Result r = run(cli::runGraphCommand, fixtureArgs() + QStringList{"--out", path, "--legend", "none"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(fileBytes(path).left(4), QByteArray("\x89PNG"));
+    QCOMPARE(QImage(path).size(), QSize(681, 361));
+}
+
+QTEST_MAIN(TestAnalysisCommands)
+#include "tst_analysiscommands.moc"
