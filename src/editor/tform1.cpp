@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace verdanta::ambitor {
@@ -80,8 +81,9 @@ TForm1::TForm1(Dialogs &dialogs, QWidget *parent)
     StringGrid1->setCurrentIndex(m_model->index(1, 0));
     layout->addWidget(StringGrid1);
 
-    // The help text lies over the right part of the table; at the first window size it is
-    // almost entirely outside the window, and "Справка" brings it into view.
+    // The help text lies over the right part of the table from x = 960. It waits hidden until
+    // "Справка": at the first window size only a clipped sliver of it would show, and that
+    // sliver would cover the table's scroll bar.
     Memo1 = new QPlainTextEdit(m_area);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
@@ -89,6 +91,7 @@ TForm1::TForm1(Dialogs &dialogs, QWidget *parent)
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Memo1->setPlainText(helpLines().join(u'\n'));
+    Memo1->hide();
     m_area->installEventFilter(this);
     placeMemo();
 }
@@ -147,11 +150,13 @@ void TForm1::N2Click()
 void TForm1::N3Click()
 {
     m_helpShown = true;
-    // Maximised: the window fills the work area and stays so until the person restores it.
+    // The window fills the work area and stays so (maximised, where a window manager honours
+    // it), which brings the help text at its right into view.
+    if (QScreen *s = screen())
+        setGeometry(s->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
-    placeMemo();
     Memo1->show();
-    Memo1->raise();
+    placeMemo();
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
@@ -164,10 +169,12 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 void TForm1::placeMemo()
 {
     int left = MemoLeft;
-    // Once the help is asked for, it must be readable even on a screen too narrow to hold it at
-    // its usual place.
-    if (m_helpShown)
-        left = qBound(0, m_area->width() - MemoWidth, MemoLeft);
+    // Once the help is asked for, it must be readable, and leave the table's scroll bar free,
+    // even in a window too narrow to hold it at its usual place.
+    if (m_helpShown) {
+        const QRect cells = StringGrid1->viewport()->geometry().translated(StringGrid1->pos());
+        left = qBound(0, cells.right() + 1 - MemoWidth, MemoLeft);
+    }
     Memo1->setGeometry(left, 0, MemoWidth, m_area->height());
     Memo1->raise();
 }

@@ -136,9 +136,10 @@ void TestEditor::freshWindow()
     QCOMPARE(form.SaveDialog1.defaultSuffix, QStringLiteral("vlb"));
     QVERIFY(form.SaveDialog1.confirmOverwrite);
 
-    // The help text waits at the right, almost all of it outside the first window.
+    // The help text waits at the right, hidden until it is asked for.
     QCOMPARE(form.Memo1->geometry().left(), 960);
     QCOMPARE(form.Memo1->width(), 457);
+    QVERIFY(form.Memo1->isHidden());
 }
 
 void TestEditor::save_writesLibraryLines_data()
@@ -518,6 +519,11 @@ void TestEditor::help_showsTextInView()
     QWidget *area = form.centralWidget();
     QTRY_VERIFY(area->rect().contains(form.Memo1->geometry()));
     QVERIFY(form.Memo1->isVisible());
+    QCOMPARE(form.Memo1->width(), 457);
+    // The table's vertical scroll bar stays free to use.
+    QScrollBar *bar = form.StringGrid1->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    QVERIFY(form.Memo1->geometry().right() < bar->mapTo(area, QPoint(0, 0)).x());
 
     const QStringList lines = form.Memo1->toPlainText().split(u'\n');
     QCOMPARE(lines, ambitor::helpLines());
