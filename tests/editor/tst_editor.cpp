@@ -87,6 +87,7 @@ private slots:
 
     void open_fillsRowsFromLines();
     void open_clearsEarlierRows();
+    void open_longerThanTableKeepsEveryLine();
     void open_unreadableOrCancelledKeepsTable_data();
     void open_unreadableOrCancelledKeepsTable();
 
@@ -287,6 +288,39 @@ void TestEditor::open_clearsEarlierRows()
     dialogs.saveNames.enqueue(dir.filePath("out.vlb"));
     form.N2Click();
     QCOMPARE(fileBytes(dir.filePath("out.vlb")), fileBytes(dataFile("short.vlb")));
+}
+
+void TestEditor::open_longerThanTableKeepsEveryLine()
+{
+    // More lines than the table's 100000 rows: the table grows, and the last line is shown and
+    // saved again rather than lost.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.vlb");
+    QByteArray bytes = fileBytes(dataFile("header-only.vlb"));
+    for (int r = 1; r <= 100002; ++r)
+        bytes += "X" + QByteArray::number(r) + ",0,0,T,1,2,3,\r\n";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs);
+    dialogs.openNames.enqueue(path);
+    form.N1Click();
+    QCOMPARE(form.model()->rowCount(), 100003);
+    QCOMPARE(form.model()->index(100002, 0).data().toString(), QStringLiteral("X100002"));
+
+    dialogs.saveNames.enqueue(dir.filePath("again.vlb"));
+    form.N2Click();
+    QCOMPARE(fileBytes(dir.filePath("again.vlb")), bytes);
+
+    // The next file starts again from a table of 100000 rows.
+    dialogs.openNames.enqueue(dataFile("short.vlb"));
+    form.N1Click();
+    QCOMPARE(form.model()->rowCount(), 100000);
+    QCOMPARE(form.table().usedRowCount(), 2);
 }
 
 void TestEditor::open_unreadableOrCancelledKeepsTable_data()
