@@ -169,7 +169,8 @@ TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *paren
 
 TForm1::~TForm1()
 {
-    // The views go before the tables they show.
+    // The views go before the tables they show; their last events find no handlers.
+    m_destroying = true;
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
 }
 
@@ -795,7 +796,7 @@ void TForm1::EditProsmotrClick()
     const QString code = EditProsmotr->text();
     if (code == u"ПЖДВ") {
         m_maintenanceShown = true;
-        PageControl2->setGeometry(TabSheet1->rect());
+        PageControl2->setGeometry(maintenanceArea());
         PageControl2->show();
         PageControl2->raise();
         CheckListBoxDannue->raise();
@@ -901,6 +902,8 @@ void TForm1::StrGr_TOCMouseDown(Qt::MouseButton button)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_destroying)
+        return false;
     const QEvent::Type type = event->type();
     if (watched == TabSheet1 && type == QEvent::Resize) {
         arrangeDataTab();
@@ -949,6 +952,13 @@ void TForm1::resizeEvent(QResizeEvent *event)
         Panel_Vv1->setGeometry(rect());
 }
 
+QRect TForm1::maintenanceArea() const
+{
+    // The tab below its top bar: the status line stays usable, so that "ПЖДН" can be typed to
+    // hide the tab set again.
+    return TabSheet1->rect().adjusted(0, TopBarHeight, 0, 0);
+}
+
 void TForm1::arrangeDataTab()
 {
     const QSize page = TabSheet1->size();
@@ -964,7 +974,7 @@ void TForm1::arrangeDataTab()
     Panel5->setGeometry(0, TopBarHeight, ToolBarWidth, 8 * 26 + 4);
     m_browser->arrange(page, TopBarHeight, ToolBarWidth);
     if (m_maintenanceShown)
-        PageControl2->setGeometry(TabSheet1->rect());
+        PageControl2->setGeometry(maintenanceArea());
     PageControl2->raise();
     CheckListBoxDannue->raise();
 }

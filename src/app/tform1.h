@@ -195,6 +195,7 @@ private:
     void buildAboutTab();
     void buildEntryPanel();
     void arrangeDataTab();
+    QRect maintenanceArea() const;
     QString filePath(const QString &name) const;
     void showError(const QString &text);
     bool loadReferenceLists();
@@ -215,6 +216,7 @@ private:
     QString m_fileName;
     bool m_started = false;
     bool m_maintenanceShown = false;
+    bool m_destroying = false;
 };
 
 } // namespace verdanta

@@ -4,7 +4,9 @@
 #include "ui/stringtablemodel.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 
 namespace verdanta {
 
@@ -130,6 +132,26 @@ void StringGrid::focusInEvent(QFocusEvent *event)
     m_inFocusIn = true;
     QTableView::focusInEvent(event);
     m_inFocusIn = false;
+}
+
+} // namespace verdanta
+
+namespace verdanta {
+
+bool StringGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // A cell too narrow for its text shows the whole text as a tool tip.
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString text = index.isValid() ? m_table->cell(index.column(), index.row()) : QString();
+        if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) + 6 > visualRect(index).width())
+            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 } // namespace verdanta

@@ -1,0 +1,375 @@
+// New, Open, Save, Save as, the description count and the close query.
+
+#include "formfixture.h"
+
+#include "browse/descriptionbrowser.h"
+#include "browse/photoimage.h"
+#include "browse/photopanel.h"
+#include "store/commatext.h"
+#include "store/cp1251.h"
+#include "store/descriptionrecord.h"
+#include "ui/stringgrid.h"
+
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QtTest>
+
+using namespace verdanta;
+
+namespace {
+
+// A description file written as the program writes it: `rows` maps a row to its cells.
+QByteArray descriptionFile(int lastRow, const QMap<int, QMap<int, QString>> &rows)
+{
+    QByteArray bytes;
+    for (int r = 0; r <= lastRow; ++r) {
+        QStringList cells(record::ColumnCount);
+        for (auto it = rows.value(r).cbegin(); it != rows.value(r).cend(); ++it)
+            cells[it.key()] = it.value();
+        bytes += toCp1251(joinCommaText(cells) + u',') + "\r\n";
+    }
+    return bytes;
+}
+
+QMap<int, QString> description(int n)
+{
+    return {{record::MarkerColumn, record::Marker},
+            {record::FieldNumberColumn, QStringLiteral("П%1").arg(n)},
+            {record::OfficeNumberColumn, QString::number(n)},
+            {record::AuthorColumn, QStringLiteral("Автор %1").arg(n)}};
+}
+
+QByteArray filled(int count)
+{
+    QMap<int, QMap<int, QString>> rows;
+    for (int r = 1; r <= count; ++r)
+        rows[r] = description(r);
+    return descriptionFile(count, rows);
+}
+
+} // namespace
+
+class TestFileCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void openShowsTheFirstFortyNineDescriptions();
+    void openFirstClearsTheTableAndTheContents();
+    void openOfAnUnreadableFileKeepsEverything();
+    void cancelledOpenChangesNothing();
+    void saveOfAWrittenFileIsAFixedPoint();
+    void saveWritesRowsUpToTheLastDescription();
+    void saveWithoutAFileNameFallsBackToSaveAs();
+    void saveToAnUnwritableFileFallsBackToSaveAs();
+    void saveAsToAnUnwritableFileReportsIt();
+    void newEmptiesTheTablesAndForgetsTheFile();
+    void newOnAFreshTableReportsZero();
+    void countDescriptions();
+    void closeQuery_data();
+    void closeQuery();
+};
+
+void TestFileCommands::openShowsTheFirstFortyNineDescriptions()
+{
+    FormFixture f;
+    f.writeFile("sixty.gbo", filled(60));
+    TForm1 &form = f.start();
+    const QString name = f.path("sixty.gbo");
+    f.dialogs.openNames.enqueue(name);
+    form.SpeedButton2Click();
+
+    const FileDialogOptions &open = f.dialogs.shown.last().fileOptions;
+    QCOMPARE(f.dialogs.shown.last().kind, QStringLiteral("open"));
+    QCOMPARE(open.filters, QStringList({"Геоботаническое описание (*.gbo)", "Текстовый файл (*.txt)", "Все файлы (*)",
+                                        "Библиотеки Verdanta (*.vlb)"}));
+
+    QCOMPARE(form.statusText(), QStringLiteral("Файл ") + name + QStringLiteral(" (содержит 60 записи (записей)) загружен !"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Verdanta // Мирвела          ") + name);
+    QCOMPARE(form.currentFileName(), name);
+    QCOMPARE(form.currentDescription(), 1);
+    QVERIFY(!form.isUnsaved());
+    QVERIFY(!form.PanelStatus->isVisibleTo(&form));
+    QCOMPARE(form.CGaugeStatus->value(), 98);
+
+    StringGrid *toc = form.browser()->StrGr_TOC;
+    QCOMPARE(toc->cell(0, 0), QStringLiteral("Строка 3"));
+    for (int r = 1; r <= 49; ++r) {
+        QCOMPARE(toc->cell(0, r), QStringLiteral("П%1").arg(r));
+        QCOMPARE(toc->cell(1, r), QString::number(r));
+        QCOMPARE(toc->cell(3, r), QStringLiteral("Автор %1").arg(r));
+        QCOMPARE(toc->cell(2, r), QStringLiteral(" "));
+    }
+    for (int r = 50; r <= 60; ++r)
+        QVERIFY(toc->table()->isRowEmpty(r));
+    QCOMPARE(form.descriptionTable().cell(record::OfficeNumberColumn, 60), QStringLiteral("60"));
+    QCOMPARE(form.descriptionTable().rowCount(), 61);
+}
+
+void TestFileCommands::openFirstClearsTheTableAndTheContents()
+{
+    FormFixture f;
+    f.writeFile("five.gbo", filled(5));
+    f.writeFile("two.gbo", filled(2));
+    TForm1 &form = f.start();
+    f.dialogs.openNames.enqueue(f.path("five.gbo"));
+    form.SpeedButton2Click();
+    f.dialogs.openNames.enqueue(f.path("two.gbo"));
+    form.SpeedButton2Click();
+
+    for (int r = 3; r <= 5; ++r) {
+        QVERIFY(form.descriptionTable().isRowEmpty(r));
+        QVERIFY(form.browser()->StrGr_TOC->table()->isRowEmpty(r));
+    }
+    QCOMPARE(form.browser()->StrGr_TOC->cell(4, 0), QStringLiteral("Строка 7"));
+    f.dialogs.saveNames.enqueue(f.path("out.gbo"));
+    QVERIFY(form.SpeedButton3Click());
+    QCOMPARE(FormFixture::readFile(f.path("out.gbo")).count("\r\n"), 3);
+    QCOMPARE(form.statusText(), QStringLiteral("Введено и сохранено 2 описаний растительности"));
+}
+
+void TestFileCommands::openOfAnUnreadableFileKeepsEverything()
+{
+    FormFixture f;
+    f.writeFile("two.gbo", filled(2));
+    TForm1 &form = f.start();
+    f.dialogs.openNames.enqueue(f.path("two.gbo"));
+    form.SpeedButton2Click();
+    form.ButtonUdaliatClick(); // sets the unsaved flag
+    const QString title = form.windowTitle();
+
+    const QString missing = f.path("missing.gbo");
+    f.dialogs.openNames.enqueue(missing);
+    form.SpeedButton2Click();
+
+    QCOMPARE(f.dialogs.count("message"), 1);
+    QCOMPARE(f.dialogs.shown.last().title, QStringLiteral("Мирвела // ОШИБКА!"));
+    QVERIFY(f.dialogs.shown.last().text.contains(QStringLiteral("missing.gbo")));
+    QCOMPARE(form.windowTitle(), title);
+    QVERIFY(form.isUnsaved());
+    QCOMPARE(form.descriptionTable().cell(record::AuthorColumn, 2), QStringLiteral("Автор 2"));
+    // The file that was not read is not the current file: Save writes the loaded one.
+    QCOMPARE(form.currentFileName(), f.path("two.gbo"));
+    form.SpeedButtonSaveClick();
+    QVERIFY(!QFileInfo::exists(missing));
+    QVERIFY(!form.isUnsaved());
+}
+
+void TestFileCommands::cancelledOpenChangesNothing()
+{
+    FormFixture f;
+    TForm1 &form = f.start();
+    const QString status = form.statusText();
+    form.SpeedButton2Click();
+    QCOMPARE(f.dialogs.count("open"), 1);
+    QCOMPARE(form.statusText(), status);
+    QCOMPARE(form.currentFileName(), QString());
+}
+
+void TestFileCommands::saveOfAWrittenFileIsAFixedPoint()
+{
+    FormFixture f;
+    const QByteArray fixture = FormFixture::readFile(QStringLiteral(VERDANTA_APP_DATA "/fixedpoint.gbo"));
+    QVERIFY(!fixture.isEmpty());
+    f.writeFile("fixed.gbo", fixture);
+    TForm1 &form = f.start();
+    f.dialogs.openNames.enqueue(f.path("fixed.gbo"));
+    form.SpeedButton2Click();
+    form.setUnsaved();
+    form.SpeedButtonSaveClick();
+
+    QCOMPARE(f.dialogs.count("save"), 0);
+    QVERIFY(!form.isUnsaved());
+    QCOMPARE(form.statusText(), QStringLiteral("Введено и сохранено 3 описаний растительности"));
+    QCOMPARE(FormFixture::readFile(f.path("fixed.gbo")), fixture);
+}
+
+void TestFileCommands::saveWritesRowsUpToTheLastDescription()
+{
+    FormFixture f;
+    TForm1 &form = f.start();
+    DescriptionTable &t = form.descriptionTable();
+    for (int r : {1, 2, 5})
+        t.setCell(0, r, record::Marker);
+    t.setCell(0, 7, record::Marker + u' '); // not a description
+    f.dialogs.saveNames.enqueue(f.path("rows.gbo"));
+    form.SpeedButtonSaveClick();
+
+    const QByteArray bytes = FormFixture::readFile(f.path("rows.gbo"));
+    QCOMPARE(bytes.count("\r\n"), 6);
+    QVERIFY(bytes.startsWith(QByteArray(1159, ',') + "\r\n"));
+    QCOMPARE(form.statusText(), QStringLiteral("Введено и сохранено 3 описаний растительности"));
+}
+
+void TestFileCommands::saveWithoutAFileNameFallsBackToSaveAs()
+{
+    FormFixture f;
+    TForm1 &form = f.start();
+    form.setUnsaved();
+    const QString status = form.statusText();
+    form.SpeedButtonSaveClick(); // the dialog is cancelled
+
+    QCOMPARE(f.dialogs.count("save"), 1);
+    QCOMPARE(f.dialogs.count("message"), 0);
+    const ScriptedDialogs::Shown &save = f.dialogs.shown.last();
+    QCOMPARE(save.title, QStringLiteral("Не забывайте предохраняться!"));
+    QCOMPARE(save.fileOptions.filters, QStringList({"Геоботаническое описание (*.gbo)", "Библиотеки Verdanta (*.vlb)",
+                                                    "Изображения Verdanta (*.vli)"}));
+    QCOMPARE(save.fileOptions.defaultSuffix, QStringLiteral("gbo"));
+    QVERIFY(save.fileOptions.confirmOverwrite);
+    QVERIFY(form.isUnsaved());
+    QCOMPARE(form.statusText(), status);
+
+    // Save as leaves the current file name and the title as they were.
+    f.dialogs.saveNames.enqueue(f.path("named.gbo"));
+    const QString title = form.windowTitle();
+    form.SpeedButtonSaveClick();
+    QVERIFY(QFileInfo::exists(f.path("named.gbo")));
+    QCOMPARE(FormFixture::readFile(f.path("named.gbo")), QByteArray(1159, ',') + "\r\n");
+    QCOMPARE(form.currentFileName(), QString());
+    QCOMPARE(form.windowTitle(), title);
+    QVERIFY(!form.isUnsaved());
+}
+
+void TestFileCommands::saveToAnUnwritableFileFallsBackToSaveAs()
+{
+    FormFixture f;
+    QVERIFY(QDir(f.dir.path()).mkdir("sub"));
+    f.writeFile("sub/two.gbo", filled(2));
+    TForm1 &form = f.start();
+    f.dialogs.openNames.enqueue(f.path("sub/two.gbo"));
+    form.SpeedButton2Click();
+    // The file's folder disappears: the file can't be written any more.
+    QVERIFY(QDir(f.path("sub")).removeRecursively());
+
+    form.setUnsaved();
+    f.dialogs.saveNames.enqueue(f.path("rescued.gbo"));
+    form.SpeedButtonSaveClick();
+    QCOMPARE(f.dialogs.count("save"), 1);
+    QCOMPARE(f.dialogs.count("message"), 0);
+    const QByteArray rescued = FormFixture::readFile(f.path("rescued.gbo"));
+    QCOMPARE(rescued.count("\r\n"), 3);
+    QVERIFY(rescued.contains(toCp1251(QStringLiteral("Автор 2"))));
+    QVERIFY(!form.isUnsaved());
+}
+
+void TestFileCommands::saveAsToAnUnwritableFileReportsIt()
+{
+    FormFixture f;
+    TForm1 &form = f.start();
+    form.setUnsaved();
+    const QString status = form.statusText();
+    f.dialogs.saveNames.enqueue(f.path("no-such-folder/out.gbo"));
+    QVERIFY(!form.SpeedButton3Click());
+    QCOMPARE(f.dialogs.count("message"), 1);
+    QCOMPARE(f.dialogs.shown.last().title, QStringLiteral("Мирвела // ОШИБКА!"));
+    QVERIFY(f.dialogs.shown.last().text.contains(QStringLiteral("out.gbo")));
+    QCOMPARE(form.statusText(), status);
+    QVERIFY(form.isUnsaved());
+}
+
+void TestFileCommands::newEmptiesTheTablesAndForgetsTheFile()
+{
+    FormFixture f;
+    f.writeFile("two.gbo", filled(2));
+    TForm1 &form = f.start();
+    f.dialogs.openNames.enqueue(f.path("two.gbo"));
+    form.SpeedButton2Click();
+    const QByteArray before = FormFixture::readFile(f.path("two.gbo"));
+    const int currentBefore = form.currentDescription();
+
+    form.SpeedButton1Click();
+    // Rows 0, 1 and 2 have a non-empty column 0 after Open.
+    QCOMPARE(form.statusText(), QStringLiteral("Удалено 3 описаний растительности"));
+    QVERIFY(form.descriptionTable().isRowEmpty(0));
+    QVERIFY(form.descriptionTable().isRowEmpty(1));
+    StringGrid *toc = form.browser()->StrGr_TOC;
+    QVERIFY(toc->table()->isRowEmpty(1));
+    for (int c = 0; c < 5; ++c)
+        QCOMPARE(toc->cell(c, 0), QStringLiteral("Строка %1").arg(c + 3));
+    QVERIFY(!form.browser()->PanelfurFoto->ImageFoto1->hasPicture());
+    QVERIFY(form.isUnsaved());
+    QCOMPARE(form.currentDescription(), currentBefore);
+    // The previous file is no longer the current one: Save asks for a name.
+    QCOMPARE(form.currentFileName(), QString());
+    QVERIFY(!form.windowTitle().contains(QStringLiteral("two.gbo")));
+    form.SpeedButtonSaveClick();
+    QCOMPARE(f.dialogs.count("save"), 1);
+    QCOMPARE(FormFixture::readFile(f.path("two.gbo")), before);
+    // Closing after New asks.
+    QVERIFY(!form.FormCloseQuery());
+    QCOMPARE(f.dialogs.count("question"), 1);
+}
+
+void TestFileCommands::newOnAFreshTableReportsZero()
+{
+    FormFixture f;
+    TForm1 &form = f.start();
+    form.SpeedButton1Click();
+    QCOMPARE(form.statusText(), QStringLiteral("Удалено 0 описаний растительности"));
+}
+
+void TestFileCommands::countDescriptions()
+{
+    FormFixture f;
+    TForm1 &form = f.start();
+    DescriptionTable &t = form.descriptionTable();
+    for (int r : {0, 1, 3, 1001, 1002})
+        t.setCell(0, r, record::Marker);
+    t.setCell(0, 4, QStringLiteral("Мирвела//Verdanta 1.1 "));
+    form.Button1Click();
+    QCOMPARE(form.descriptionCount(), 4);
+}
+
+void TestFileCommands::closeQuery_data()
+{
+    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<int>("answer"); // Dialogs::Button, 0 when no question
+    QTest::addColumn<QString>("saveName"); // "" cancels the save dialog; "bad" can't be written
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("saved: no question") << false << 0 << "" << true << false;
+    QTest::newRow("Cancel keeps the window") << true << int(Dialogs::Button::Cancel) << "" << false << false;
+    QTest::newRow("No closes without saving") << true << int(Dialogs::Button::No) << "" << true << false;
+    QTest::newRow("Yes and saved closes") << true << int(Dialogs::Button::Yes) << "closing.gbo" << true << true;
+    QTest::newRow("Yes and save cancelled stays") << true << int(Dialogs::Button::Yes) << "" << false << false;
+    QTest::newRow("Yes and save failed stays") << true << int(Dialogs::Button::Yes) << "bad" << false << false;
+}
+
+void TestFileCommands::closeQuery()
+{
+    QFETCH(bool, unsaved);
+    QFETCH(int, answer);
+    QFETCH(QString, saveName);
+    QFETCH(bool, closes);
+    QFETCH(bool, written);
+
+    FormFixture f;
+    TForm1 &form = f.start();
+    form.descriptionTable().setCell(0, 1, record::Marker);
+    if (unsaved)
+        form.setUnsaved();
+    if (answer)
+        f.dialogs.answers.enqueue(Dialogs::Button(answer));
+    const QString path = saveName == u"bad" ? f.path("no-such-folder/x.gbo") : f.path(saveName);
+    if (!saveName.isEmpty())
+        f.dialogs.saveNames.enqueue(path);
+
+    form.show();
+    QCOMPARE(form.close(), closes);
+    QCOMPARE(form.isVisible(), !closes);
+    QCOMPARE(f.dialogs.count("question"), unsaved ? 1 : 0);
+    if (unsaved) {
+        const ScriptedDialogs::Shown &q = f.dialogs.shown.first();
+        QCOMPARE(q.title, QStringLiteral("МИРВЕЛА \n\n"));
+        QCOMPARE(q.text, QStringLiteral("Документ не сохранён! \n\nСохранить докумет? \n\n(Отмена - продолжение работы)  \n\n"));
+        QCOMPARE(q.icon, Dialogs::Icon::Question);
+        QVERIFY(f.dialogs.beeps >= 1);
+    }
+    QCOMPARE(!saveName.isEmpty() && QFileInfo::exists(path), written);
+}
+
+QTEST_MAIN(TestFileCommands)
+#include "tst_filecommands.moc"
