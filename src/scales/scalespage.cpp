@@ -1,0 +1,377 @@
+#include "scales/scalespage.h"
+
+#include "analysis/ordinationpainter.h"
+#include "analysis/refreshprogress.h"
+#include "scales/collapsiblelist.h"
+#include "scales/scalegrid.h"
+#include "scales/scaleshost.h"
+#include "store/descriptionrecord.h"
+#include "store/descriptiontable.h"
+#include "store/textfile.h"
+#include "ui/dialogs.h"
+#include "ui/stringtablemodel.h"
+
+#include <QEvent>
+#include <QImageWriter>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QStyle>
+#include <QToolButton>
+
+namespace verdanta {
+
+namespace {
+
+const QString ErrorTitle = QStringLiteral("Мирвела // ОШИБКА!");
+const QColor SeparatorGreen(0, 128, 0);
+
+QStringList legendItems()
+{
+    QStringList items;
+    const QStringList &names = record::siteFieldNames();
+    for (int i = 0; i < names.size(); ++i)
+        items << names[i] + (i + 1 == names.size() ? QStringLiteral("\t\t") : QStringLiteral("\t"));
+    for (int k = 1; k < record::ExtraFieldCount; ++k)
+        items << QString();
+    items << QStringLiteral("\t") << QStringLiteral("Примечание") << QStringLiteral("Убрать легенду");
+    return items;
+}
+
+void paintMoneyGreen(QWidget *w)
+{
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, StringTableModel::moneyGreen());
+    w->setPalette(p);
+}
+
+// The save dialog of the graph lists every picture format the platform can write.
+QStringList pictureFilters()
+{
+    QStringList patterns, filters;
+    for (const QByteArray &format : QImageWriter::supportedImageFormats()) {
+        const QString f = QString::fromLatin1(format).toLower();
+        patterns << QStringLiteral("*.") + f;
+        filters << QStringLiteral("%1 (*.%2)").arg(f.toUpper(), f);
+    }
+    return QStringList{QStringLiteral("Все изображения (%1)").arg(patterns.join(u' '))} + filters;
+}
+
+} // namespace
+
+// The host's progress panel as the refresh drives it.
+class ScalesPage::Progress : public RefreshProgress
+{
+public:
+    explicit Progress(ScalesHost &host) : m_host(host) {}
+    void show() override { m_host.showProgress(); }
+    void setPercent(int percent) override
+    {
+        // The refresh reports every slot; the panel only needs the changes.
+        if (percent != m_host.progress())
+            m_host.setProgress(percent);
+    }
+    int percent() const override { return m_host.progress(); }
+    void hide() override { m_host.hideProgress(); }
+
+private:
+    ScalesHost &m_host;
+};
+
+ScalesPage::ScalesPage(ScalesHost &host, QWidget *parent)
+    : QWidget(parent), m_host(host), m_session(host.descriptionTable()), m_progress(new Progress(host))
+{
+    setObjectName(QStringLiteral("TabSheet2"));
+    paintMoneyGreen(this);
+    setMinimumSize(1233, 817);
+    buildTables();
+    buildGraphPanel();
+    buildTopStrip();
+}
+
+ScalesPage::~ScalesPage()
+{
+    delete m_progress;
+}
+
+void ScalesPage::buildTopStrip()
+{
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setGeometry(0, 0, 1233, 25);
+    Panel2->setMouseTracking(true);
+    Panel2->installEventFilter(this);
+    const QList<std::pair<QString, int>> captions = {{QStringLiteral("Горизонтальная  ось"), 233},
+                                                     {QStringLiteral("Вертикальная ось"), 500},
+                                                     {QStringLiteral("Легенда"), 768},
+                                                     {QStringLiteral("Вид графика"), 1000}};
+    for (const auto &[text, x] : captions) {
+        auto *label = new QLabel(text, Panel2);
+        label->move(x, 5);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    const auto list = [this](const char *name, const QStringList &choices, int expanded, const QRect &geometry,
+                             bool heightOnly = false) {
+        auto *l = new CollapsibleList(choices, expanded, heightOnly, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setGeometry(geometry);
+        return l;
+    };
+    ListBoxRamMethod = list("ListBoxRamMethod",
+                            {QStringLiteral("Среднее"), QStringLiteral("Смещ Станд Откл"), QStringLiteral("Медиана")},
+                            60, QRect(128, 4, 97, 17));
+    ListBox4GorizOS = list("ListBox4GorizOS",
+                           {QStringLiteral("Степень увлажнения"), QStringLiteral("Богатство-засоление"),
+                            QStringLiteral("Переменность увлажнения"), QStringLiteral("Пастбищная дигрессия"),
+                            QStringLiteral("Степень аллювиальности")},
+                           90, QRect(344, 4, 145, 17));
+    ListBox3VertOS = list("ListBox3VertOS",
+                          {QStringLiteral("Богатство-засоление"), QStringLiteral("Переменность увлажнения"),
+                           QStringLiteral("Пастбищная дигрессия"), QStringLiteral("Степень аллювиальности")},
+                          70, QRect(600, 4, 145, 17));
+    LstBx_LEG = list("LstBx_LEG", legendItems(), 511, QRect(816, 4, 161, 17), true);
+    LstBx_VOr = list("LstBx_VOr",
+                     {QStringLiteral("Интервалы и точки"), QStringLiteral("Только точки"),
+                      QStringLiteral("Только интервалы")},
+                     60, QRect(1072, 4, 129, 17));
+    // Choosing a method does not recalculate; every graph choice redraws at once.
+    for (CollapsibleList *l : {ListBox4GorizOS, ListBox3VertOS, LstBx_VOr, LstBx_LEG})
+        connect(l, &CollapsibleList::chosen, this, &ScalesPage::SpeedButtonORDINAZIAClick);
+    LstBx_LEG->installEventFilter(this);
+
+    Panel10 = new QWidget(this);
+    Panel10->setObjectName(QStringLiteral("Panel10"));
+    Panel10->setGeometry(0, 0, 129, 25);
+    const auto button = [this](const char *name, int x, const QString &hint, QStyle::StandardPixmap icon,
+                               void (ScalesPage::*handler)()) {
+        auto *b = new QToolButton(Panel10);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(x, 0, 25, 25);
+        b->setToolTip(hint);
+        b->setIcon(style()->standardIcon(icon));
+        b->setAutoRaise(true);
+        connect(b, &QToolButton::clicked, this, handler);
+        return b;
+    };
+    SpeedButton6 = button("SpeedButton6", 0, QStringLiteral("Рассчитать!"), QStyle::SP_MediaPlay,
+                          &ScalesPage::SpeedButton6Click);
+    SpeedButtonORDINAZIA = button("SpeedButtonORDINAZIA", 25, QStringLiteral("Построить графики ординации"),
+                                  QStyle::SP_FileDialogContentsView, &ScalesPage::SpeedButtonORDINAZIAClick);
+    SpeedButton4OSVEGITRANENSKOGO =
+        button("SpeedButton4OSVEGITRANENSKOGO", 50, QStringLiteral("Обновить данные экологических шкал"),
+               QStyle::SP_BrowserReload, &ScalesPage::SpeedButton4OSVEGITRANENSKOGOClick);
+    SpeedButtonSaveRAMTAB = button("SpeedButtonSaveRAMTAB", 75, QStringLiteral("Сохранить таблицу анализа"),
+                                   QStyle::SP_DialogSaveButton, &ScalesPage::SpeedButtonSaveRAMTABClick);
+    SpeedButton5 = button("SpeedButton5", 100, QStringLiteral("Сохранить график ординации"), QStyle::SP_DriveFDIcon,
+                          &ScalesPage::SpeedButton5Click);
+
+    for (CollapsibleList *l : {ListBoxRamMethod, ListBox4GorizOS, ListBox3VertOS, LstBx_LEG, LstBx_VOr})
+        l->raise();
+}
+
+QLabel *ScalesPage::headerPanel(const QString &caption, const QRect &geometry)
+{
+    auto *panel = new QLabel(caption, this);
+    panel->setGeometry(geometry);
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    paintMoneyGreen(panel);
+    return panel;
+}
+
+void ScalesPage::buildTables()
+{
+    QList<int> analysisWidths = {25, 82, 89, 104};
+    for (int i = 0; i < 15; ++i)
+        analysisWidths << 25;
+    StrGr_ScE = new ScaleGrid(&m_session.analysisTable(), AnalysisTable::HeaderRowCount, analysisWidths, this);
+    StrGr_ScE->setObjectName(QStringLiteral("StrGr_ScE"));
+    StrGr_ScE->setGeometry(0, 25, 713, 416);
+    connect(StrGr_ScE, &ScaleGrid::cellSelected, this, &ScalesPage::StrGr_ScESelectCell);
+    connect(StrGr_ScE, &ScaleGrid::pointerMoved, this, &ScalesPage::StrGr_ScEMouseMove);
+
+    QList<int> speciesWidths = {22, 171};
+    for (int i = 0; i < 10; ++i)
+        speciesWidths << 30;
+    StrGr_ScD = new ScaleGrid(&m_session.speciesTable(), SpeciesScaleTable::HeaderRowCount, speciesWidths, this);
+    StrGr_ScD->setObjectName(QStringLiteral("StrGr_ScD"));
+    StrGr_ScD->setGeometry(712, 25, 521, 792);
+
+    const QList<std::pair<QString, QRect>> panels = {
+        {QStringLiteral("№"), {0, 24, 25, 33}},
+        {QStringLiteral("Ключев. слова"), {26, 24, 82, 33}},
+        {QStringLiteral("Формация"), {109, 24, 89, 33}},
+        {QStringLiteral("Ассоциация"), {199, 24, 104, 33}},
+        {QStringLiteral("УВЛАЖН"), {304, 24, 51, 17}},
+        {QStringLiteral("БОГ-ЗАС"), {356, 24, 51, 17}},
+        {QStringLiteral("ПЕРЕМ"), {408, 24, 51, 17}},
+        {QStringLiteral("ДИГРЕС"), {460, 24, 51, 17}},
+        {QStringLiteral("АЛЛЮВ"), {512, 24, 51, 17}},
+        {QStringLiteral("УВ"), {564, 24, 25, 33}},
+        {QStringLiteral("БЗ"), {590, 24, 25, 33}},
+        {QStringLiteral("ПЕР"), {616, 24, 25, 33}},
+        {QStringLiteral("ДИГ"), {642, 24, 25, 33}},
+        {QStringLiteral("АЛЛ"), {669, 24, 25, 33}},
+        {QStringLiteral("№"), {712, 24, 22, 33}},
+        {QStringLiteral("Вид / Species"), {735, 24, 171, 33}},
+        {QStringLiteral("УВЛАЖН"), {907, 24, 61, 17}},
+        {QStringLiteral("БОГ-ЗАС"), {969, 24, 61, 17}},
+        {QStringLiteral("ПЕРЕМ"), {1031, 24, 61, 17}},
+        {QStringLiteral("ДИГРЕС"), {1093, 24, 61, 17}},
+        {QStringLiteral("АЛЛЮВ"), {1155, 24, 62, 17}},
+    };
+    for (const auto &[caption, geometry] : panels)
+        headerPanel(caption, geometry);
+}
+
+void ScalesPage::buildGraphPanel()
+{
+    PanelORDINAZII = new QWidget(this);
+    PanelORDINAZII->setObjectName(QStringLiteral("PanelORDINAZII"));
+    PanelORDINAZII->setGeometry(0, 440, 713, 377);
+    paintMoneyGreen(PanelORDINAZII);
+    Image2RamGraf = new QLabel(PanelORDINAZII);
+    Image2RamGraf->setObjectName(QStringLiteral("Image2RamGraf"));
+    Image2RamGraf->setGeometry(16, 8, OrdinationPainter::Width, OrdinationPainter::Height);
+    m_graph = QImage(OrdinationPainter::Width, OrdinationPainter::Height, QImage::Format_RGB32);
+    m_graph.fill(Qt::white);
+    Image2RamGraf->setPixmap(QPixmap::fromImage(m_graph));
+}
+
+OrdinationChoices ScalesPage::choices() const
+{
+    OrdinationChoices c;
+    c.horizontal = ListBox4GorizOS->selectedIndex();
+    c.vertical = ListBox3VertOS->selectedIndex();
+    c.view = LstBx_VOr->selectedIndex();
+    c.legend = LstBx_LEG->selectedIndex();
+    return c;
+}
+
+void ScalesPage::applyInterfaceTexts()
+{
+    m_session.setInterfaceLines(m_host.interfaceLines());
+    m_session.speciesTable().numberRows();
+}
+
+void ScalesPage::clearScores(int lastRow)
+{
+    m_session.clearScores(lastRow);
+}
+
+void ScalesPage::showError(const QString &text)
+{
+    m_host.dialogs().beep();
+    m_host.dialogs().message(this, ErrorTitle, text, Dialogs::Icon::Critical);
+}
+
+bool ScalesPage::refresh()
+{
+    m_host.countDescriptions();
+    QString error;
+    if (m_session.refresh(m_host.scaleLibrary(), m_progress, &error))
+        return true;
+    showError(error);
+    return false;
+}
+
+void ScalesPage::SpeedButton4OSVEGITRANENSKOGOClick()
+{
+    refresh();
+}
+
+void ScalesPage::SpeedButton6Click()
+{
+    if (!m_session.refreshDone())
+        m_host.countDescriptions();
+    QString error;
+    if (!m_session.calculate(ListBoxRamMethod->selectedIndex(), m_host.scaleLibrary(), m_progress, &error)) {
+        showError(error);
+        return;
+    }
+    m_host.flashWindow();
+    SpeedButtonORDINAZIAClick();
+}
+
+void ScalesPage::SpeedButtonORDINAZIAClick()
+{
+    QString error;
+    const bool ok = OrdinationPainter(m_session.analysisTable(), m_host.descriptionTable(), m_session.locale())
+                        .render(&m_graph, choices(), &error);
+    Image2RamGraf->setPixmap(QPixmap::fromImage(m_graph));
+    if (!ok)
+        showError(error);
+}
+
+void ScalesPage::SpeedButtonSaveRAMTABClick()
+{
+    FileDialogOptions options;
+    options.title = QStringLiteral("Мирвела // Verdanta 1.0");
+    options.filters = {QStringLiteral("Текстовый файл (*.txt)")};
+    options.defaultSuffix = QStringLiteral("txt");
+    options.confirmOverwrite = true;
+    const QStringList lines = m_session.exportLines();
+    const QString name = m_host.dialogs().saveFileName(this, options);
+    if (name.isEmpty())
+        return;
+    QString error;
+    if (!writeTextLines(name, lines, &error))
+        showError(error);
+}
+
+void ScalesPage::SpeedButton5Click()
+{
+    FileDialogOptions options;
+    options.title = QStringLiteral("Сохранить график ординации");
+    options.filters = pictureFilters();
+    options.defaultSuffix = QStringLiteral("jpeg");
+    options.confirmOverwrite = true;
+    const QString name = m_host.dialogs().saveFileName(this, options);
+    // Always a Windows bitmap, whatever the extension; a failure is ignored, as it always was.
+    if (!name.isEmpty())
+        OrdinationPainter::saveBmp(m_graph, name);
+}
+
+void ScalesPage::StrGr_ScESelectCell(int column, int row)
+{
+    Q_UNUSED(column);
+    if (row >= AnalysisTable::HeaderRowCount)
+        m_session.showSpeciesOfAnalysisRow(row);
+}
+
+void ScalesPage::StrGr_ScEMouseMove()
+{
+    StrGr_ScE->showSeparators({StrGr_ScE->cellWidthSum(3), StrGr_ScE->cellWidthSum(13)}, SeparatorGreen);
+}
+
+void ScalesPage::PageControl1MouseMove()
+{
+    StrGr_ScEMouseMove();
+}
+
+void ScalesPage::Panel2MouseMove()
+{
+    const DescriptionTable &gbo = m_host.descriptionTable();
+    const int current = m_host.currentDescription();
+    for (int k = 1; k <= record::ExtraFieldCount; ++k)
+        LstBx_LEG->item(26 + k)->setText(gbo.cell(record::extraNameColumn(k), current));
+}
+
+void ScalesPage::LstBx_LEGEnter()
+{
+    Panel2MouseMove();
+}
+
+bool ScalesPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Panel2 && event->type() == QEvent::MouseMove)
+        Panel2MouseMove();
+    else if (watched == LstBx_LEG && event->type() == QEvent::FocusIn)
+        LstBx_LEGEnter();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace verdanta

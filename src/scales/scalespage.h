@@ -1,0 +1,90 @@
+#pragma once
+
+#include "analysis/analysissession.h"
+#include "analysis/ordinationchoices.h"
+
+#include <QImage>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+namespace verdanta {
+
+class CollapsibleList;
+class ScaleGrid;
+class ScalesHost;
+
+// The content of the tab "Шкалы": the method and graph choice lists on the top strip, the tool
+// buttons, the analysis table `StrGr_ScE`, the species scale table `StrGr_ScD` and the
+// ordination graph `Image2RamGraf`. Controls and handlers keep the system's names; the window
+// is reached only through ScalesHost.
+class ScalesPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ScalesPage(ScalesHost &host, QWidget *parent = nullptr);
+    ~ScalesPage() override;
+
+    AnalysisSession &session() { return m_session; }
+    // The graph surface as last drawn.
+    const QImage &graph() const { return m_graph; }
+    OrdinationChoices choices() const;
+
+    // Start-up: the header cells of both tables from the interface texts and the numbers of the
+    // species scale table. The start-up step then presses SpeedButtonORDINAZIA.
+    void applyInterfaceTexts();
+    // Open and New: the score store is emptied for rows 0..lastRow and the next "Рассчитать!"
+    // runs the scale refresh again.
+    void clearScores(int lastRow);
+
+public slots:
+    void SpeedButton6Click();                  // "Рассчитать!"
+    void SpeedButtonORDINAZIAClick();          // "Построить графики ординации"
+    void SpeedButton4OSVEGITRANENSKOGOClick(); // "Обновить данные экологических шкал"
+    void SpeedButtonSaveRAMTABClick();         // "Сохранить таблицу анализа"
+    void SpeedButton5Click();                  // "Сохранить график ординации"
+    void StrGr_ScESelectCell(int column, int row);
+    void StrGr_ScEMouseMove();
+    // Pointer movement over the window's page control draws the separator lines too.
+    void PageControl1MouseMove();
+    void Panel2MouseMove();
+    void LstBx_LEGEnter();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class Progress;
+
+    void buildTopStrip();
+    void buildTables();
+    void buildGraphPanel();
+    QLabel *headerPanel(const QString &caption, const QRect &geometry);
+    void showError(const QString &text);
+    bool refresh();
+
+    ScalesHost &m_host;
+    AnalysisSession m_session;
+    Progress *m_progress;
+    QImage m_graph;
+
+    QWidget *Panel2 = nullptr;
+    QWidget *Panel10 = nullptr;
+    QToolButton *SpeedButton6 = nullptr;
+    QToolButton *SpeedButtonORDINAZIA = nullptr;
+    QToolButton *SpeedButton4OSVEGITRANENSKOGO = nullptr;
+    QToolButton *SpeedButtonSaveRAMTAB = nullptr;
+    QToolButton *SpeedButton5 = nullptr;
+    CollapsibleList *ListBoxRamMethod = nullptr;
+    CollapsibleList *ListBox4GorizOS = nullptr;
+    CollapsibleList *ListBox3VertOS = nullptr;
+    CollapsibleList *LstBx_LEG = nullptr;
+    CollapsibleList *LstBx_VOr = nullptr;
+    ScaleGrid *StrGr_ScE = nullptr;
+    ScaleGrid *StrGr_ScD = nullptr;
+    QWidget *PanelORDINAZII = nullptr;
+    QLabel *Image2RamGraf = nullptr;
+};
+
+} // namespace verdanta

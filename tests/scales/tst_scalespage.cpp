@@ -1,0 +1,414 @@
+// The tab "Шкалы" against a fake window: what lives in the widget (the buttons and their order of
+// operations, the lists, the dialogs, the progress panel, the separator lines).
+#include "analysis/ordinationpainter.h"
+#include "scales/collapsiblelist.h"
+#include "scales/scalegrid.h"
+#include "scales/scaleshost.h"
+#include "scales/scalespage.h"
+#include "store/descriptionrecord.h"
+#include "store/descriptiontable.h"
+#include "store/textfile.h"
+#include "ui/scripteddialogs.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace verdanta;
+
+namespace {
+
+QStringList fixtureLines(const QString &name)
+{
+    QStringList lines;
+    QString error;
+    if (!readTextLines(QStringLiteral(ANALYSIS_DATA_DIR "/") + name, &lines, &error))
+        qFatal("%s", qPrintable(error));
+    return lines;
+}
+
+class FakeHost : public ScalesHost
+{
+public:
+    FakeHost()
+    {
+        gbo.fillFromLines(fixtureLines(QStringLiteral("descriptions.gbo")));
+        library = fixtureLines(QStringLiteral("library.vlb"));
+        interface = fixtureLines(QStringLiteral("interface.vlb"));
+    }
+
+    DescriptionTable gbo;
+    int current = 1;
+    QStringList library;
+    QStringList interface;
+    ScriptedDialogs scripted;
+    int counts = 0;
+    int flashes = 0;
+    bool progressVisible = false;
+    int gauge = 0;
+    QList<int> gaugeHistory;
+
+    DescriptionTable &descriptionTable() override { return gbo; }
+    int currentDescription() const override { return current; }
+    int countDescriptions() override
+    {
+        ++counts;
+        return gbo.countDescriptions();
+    }
+    QStringList scaleLibrary() const override { return library; }
+    QStringList interfaceLines() const override { return interface; }
+    Dialogs &dialogs() override { return scripted; }
+    void showProgress() override { progressVisible = true; }
+    void setProgress(int percent) override
+    {
+        gauge = qBound(0, percent, 100);
+        gaugeHistory << gauge;
+    }
+    int progress() const override { return gauge; }
+    void hideProgress() override { progressVisible = false; }
+    void flashWindow() override { ++flashes; }
+};
+
+struct Fixture
+{
+    FakeHost host;
+    ScalesPage page{host};
+    Fixture()
+    {
+        page.applyInterfaceTexts();
+        page.SpeedButtonORDINAZIAClick();
+    }
+    template <typename T> T *child(const char *name) { return page.findChild<T *>(QString::fromLatin1(name)); }
+    CollapsibleList *list(const char *name) { return child<CollapsibleList>(name); }
+    void press(const char *button) { child<QToolButton>(button)->click(); }
+    QString cell(int column, int row) { return page.session().analysisTable().cell(column, row); }
+    QImage expectedGraph(const OrdinationChoices &choices)
+    {
+        QImage image;
+        QString error;
+        OrdinationPainter(page.session().analysisTable(), host.gbo).render(&image, choices, &error);
+        return image;
+    }
+};
+
+void clickItem(CollapsibleList *list, int index)
+{
+    // Open the list as the pointer does, then click the item.
+    list->pointerMovedTo(0);
+    const QRect r = list->visualItemRect(list->item(index));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+} // namespace
+
+class TestScalesPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void startUp();
+    void toolButtons_data();
+    void toolButtons();
+    void calculateRefreshesOnlyTheFirstTime();
+    void openOrNewMakesTheNextCalculationRefresh();
+    void methodChosenInTheList();
+    void conversionFailureIsReported();
+    void listPointerRules();
+    void graphChoicesRedraw();
+    void legendFieldNamesFromCurrentDescription();
+    void rowSelectionFillsSpeciesTable();
+    void exportThroughTheDialog();
+    void exportFailureIsReported();
+    void graphSavedAsBitmap();
+    void separatorLinesOnPointerMovement();
+};
+
+void TestScalesPage::startUp()
+{
+    Fixture f;
+    // Headers from the interface texts, the species table numbered, the empty graph drawn.
+    QCOMPARE(f.cell(1, 0), QStringLiteral("Ключев. слова"));
+    QCOMPARE(f.cell(5, 1), QStringLiteral("макс"));
+    QCOMPARE(f.page.session().speciesTable().cell(0, 101), QStringLiteral("100"));
+    DescriptionTable empty;
+    AnalysisTable emptyTable;
+    QImage emptyGraph;
+    QString error;
+    QVERIFY(OrdinationPainter(emptyTable, empty).render(&emptyGraph, {}, &error));
+    // The fixture has descriptions but no estimates yet: only points and marks at the origin
+    // differ from the empty graph, and the grid is the same.
+    QCOMPARE(f.page.graph().size(), QSize(681, 361));
+    QCOMPARE(f.page.graph().pixel(61, 0), emptyGraph.pixel(61, 0));
+    const QLabel *surface = f.child<QLabel>("Image2RamGraf");
+    QCOMPARE(surface->pixmap().toImage().convertToFormat(QImage::Format_RGB32), f.page.graph());
+    QCOMPARE(f.list("ListBoxRamMethod")->displayText(), QStringLiteral("Среднее"));
+    QCOMPARE(f.list("LstBx_LEG")->displayText(), QStringLiteral("Формация"));
+    QCOMPARE(f.list("LstBx_LEG")->count(), 39);
+    QCOMPARE(f.list("LstBx_LEG")->item(26)->text(), QStringLiteral("Облачность\t\t"));
+}
+
+void TestScalesPage::toolButtons_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("calculate") << "SpeedButton6" << 0 << "Рассчитать!";
+    QTest::newRow("draw") << "SpeedButtonORDINAZIA" << 25 << "Построить графики ординации";
+    QTest::newRow("refresh") << "SpeedButton4OSVEGITRANENSKOGO" << 50 << "Обновить данные экологических шкал";
+    QTest::newRow("export") << "SpeedButtonSaveRAMTAB" << 75 << "Сохранить таблицу анализа";
+    QTest::newRow("save graph") << "SpeedButton5" << 100 << "Сохранить график ординации";
+}
+
+void TestScalesPage::toolButtons()
+{
+    QFETCH(QString, name);
+    QFETCH(int, x);
+    QFETCH(QString, hint);
+    Fixture f;
+    const QToolButton *b = f.page.findChild<QToolButton *>(name);
+    QVERIFY(b);
+    QCOMPARE(b->geometry(), QRect(x, 0, 25, 25));
+    QCOMPARE(b->toolTip(), hint);
+}
+
+void TestScalesPage::calculateRefreshesOnlyTheFirstTime()
+{
+    Fixture f;
+    const QImage before = f.page.graph();
+    f.press("SpeedButton6");
+    QCOMPARE(f.host.counts, 1);
+    QCOMPARE(f.host.flashes, 1);
+    QVERIFY(!f.host.progressVisible);
+    QCOMPARE(f.host.gaugeHistory.last(), 100);
+    QCOMPARE(f.cell(4, 2), QStringLiteral("51,6666666666667"));
+    QCOMPARE(f.cell(18, 3), QStringLiteral("4"));
+    // The graph was redrawn from the new estimates.
+    QCOMPARE(f.page.graph(), f.expectedGraph({}));
+    QVERIFY(f.page.graph() != before);
+    QCOMPARE(f.host.scripted.shown.size(), 0);
+
+    f.press("SpeedButton6");
+    QCOMPARE(f.host.counts, 1);
+    QCOMPARE(f.host.flashes, 2);
+
+    // The refresh button always refreshes (and counts).
+    f.press("SpeedButton4OSVEGITRANENSKOGO");
+    QCOMPARE(f.host.counts, 2);
+}
+
+void TestScalesPage::openOrNewMakesTheNextCalculationRefresh()
+{
+    Fixture f;
+    f.press("SpeedButton6");
+    QCOMPARE(f.cell(6, 3), QStringLiteral("14"));
+    // A new file replaces description 2 by one without library species.
+    f.host.gbo.setCell(record::speciesNameColumn(0), 2, QStringLiteral("Nardus stricta"));
+    f.host.gbo.setCell(record::speciesNameColumn(1), 2, QStringLiteral("Nardus stricta"));
+    f.page.clearScores(f.host.gbo.countNonEmptyRows());
+    f.press("SpeedButton6");
+    QCOMPARE(f.host.counts, 2);
+    QCOMPARE(f.cell(6, 3), QString());
+    QCOMPARE(f.cell(15, 3), QString());
+}
+
+void TestScalesPage::methodChosenInTheList()
+{
+    Fixture f;
+    CollapsibleList *method = f.list("ListBoxRamMethod");
+    clickItem(method, 3);
+    QCOMPARE(method->selectedIndex(), 3);
+    QCOMPARE(method->displayText(), QStringLiteral("Медиана"));
+    QCOMPARE(method->height(), 17);
+    // Choosing does not calculate.
+    QCOMPARE(f.host.counts, 0);
+    QCOMPARE(f.cell(4, 2), QString());
+    f.press("SpeedButton6");
+    QCOMPARE(f.cell(4, 2), QStringLiteral("50"));
+
+    // The display slot itself: no method, nothing is computed, the old numbers stay.
+    clickItem(method, 0);
+    QCOMPARE(method->selectedIndex(), 0);
+    f.page.session().analysisTable().setCell(5, 2, QStringLiteral("61"));
+    f.press("SpeedButton6");
+    QCOMPARE(f.cell(5, 2), QStringLiteral("61"));
+}
+
+void TestScalesPage::conversionFailureIsReported()
+{
+    Fixture f;
+    f.host.gbo.setCell(record::speciesCoverColumn(1), 2, QStringLiteral("3%"));
+    f.press("SpeedButton6");
+    QCOMPARE(f.host.scripted.count("message"), 1);
+    const ScriptedDialogs::Shown &m = f.host.scripted.shown.first();
+    QCOMPARE(m.title, QStringLiteral("Мирвела // ОШИБКА!"));
+    QVERIFY2(m.text.contains(QStringLiteral("строке 2")) && m.text.contains(QStringLiteral("№ 2"))
+                 && m.text.contains(QStringLiteral("\"3%\"")),
+             qPrintable(m.text));
+    QCOMPARE(f.host.scripted.beeps, 1);
+    // Stopped: no flash, no estimates; the progress panel stays up, the identity is kept.
+    QCOMPARE(f.host.flashes, 0);
+    QVERIFY(f.host.progressVisible);
+    QCOMPARE(f.cell(4, 2), QString());
+    QCOMPARE(f.cell(2, 3), QStringLiteral("Степь"));
+    QCOMPARE(f.page.session().scores().score(0, 1, 0), 50.0f);
+}
+
+void TestScalesPage::listPointerRules()
+{
+    Fixture f;
+    CollapsibleList *method = f.list("ListBoxRamMethod");
+    method->pointerMovedTo(10);
+    QCOMPARE(method->height(), 60);
+    QCOMPARE(method->displayText(), QString());
+    method->pointerMovedTo(90);
+    QCOMPARE(method->height(), 17);
+    QCOMPARE(method->displayText(), QStringLiteral("Среднее"));
+    clickItem(method, 2);
+    method->pointerMovedTo(90);
+    QCOMPARE(method->displayText(), QStringLiteral("Смещ Станд Откл"));
+
+    // The legend list only opens and closes; its display slot is left alone.
+    CollapsibleList *legend = f.list("LstBx_LEG");
+    legend->pointerMovedTo(5);
+    QCOMPARE(legend->height(), 511);
+    QCOMPARE(legend->displayText(), QStringLiteral("Формация"));
+    legend->pointerMovedTo(150);
+    QCOMPARE(legend->height(), 17);
+    QCOMPARE(legend->displayText(), QStringLiteral("Формация"));
+}
+
+void TestScalesPage::graphChoicesRedraw()
+{
+    Fixture f;
+    f.press("SpeedButton6");
+    clickItem(f.list("ListBox4GorizOS"), 4);
+    QCOMPARE(f.page.graph(), f.expectedGraph({4, -1, -1, -1}));
+    clickItem(f.list("ListBox3VertOS"), 4);
+    clickItem(f.list("LstBx_VOr"), 3);
+    clickItem(f.list("LstBx_LEG"), 38);
+    QCOMPARE(f.page.choices().legend, 38);
+    QCOMPARE(f.page.graph(), f.expectedGraph({4, 4, 3, 38}));
+    QCOMPARE(f.list("LstBx_LEG")->displayText(), QStringLiteral("Убрать легенду"));
+    QCOMPARE(f.host.counts, 1);
+}
+
+void TestScalesPage::legendFieldNamesFromCurrentDescription()
+{
+    Fixture f;
+    f.host.current = 2;
+    f.host.gbo.setCell(record::extraNameColumn(1), 2, QStringLiteral("Экспозиция"));
+    f.host.gbo.setCell(record::extraNameColumn(10), 2, QStringLiteral("Пожар"));
+    QMouseEvent move(QEvent::MouseMove, QPointF(700, 10), QPointF(700, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(f.child<QWidget>("Panel2"), &move);
+    CollapsibleList *legend = f.list("LstBx_LEG");
+    QCOMPARE(legend->item(27)->text(), QStringLiteral("Экспозиция"));
+    QCOMPARE(legend->item(36)->text(), QStringLiteral("Пожар"));
+    QCOMPARE(legend->item(26)->text(), QStringLiteral("Облачность\t\t"));
+
+    // Focus on the legend list does the same for the description current then.
+    f.host.current = 1;
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(legend, &focus);
+    QCOMPARE(legend->item(27)->text(), QStringLiteral(" ")); // an empty cell read from a file
+}
+
+void TestScalesPage::rowSelectionFillsSpeciesTable()
+{
+    Fixture f;
+    f.press("SpeedButton6");
+    ScaleGrid *grid = f.child<ScaleGrid>("StrGr_ScE");
+    grid->setCurrentIndex(grid->model()->index(3, 5));
+    const SpeciesScaleTable &species = f.page.session().speciesTable();
+    QCOMPARE(species.rowItems(2), (QStringList{"1", "Festuca ovina", "45", "55", "14", "16", "", "", "", "", "", ""}));
+    QCOMPARE(species.rowItems(3), (QStringList{"2", "Carex acuta", "", "", "", "", "", "", "", "", "3", "5"}));
+    // The header rows stay out of the selectable rows.
+    QVERIFY(grid->isRowHidden(0) && grid->isRowHidden(1));
+}
+
+void TestScalesPage::exportThroughTheDialog()
+{
+    Fixture f;
+    f.press("SpeedButton6");
+    QTemporaryDir dir;
+    f.host.scripted.saveNames.enqueue(QString());
+    f.press("SpeedButtonSaveRAMTAB");
+    QCOMPARE(dir.isValid(), true);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+
+    const QString path = dir.filePath(QStringLiteral("анализ.txt"));
+    f.host.scripted.saveNames.enqueue(path);
+    f.press("SpeedButtonSaveRAMTAB");
+    const ScriptedDialogs::Shown &d = f.host.scripted.shown.last();
+    QCOMPARE(d.title, QStringLiteral("Мирвела // Verdanta 1.0"));
+    QCOMPARE(d.fileOptions.filters, QStringList{QStringLiteral("Текстовый файл (*.txt)")});
+    QCOMPARE(d.fileOptions.defaultSuffix, QStringLiteral("txt"));
+    QVERIFY(d.fileOptions.confirmOverwrite);
+    QFile written(path), golden(QStringLiteral(ANALYSIS_DATA_DIR "/export-mean.txt"));
+    QVERIFY(written.open(QIODevice::ReadOnly) && golden.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), golden.readAll());
+    QCOMPARE(f.host.scripted.count("message"), 0);
+}
+
+void TestScalesPage::exportFailureIsReported()
+{
+    Fixture f;
+    f.host.scripted.saveNames.enqueue(QStringLiteral("/nonexistent/folder/анализ.txt"));
+    f.press("SpeedButtonSaveRAMTAB");
+    QCOMPARE(f.host.scripted.count("message"), 1);
+    QCOMPARE(f.host.scripted.shown.last().title, QStringLiteral("Мирвела // ОШИБКА!"));
+    QVERIFY(f.host.scripted.shown.last().text.contains(QStringLiteral("/nonexistent/folder/анализ.txt")));
+    QCOMPARE(f.host.scripted.beeps, 1);
+}
+
+void TestScalesPage::graphSavedAsBitmap()
+{
+    Fixture f;
+    f.press("SpeedButton6");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("graph.jpeg"));
+    f.host.scripted.saveNames.enqueue(path);
+    f.press("SpeedButton5");
+    const ScriptedDialogs::Shown &d = f.host.scripted.shown.last();
+    QCOMPARE(d.fileOptions.defaultSuffix, QStringLiteral("jpeg"));
+    QVERIFY(d.fileOptions.confirmOverwrite);
+    QVERIFY(d.fileOptions.filters.join(u' ').contains(QStringLiteral("*.bmp")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(2), QByteArray("BM"));
+    QCOMPARE(QImage(path, "BMP").convertToFormat(QImage::Format_RGB32), f.page.graph());
+
+    // A failure is ignored without a message.
+    f.host.scripted.saveNames.enqueue(QStringLiteral("/nonexistent/folder/g.bmp"));
+    f.press("SpeedButton5");
+    QCOMPARE(f.host.scripted.count("message"), 0);
+}
+
+void TestScalesPage::separatorLinesOnPointerMovement()
+{
+    Fixture f;
+    f.page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    ScaleGrid *grid = f.child<ScaleGrid>("StrGr_ScE");
+    QVERIFY(grid->separators().isEmpty());
+    QTest::mouseMove(grid->viewport(), QPoint(100, 100));
+    QCOMPARE(grid->separators(), (QList<int>{303, 563}));
+    const QImage shot = grid->grab().toImage();
+    QCOMPARE(QColor(shot.pixel(303, 200)), QColor(0, 128, 0));
+    QCOMPARE(QColor(shot.pixel(563, 10)), QColor(0, 128, 0));
+    QVERIFY(QColor(shot.pixel(304, 200)) != QColor(0, 128, 0));
+    // The lines sit on the grid lines between the identity, the estimates and the midpoints.
+    QCOMPARE(grid->columnViewportPosition(4), 304);
+    QCOMPARE(grid->columnViewportPosition(14), 564);
+
+    // New contents remove them until the pointer moves again.
+    f.press("SpeedButton6");
+    QVERIFY(grid->separators().isEmpty());
+    f.page.PageControl1MouseMove();
+    QCOMPARE(grid->separators(), (QList<int>{303, 563}));
+}
+
+QTEST_MAIN(TestScalesPage)
+#include "tst_scalespage.moc"
