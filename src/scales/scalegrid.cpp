@@ -125,6 +125,13 @@ void ScaleGrid::hideSeparators()
     m_overlay->hide();
 }
 
+// The table view sets its margins for its own headers; the fixed rows take that place instead.
+void ScaleGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    setViewportMargins(0, m_headerRows * (RowHeight + 1), 0, 0);
+}
+
 void ScaleGrid::mouseMoveEvent(QMouseEvent *event)
 {
     QTableView::mouseMoveEvent(event);

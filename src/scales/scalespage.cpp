@@ -85,6 +85,10 @@ ScalesPage::ScalesPage(ScalesHost &host, QWidget *parent)
     setObjectName(QStringLiteral("TabSheet2"));
     paintMoneyGreen(this);
     setMinimumSize(1233, 817);
+    // The small font of the original form: the captions and grids are laid out for it.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
     buildTables();
     buildGraphPanel();
     buildTopStrip();

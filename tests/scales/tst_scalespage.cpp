@@ -324,8 +324,13 @@ void TestScalesPage::rowSelectionFillsSpeciesTable()
     const SpeciesScaleTable &species = f.page.session().speciesTable();
     QCOMPARE(species.rowItems(2), (QStringList{"1", "Festuca ovina", "45", "55", "14", "16", "", "", "", "", "", ""}));
     QCOMPARE(species.rowItems(3), (QStringList{"2", "Carex acuta", "", "", "", "", "", "", "", "", "3", "5"}));
-    // The header rows stay out of the selectable rows.
+    // The header rows stay fixed above the scrolling rows, out of the selectable ones.
     QVERIFY(grid->isRowHidden(0) && grid->isRowHidden(1));
+    f.page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    QCOMPARE(grid->viewport()->y(), 32);
+    QCOMPARE(grid->rowViewportPosition(2), 0);
+    QCOMPARE(grid->headerRowsView()->geometry(), QRect(0, 0, 713, 32));
 }
 
 void TestScalesPage::exportThroughTheDialog()
