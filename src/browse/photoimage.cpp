@@ -70,6 +70,13 @@ void PhotoImage::reloadPicture()
         clearPicture();
 }
 
+void PhotoImage::mousePressEvent(QMouseEvent *event)
+{
+    // A new press starts a new click, whatever became of the release of a double click.
+    m_afterDoubleClick = false;
+    QLabel::mousePressEvent(event);
+}
+
 void PhotoImage::mouseReleaseEvent(QMouseEvent *event)
 {
     QLabel::mouseReleaseEvent(event);

@@ -1,0 +1,468 @@
+// The table of contents, the view refresh with its marks and photos, selection and deletion.
+
+#include "browse/browsehost.h"
+#include "browse/deletepanel.h"
+#include "browse/descriptionbrowser.h"
+#include "browse/descriptionview.h"
+#include "browse/photoimage.h"
+#include "browse/photopanel.h"
+#include "store/descriptionrecord.h"
+#include "store/descriptiontable.h"
+#include "ui/imagecanvas.h"
+#include "ui/scripteddialogs.h"
+#include "ui/stringgrid.h"
+#include "ui/stringtablemodel.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace verdanta;
+
+namespace {
+
+class FakeHost : public BrowseHost
+{
+public:
+    DescriptionTable table;
+    ScriptedDialogs shownDialogs;
+    int current = 1;
+    bool unsaved = false;
+    QString status = QStringLiteral("greeting");
+
+    DescriptionTable &descriptionTable() override { return table; }
+    int currentDescription() const override { return current; }
+    void setCurrentDescription(int row) override { current = row; }
+    void setUnsaved() override { unsaved = true; }
+    void setStatusText(const QString &text) override { status = text; }
+    Dialogs &dialogs() override { return shownDialogs; }
+};
+
+struct Browsing
+{
+    FakeHost host;
+    QWidget page;
+    DescriptionBrowser browser{host, &page, &page};
+
+    Browsing()
+    {
+        page.resize(1600, 950);
+        browser.arrange(page.size(), 26, 28);
+    }
+
+    void describe(int row, int office, const QString &author)
+    {
+        host.table.setCell(record::MarkerColumn, row, record::Marker);
+        host.table.setCell(record::OfficeNumberColumn, row, QString::number(office));
+        host.table.setCell(record::AuthorColumn, row, author);
+    }
+
+    void show(int row)
+    {
+        host.current = row;
+        browser.SpeedButtonOSWEGITClick();
+    }
+};
+
+QString tag(int column)
+{
+    return QStringLiteral("c%1").arg(column);
+}
+
+// Every cell of the view that shows a record column, as (grid, column, row, record column).
+struct Mapped
+{
+    const char *grid;
+    int column;
+    int row;
+    int recordColumn;
+};
+
+QList<Mapped> viewMap()
+{
+    QList<Mapped> map;
+    for (int r = 0; r <= 35; ++r)
+        map.append({"StrGr_PRV", 1, r, r + 1});
+    for (int r = 26; r <= 35; ++r)
+        map.append({"StrGr_PRV", 0, r, r + 11});
+    for (int i = 0; i <= 4; ++i)
+        for (int k = 0; k <= 3; ++k)
+            map.append({"StrGr_YRV", k, i + 1, 60 + 4 * i + k});
+    for (int p = 1; p <= 4; ++p) {
+        map.append({"StrGr_FEV", 0, p, 78 + 2 * p});
+        map.append({"StrGr_FEV", 1, p, 79 + 2 * p});
+    }
+    for (int s = 0; s <= 150; ++s) {
+        for (int j = 1; j <= 4; ++j)
+            map.append({"StrGr_TKA", j, s, 90 + 5 * s + j});
+        map.append({"StrGr_TKV", 0, s, 95 + 5 * s});
+    }
+    for (int c = 0; c <= 4; ++c)
+        map.append({"StrGr_BOD", c, 2, 850 + c});
+    for (int h = 0; h <= 9; ++h)
+        for (int k = 0; k <= 9; ++k)
+            map.append({"StrGr_BOD", k + 1, 4 + h, 860 + 10 * h + k});
+    const struct { const char *grid; int base; int rows; } layers[] = {
+        {"StrGr_YP1", 960, 5}, {"StrGr_YP2", 1000, 5}, {"StrGr_YP3", 1040, 5}, {"StrGr_YPK", 1080, 10}};
+    for (const auto &l : layers)
+        for (int r = 0; r < l.rows; ++r)
+            for (int c = 0; c <= 7; ++c)
+                map.append({l.grid, c, r + 1, l.base + 8 * r + c});
+    for (int c = 0; c <= 4; ++c)
+        map.append({"StrGr_TOC", c, 7, 3 + c});
+    return map;
+}
+
+QColor pixel(const ImageCanvas *strip, int slot, int x, int y)
+{
+    return strip->image().pixelColor(x, 15 * slot + y);
+}
+
+// The slot's own band below the few pixels that the mark of the slot above may reach into.
+bool bandIsWhite(const ImageCanvas *strip, int slot)
+{
+    for (int y = 15 * slot + 3; y < qMin(15 * slot + 15, strip->image().height()); ++y)
+        for (int x = 0; x < strip->image().width(); ++x)
+            if (strip->image().pixelColor(x, y) != QColor(Qt::white))
+                return false;
+    return true;
+}
+
+QString writeImage(const QTemporaryDir &dir, const QString &name, QSize size, const char *format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(30, 120, 40));
+    const QString path = dir.filePath(name);
+    image.save(path, format);
+    return path;
+}
+
+} // namespace
+
+class TestBrowse : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void tableOfContentsShape();
+    void viewRefreshShowsEveryCellOfTheRow();
+    void marksOnlyForLayersOneToFiveAndPhasesOneToFour();
+    void selectingARowShowsIt();
+    void clickingARowSelectsIt();
+    void deleteRowThreeOfFive();
+    void deletingAnEmptyRowStillReports();
+    void keepHidesTheConfirmation();
+    void trackBarScrollsTheSpeciesPanel();
+    void photosStopAtTheFirstFailure_data();
+    void photosStopAtTheFirstFailure();
+    void largePhotoIsDecodedAtTheShownSize();
+    void enlargeAndRestorePhotoOne();
+};
+
+void TestBrowse::tableOfContentsShape()
+{
+    Browsing b;
+    StringGrid *toc = b.browser.StrGr_TOC;
+    QCOMPARE(toc->table()->rowCount(), 1002);
+    QCOMPARE(toc->table()->columnCount(), 5);
+    QCOMPARE(toc->fixedRows(), 1);
+    QCOMPARE(toc->selectionBehavior(), QAbstractItemView::SelectRows);
+    const int widths[] = {40, 41, 210, 160, 127};
+    for (int c = 0; c < 5; ++c)
+        QCOMPARE(toc->columnWidth(c), widths[c]);
+    b.describe(1, 4, QStringLiteral("Автор"));
+    b.show(1);
+    QCOMPARE(toc->model()->index(1, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+}
+
+void TestBrowse::viewRefreshShowsEveryCellOfTheRow()
+{
+    Browsing b;
+    for (int c = 0; c <= 1159; ++c) // 1159: the shrub cell one past the record, kept in memory
+        b.host.table.setCell(c, 7, tag(c));
+    b.show(7);
+
+    const QList<Mapped> map = viewMap();
+    for (const Mapped &m : map) {
+        auto *grid = b.page.findChild<StringGrid *>(QLatin1String(m.grid));
+        QVERIFY2(grid, m.grid);
+        QVERIFY2(grid->cell(m.column, m.row) == tag(m.recordColumn),
+                 qPrintable(QStringLiteral("%1 (%2, %3): %4").arg(m.grid).arg(m.column).arg(m.row).arg(grid->cell(m.column, m.row))));
+    }
+    QCOMPARE(b.browser.view->StrGr_YPK->cell(7, 10), tag(1159));
+    QCOMPARE(b.browser.view->StrGr_TKA->cell(1, 150), tag(841));
+    QCOMPARE(b.browser.view->MemoV_PRM->toPlainText(), tag(51));
+    QCOMPARE(b.browser.view->StrGr_TKA->cell(0, 0), QString()); // the numbers are the window's
+
+    // An empty row overwrites every cell.
+    b.show(8);
+    for (const Mapped &m : map) {
+        auto *grid = b.page.findChild<StringGrid *>(QLatin1String(m.grid));
+        if (QLatin1String(m.grid) != QLatin1String("StrGr_TOC"))
+            QVERIFY2(grid->cell(m.column, m.row).isEmpty(), m.grid);
+    }
+    QCOMPARE(b.browser.view->MemoV_PRM->toPlainText(), QString());
+    // The contents keep row 7 as it was last refreshed.
+    QCOMPARE(b.browser.StrGr_TOC->cell(1, 7), tag(4));
+}
+
+void TestBrowse::marksOnlyForLayersOneToFiveAndPhasesOneToFour()
+{
+    Browsing b;
+    const QStringList layers = {"1", "2", "3", "4", "5", "6", "", "x", " ", "0"};
+    const QStringList phases = {"1", "2", "3", "4", "5", "", "0", "1 ", " ", "x"};
+    for (int s = 0; s < layers.size(); ++s) {
+        b.host.table.setCell(record::speciesLayerColumn(s), 2, layers[s]);
+        b.host.table.setCell(record::speciesPhaseColumn(s), 2, phases[s]);
+    }
+    b.host.table.setCell(record::speciesLayerColumn(150), 2, QStringLiteral("3"));
+    b.show(2);
+
+    const ImageCanvas *layer = b.browser.view->Image_SpW;
+    const ImageCanvas *phase = b.browser.view->Image_SpV;
+    // A point of each layer mark's fill that no line crosses, with the mark's colour.
+    QCOMPARE(pixel(layer, 0, 1, 10), QColor(0, 255, 0));   // lime
+    QCOMPARE(pixel(layer, 1, 1, 10), QColor(255, 255, 0)); // yellow
+    QCOMPARE(pixel(layer, 2, 11, 4), QColor(255, 0, 0));   // red
+    QCOMPARE(pixel(layer, 2, 5, 8), QColor(255, 0, 0));    // the red ellipse
+    QCOMPARE(pixel(layer, 3, 1, 10), QColor(0, 0, 255));   // blue
+    QCOMPARE(pixel(layer, 4, 1, 10), QColor(128, 0, 128)); // purple
+    // The figures: black lines on 1 and 2, yellow on 4, lime on 5.
+    QCOMPARE(pixel(layer, 0, 5, 11), QColor(Qt::black));
+    QCOMPARE(pixel(layer, 1, 5, 11), QColor(Qt::black));
+    QCOMPARE(pixel(layer, 3, 0, 3), QColor(255, 255, 0));
+    QCOMPARE(pixel(layer, 4, 5, 11), QColor(0, 255, 0));
+    // Phase marks: a green sprout, a red flower, red berries, an olive seed.
+    QCOMPARE(pixel(phase, 0, 5, 8), QColor(0, 128, 0));
+    QCOMPARE(pixel(phase, 1, 6, 12), QColor(255, 0, 0));
+    QCOMPARE(pixel(phase, 2, 3, 13), QColor(255, 0, 0));
+    QCOMPARE(pixel(phase, 3, 7, 12), QColor(128, 128, 0));
+    for (int s = 5; s < layers.size(); ++s)
+        QVERIFY2(bandIsWhite(layer, s), qPrintable(QStringLiteral("layer text \"%1\"").arg(layers[s])));
+    for (int s = 4; s < phases.size(); ++s)
+        QVERIFY2(bandIsWhite(phase, s), qPrintable(QStringLiteral("phase text \"%1\"").arg(phases[s])));
+    // Slot 150 lies beyond the list's rows but has its place on the strip.
+    QCOMPARE(pixel(layer, 150, 11, 4), QColor(255, 0, 0));
+
+    // The next description without marks leaves both strips white.
+    b.show(3);
+    for (int s = 0; s <= 150; ++s) {
+        QVERIFY(bandIsWhite(layer, s));
+        QVERIFY(bandIsWhite(phase, s));
+    }
+}
+
+void TestBrowse::selectingARowShowsIt()
+{
+    Browsing b;
+    b.describe(4, 12, QStringLiteral("Иванова"));
+    b.show(4); // the contents list row 4
+    b.host.table.setCell(record::AuthorColumn, 4, QStringLiteral("Петрова"));
+
+    b.host.current = 1;
+    b.browser.StrGr_TOCSelectCell(2, 4);
+    // The status shows the contents as they were before the refresh.
+    QCOMPARE(b.host.status, QStringLiteral("12 Иванова"));
+    QCOMPARE(b.host.current, 4);
+    QCOMPARE(b.browser.StrGr_TOC->cell(3, 4), QStringLiteral("Петрова"));
+    QCOMPARE(b.browser.view->StrGr_PRV->cell(1, 5), QStringLiteral("Петрова"));
+
+    // An empty row becomes the current description: empty view, a single blank in the status.
+    b.browser.StrGr_TOCSelectCell(0, 900);
+    QCOMPARE(b.host.status, QStringLiteral(" "));
+    QCOMPARE(b.host.current, 900);
+    QCOMPARE(b.browser.view->StrGr_PRV->cell(1, 5), QString());
+}
+
+void TestBrowse::clickingARowSelectsIt()
+{
+    Browsing b;
+    b.page.show();
+    b.describe(2, 5, QStringLiteral("Сидоров"));
+    b.show(2);
+    b.host.current = 1;
+    StringGrid *toc = b.browser.StrGr_TOC;
+    QTest::mouseClick(toc->viewport(), Qt::LeftButton, {}, toc->visualRect(toc->model()->index(2, 1)).center());
+    QCOMPARE(b.host.current, 2);
+    QCOMPARE(b.host.status, QStringLiteral("5 Сидоров"));
+
+    // The header row is no selection.
+    b.host.status.clear();
+    QTest::mouseClick(toc->viewport(), Qt::LeftButton, {}, toc->visualRect(toc->model()->index(0, 1)).center());
+    QCOMPARE(b.host.current, 2);
+    QCOMPARE(b.host.status, QString());
+}
+
+void TestBrowse::deleteRowThreeOfFive()
+{
+    Browsing b;
+    for (int r = 1; r <= 5; ++r) {
+        b.describe(r, r, QStringLiteral("Автор %1").arg(r));
+        b.show(r);
+    }
+    b.show(3);
+    b.browser.setConfirmationPlace(QPoint(10, 50));
+    b.browser.SpeedButtonUdalitOpisanieClick();
+    QCOMPARE(b.host.shownDialogs.beeps, 1);
+    QVERIFY(b.browser.PanelUdalitOpisanie->isVisibleTo(&b.page));
+    QCOMPARE(b.browser.PanelUdalitOpisanie->geometry(), QRect(10, 50, 320, 55));
+
+    b.browser.ButtonUdaliatClick();
+    QVERIFY(b.host.table.isRowEmpty(3));
+    QVERIFY(b.browser.StrGr_TOC->table()->isRowEmpty(3));
+    for (int r : {1, 2, 4, 5}) {
+        QVERIFY(b.host.table.isDescription(r));
+        QCOMPARE(b.browser.StrGr_TOC->cell(3, r), QStringLiteral("Автор %1").arg(r));
+    }
+    QCOMPARE(b.host.status, QStringLiteral("Геоботаническое описание удалено! "));
+    QVERIFY(b.host.unsaved);
+    QCOMPARE(b.host.current, 3);
+    QVERIFY(!b.browser.PanelUdalitOpisanie->isVisibleTo(&b.page));
+    // The view keeps showing the deleted description until the next refresh.
+    QCOMPARE(b.browser.view->StrGr_PRV->cell(1, 5), QStringLiteral("Автор 3"));
+    QCOMPARE(b.host.table.countDescriptions(), 4);
+    QCOMPARE(b.host.table.lastDescriptionRow(), 5);
+}
+
+void TestBrowse::deletingAnEmptyRowStillReports()
+{
+    Browsing b;
+    b.host.current = 10;
+    b.browser.ButtonUdaliatClick();
+    QCOMPARE(b.host.status, QStringLiteral("Геоботаническое описание удалено! "));
+    QVERIFY(b.host.unsaved);
+}
+
+void TestBrowse::keepHidesTheConfirmation()
+{
+    Browsing b;
+    b.browser.SpeedButtonUdalitOpisanieClick();
+    QVERIFY(b.browser.PanelUdalitOpisanie->isVisibleTo(&b.page));
+    QTest::mouseClick(b.browser.PanelUdalitOpisanie->ButtonNeUdaliat, Qt::LeftButton);
+    QVERIFY(!b.browser.PanelUdalitOpisanie->isVisibleTo(&b.page));
+    QVERIFY(!b.host.unsaved);
+    QCOMPARE(b.browser.PanelUdalitOpisanie->ButtonUdaliat->text(), QStringLiteral("Да, удалить описание"));
+    QCOMPARE(b.browser.PanelUdalitOpisanie->ButtonNeUdaliat->text(), QStringLiteral("Отмена"));
+}
+
+void TestBrowse::trackBarScrollsTheSpeciesPanel()
+{
+    Browsing b;
+    QSlider *bar = b.browser.view->TrackBar3;
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 1670);
+    QCOMPARE(b.browser.view->Panel34->height(), 2264);
+    QCOMPARE(b.browser.view->Panel34->y(), 14);
+    bar->setValue(500);
+    QCOMPARE(b.browser.view->Panel34->y(), -486);
+    bar->setValue(1670);
+    QCOMPARE(b.browser.view->Panel34->y(), 14 - 1670);
+}
+
+void TestBrowse::photosStopAtTheFirstFailure_data()
+{
+    QTest::addColumn<QStringList>("paths"); // file names in the photo folder, or the prompt
+    QTest::addColumn<int>("shown");
+
+    const QString prompt = record::NoPhotoPrompt;
+    QTest::newRow("all four") << QStringList{"a.jpg", "b.bmp", "c.jpeg", "d.ico"} << 4;
+    QTest::newRow("prompt first hides the rest") << QStringList{prompt, "a.jpg", "a.jpg", "a.jpg"} << 0;
+    QTest::newRow("two chosen, two prompts") << QStringList{"a.jpg", "b.bmp", prompt, prompt} << 2;
+    QTest::newRow("missing file in the middle") << QStringList{"a.jpg", "missing.jpg", "a.jpg", "a.jpg"} << 1;
+    QTest::newRow("no photo format by extension") << QStringList{"e.png", "a.jpg", "a.jpg", "a.jpg"} << 0;
+    QTest::newRow("a JPEG name on other bytes") << QStringList{"a.jpg", "fake.jpg", "a.jpg", "a.jpg"} << 1;
+}
+
+void TestBrowse::photosStopAtTheFirstFailure()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(int, shown);
+
+    QTemporaryDir dir;
+    writeImage(dir, "a.jpg", QSize(200, 100), "JPEG");
+    writeImage(dir, "b.bmp", QSize(60, 60), "BMP");
+    writeImage(dir, "c.jpeg", QSize(100, 200), "JPEG");
+    writeImage(dir, "d.ico", QSize(32, 32), "ICO");
+    writeImage(dir, "e.png", QSize(32, 32), "PNG");
+    QFile fake(dir.filePath("fake.jpg"));
+    fake.open(QIODevice::WriteOnly);
+    fake.write("not a picture");
+    fake.close();
+
+    Browsing b;
+    // The previous description's photos never stay.
+    b.host.table.setCell(record::photoColumn(1), 1, dir.filePath("a.jpg"));
+    b.host.table.setCell(record::photoColumn(2), 1, dir.filePath("a.jpg"));
+    b.host.table.setCell(record::photoColumn(3), 1, dir.filePath("a.jpg"));
+    b.host.table.setCell(record::photoColumn(4), 1, dir.filePath("a.jpg"));
+    b.show(1);
+    QVERIFY(b.browser.PanelfurFoto->ImageFoto4->hasPicture());
+
+    for (int n = 1; n <= 4; ++n) {
+        const QString p = paths[n - 1];
+        b.host.table.setCell(record::photoColumn(n), 2, p == record::NoPhotoPrompt ? p : dir.filePath(p));
+    }
+    b.show(2);
+    for (int n = 1; n <= 4; ++n) {
+        const PhotoImage *photo = b.browser.PanelfurFoto->photo(n);
+        QCOMPARE(photo->hasPicture(), n <= shown);
+        QCOMPARE(!photo->pixmap().isNull(), n <= shown);
+    }
+    QCOMPARE(b.browser.PanelfurFoto->ImageFoto1->toolTip(), QStringLiteral("Кликните для просмотра"));
+}
+
+void TestBrowse::largePhotoIsDecodedAtTheShownSize()
+{
+    QTemporaryDir dir;
+    const QString big = writeImage(dir, "camera.jpg", QSize(4000, 3000), "JPEG");
+    Browsing b;
+    b.host.table.setCell(record::photoColumn(1), 1, big);
+    b.show(1);
+    const QPixmap shown = b.browser.PanelfurFoto->ImageFoto1->pixmap();
+    QVERIFY(!shown.isNull());
+    QVERIFY(shown.width() <= 121 && shown.height() <= 89);
+    // Fitted with its proportions kept: as high as the photo, 4:3 wide.
+    QCOMPARE(shown.height(), 89);
+    QVERIFY(qAbs(shown.width() - 119) <= 1);
+}
+
+void TestBrowse::enlargeAndRestorePhotoOne()
+{
+    QTemporaryDir dir;
+    const QString photo = writeImage(dir, "p.jpg", QSize(800, 600), "JPEG");
+    Browsing b;
+    b.page.show();
+    for (int r : {1, 2}) {
+        b.host.table.setCell(record::photoColumn(1), r, photo);
+        b.describe(r, r, QStringLiteral("А"));
+    }
+    b.show(1);
+    PhotoPanel *panel = b.browser.PanelfurFoto;
+    const QRect normal = panel->geometry();
+    QCOMPARE(normal.size(), QSize(257, 185));
+
+    QTest::mouseDClick(panel->ImageFoto1, Qt::LeftButton);
+    QVERIFY(panel->isEnlarged());
+    QCOMPARE(panel->x(), 50);
+    QCOMPARE(panel->palette().color(QPalette::Window), QColor(Qt::black));
+    QCOMPARE(panel->ImageFoto1->geometry(), panel->rect());
+    QVERIFY(panel->ImageFoto1->pixmap().width() > 121);
+
+    // Selecting another description keeps the enlarged panel.
+    b.browser.StrGr_TOCSelectCell(0, 2);
+    QVERIFY(panel->isEnlarged());
+    QVERIFY(panel->ImageFoto1->pixmap().width() > 121);
+
+    QTest::mouseClick(panel->ImageFoto1, Qt::LeftButton);
+    QVERIFY(!panel->isEnlarged());
+    QCOMPARE(panel->geometry(), normal);
+    QCOMPARE(panel->palette().color(QPalette::Window), StringTableModel::moneyGreen());
+    QCOMPARE(panel->ImageFoto1->geometry(), QRect(0, 0, 121, 89));
+    QVERIFY(panel->ImageFoto1->pixmap().width() <= 121);
+}
+
+QTEST_MAIN(TestBrowse)
+#include "tst_browse.moc"
