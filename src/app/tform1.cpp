@@ -104,6 +104,11 @@ TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *paren
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
     for (QWidget *tab : {TabSheet1, TabSheet2, TabSheet3})
         setBackground(tab, StringTableModel::moneyGreen());
+    // The data tab packs many grids with fixed column widths: a compact font keeps their
+    // captions readable.
+    QFont compact = TabSheet1->font();
+    compact.setPointSizeF(qMin(compact.pointSizeF(), 8.0));
+    TabSheet1->setFont(compact);
     PageControl1->addTab(TabSheet1, QStringLiteral("Данные"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Шкалы"));
     PageControl1->addTab(TabSheet3, QStringLiteral("О программе"));
