@@ -260,6 +260,8 @@ void TForm1::buildDataTab()
 
     PageControl2 = new QTabWidget(TabSheet1);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    // Opaque, also beside its tabs: it lies over the data tab.
+    setBackground(PageControl2, StringTableModel::moneyGreen());
     PageControl2->hide();
 
     TabSheet1->setMouseTracking(true);
