@@ -251,6 +251,8 @@ void TForm1::buildDataTab()
         // The check follows the clicks through the click handler, not through Qt.
         item->setFlags(Qt::ItemIsEnabled);
         item->setCheckState(Qt::Unchecked);
+        // One item fills the collapsed switch.
+        item->setSizeHint(QSize(SwitchWidth - 4, SwitchCollapsed - 3));
     }
     CheckListBoxDannue->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     CheckListBoxDannue->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -32,6 +32,7 @@ private slots:
     void panelSwitchOpensAndCollapses();
     void panelSwitchChecksFollowWhatIsVisible();
     void panelSwitchClicksShowAndHide();
+    void pressInTheContentsHidesTheConfirmation();
     void converterWritesTheInterfaceFile();
     void converterWithoutTextFileReports();
     void rowCountPicture_data();
@@ -172,6 +173,25 @@ void TestShell::panelSwitchClicksShowAndHide()
     QVERIFY(view->StrGr_YP2->isHidden());
     click(0);
     QVERIFY(form.browser()->StrGr_TOC->isHidden());
+}
+
+void TestShell::pressInTheContentsHidesTheConfirmation()
+{
+    FormFixture f;
+    TForm1 &form = f.start();
+    form.show();
+    StringGrid *toc = form.browser()->StrGr_TOC;
+    QWidget *panel = form.findChild<QWidget *>(QStringLiteral("PanelUdalitOpisanie"));
+    QVERIFY(panel);
+
+    form.SpeedButtonUdalitOpisanieClick();
+    QVERIFY(panel->isVisible());
+    // Placed from the left tool bar: its left edge, 24 pixels below its top.
+    QCOMPARE(panel->geometry().topLeft(), form.Panel5->mapTo(&form, QPoint(0, 24)));
+    QTest::mousePress(toc->viewport(), Qt::RightButton, {}, QPoint(5, 30));
+    QVERIFY(panel->isVisible());
+    QTest::mousePress(toc->viewport(), Qt::LeftButton, {}, QPoint(5, 30));
+    QVERIFY(!panel->isVisible());
 }
 
 void TestShell::converterWritesTheInterfaceFile()
