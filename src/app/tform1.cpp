@@ -505,6 +505,7 @@ bool TForm1::ButtonZastavkaClick()
     }
 
     PageControl1->show();
+    // The screen less the task bar, so that no part of the window hides behind it.
     if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());
     PageControl1->setGeometry(rect());

@@ -139,7 +139,8 @@ void DescriptionBrowser::arrange(QSize page, int top, int toolBarWidth)
     y += gridHeight(11) + gap;
     view->StrGr_BOD->setGeometry(a, y, aWidth, qMin(gridHeight(14), qMax(60, page.height() - y - gap)));
 
-    // Column B: photos, note, layer summary, phenology.
+    // Column B: photos, note, layer summary, phenology. The photo panel's normal place is
+    // beside the table of contents, whose column widths leave it no room at x = 601.
     const int b = a + aWidth + gap;
     PanelfurFoto->setNormalGeometry(QRect(b, top, PhotoPanel::NormalWidth, PhotoPanel::NormalHeight));
     if (PanelfurFoto->isEnlarged())
