@@ -88,6 +88,12 @@ ScaleGrid::ScaleGrid(StringTable *table, int headerRows, const QList<int> &cellW
                 if (current.isValid())
                     emit cellSelected(current.column(), current.row());
             });
+    // A click on the cell that is already current selects it again (the species table may show
+    // another description since).
+    connect(this, &QAbstractItemView::pressed, this, [this](const QModelIndex &index) {
+        if (index.isValid() && index == currentIndex())
+            emit cellSelected(index.column(), index.row());
+    });
 }
 
 void ScaleGrid::hideHeaderRows()

@@ -324,10 +324,16 @@ void TestScalesPage::rowSelectionFillsSpeciesTable()
     const SpeciesScaleTable &species = f.page.session().speciesTable();
     QCOMPARE(species.rowItems(2), (QStringList{"1", "Festuca ovina", "45", "55", "14", "16", "", "", "", "", "", ""}));
     QCOMPARE(species.rowItems(3), (QStringList{"2", "Carex acuta", "", "", "", "", "", "", "", "", "3", "5"}));
-    // The header rows stay fixed above the scrolling rows, out of the selectable ones.
-    QVERIFY(grid->isRowHidden(0) && grid->isRowHidden(1));
+
+    // A refresh shows description 1; a click on the same cell shows description 2 again.
+    f.press("SpeedButton4OSVEGITRANENSKOGO");
+    QCOMPARE(species.cell(1, 2), QStringLiteral("Carex acuta"));
     f.page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(3, 5)).center());
+    QCOMPARE(species.cell(1, 2), QStringLiteral("Festuca ovina"));
+    // The header rows stay fixed above the scrolling rows, out of the selectable ones.
+    QVERIFY(grid->isRowHidden(0) && grid->isRowHidden(1));
     QCOMPARE(grid->viewport()->y(), 32);
     QCOMPARE(grid->rowViewportPosition(2), 0);
     QCOMPARE(grid->headerRowsView()->geometry(), QRect(0, 0, 713, 32));
