@@ -6,6 +6,9 @@
 #endif
 
 #include <QCoreApplication>
+#ifdef VERDANTA_CLI_ANALYSIS
+#include <QGuiApplication>
+#endif
 #include <QLocale>
 #include <QTextStream>
 
@@ -38,7 +41,15 @@ QString usage()
 
 int main(int argc, char *argv[])
 {
+#ifdef VERDANTA_CLI_ANALYSIS
+    // The graph is drawn with fonts, which need a GUI application; the tool never shows a
+    // window, so it needs no display either.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     QTextStream out(stdout);
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QtEndian>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -46,6 +47,7 @@ private slots:
     void errors_data();
     void errors();
     void help();
+    void analyseAndGraphWithoutDisplay();
 };
 
 void TestCli::list()
@@ -120,6 +122,34 @@ void TestCli::help()
     QCOMPARE(r.exitCode, 0);
     for (const char *command : {"list FILE.gbo", "dump FILE.gbo", "resave IN.gbo OUT.gbo"})
         QVERIFY2(r.out.contains(QLatin1String(command)), command);
+}
+
+void TestCli::analyseAndGraphWithoutDisplay()
+{
+#ifndef ANALYSIS_DATA_DIR
+    QSKIP("verdanta-cli is built without the analysis commands");
+#else
+    // The installed tool runs where there is no display at all.
+    qunsetenv("QT_QPA_PLATFORM");
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    QTemporaryDir dir;
+    const QString data = QStringLiteral(ANALYSIS_DATA_DIR "/");
+    const QString exported = dir.filePath("export.txt");
+    const Run analyse = runCli({"analyse", data + "descriptions.gbo", "--library", data + "library.vlb",
+                                "--interface", data + "interface.vlb", "--export", exported});
+    QCOMPARE(analyse.exitCode, 0);
+    QCOMPARE(bytes(exported), bytes(data + "export-mean.txt"));
+
+    const QString picture = dir.filePath("graph.bmp");
+    const Run graph = runCli({"graph", data + "descriptions.gbo", "--library", data + "library.vlb", "--out", picture});
+    QCOMPARE(graph.exitCode, 0);
+    const QByteArray bmp = bytes(picture);
+    QVERIFY(bmp.startsWith("BM"));
+    auto le32 = [&](int at) { return qFromLittleEndian<qint32>(bmp.constData() + at); };
+    QCOMPARE(le32(18), 681);
+    QCOMPARE(qAbs(le32(22)), 361);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCli)
