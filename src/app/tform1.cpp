@@ -7,6 +7,7 @@
 #include "browse/deletepanel.h"
 #include "browse/photoimage.h"
 #include "browse/photopanel.h"
+#include "scales/scalespage.h"
 #include "store/datafiles.h"
 #include "store/numbertext.h"
 #include "store/textfile.h"
@@ -29,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
@@ -118,10 +120,15 @@ TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *paren
     buildMaintenanceTabs();
     buildAboutTab();
 
-    // Until the analysis page is wired in, the tab "Шкалы" holds the ordination picture only.
-    ImageOrdinazia = new QLabel(TabSheet2);
-    ImageOrdinazia->setObjectName(QStringLiteral("ImageOrdinazia"));
-    ImageOrdinazia->setGeometry(8, 8, OrdinationWidth, OrdinationHeight);
+    m_scales = new ScalesPage(*this, TabSheet2);
+    auto *scalesLayout = new QVBoxLayout(TabSheet2);
+    scalesLayout->setContentsMargins(0, 0, 0, 0);
+    scalesLayout->addWidget(m_scales);
+    // Pointer movement over the page control redraws the separator lines of the analysis table.
+    for (QWidget *w : {static_cast<QWidget *>(PageControl1), static_cast<QWidget *>(PageControl1->tabBar())}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
 
     buildEntryPanel();
 
@@ -510,7 +517,7 @@ bool TForm1::ButtonZastavkaClick()
         setGeometry(screen->availableGeometry());
     PageControl1->setGeometry(rect());
 
-    writeScalesLabels();
+    m_scales->applyInterfaceTexts();
     SpeedButtonORDINAZIAClick();
     m_started = true;
     return true;
@@ -560,32 +567,25 @@ void TForm1::writeInterfaceTexts()
 
 void TForm1::clearScoreStore(int lastRow)
 {
-    // The analysis page clears its score store for rows 0..lastRow here.
-    Q_UNUSED(lastRow);
+    // The score store has a place for every description row, so the whole range is cleared, and
+    // the next "Рассчитать!" refreshes the scores.
+    m_scales->clearScores(lastRow);
 }
 
 void TForm1::SpeedButtonORDINAZIAClick()
 {
-    // With no analysis results the ordination button draws the empty graph.
-    drawEmptyOrdination();
+    m_scales->SpeedButtonORDINAZIAClick();
 }
 
-void TForm1::drawEmptyOrdination()
+int TForm1::countDescriptions()
 {
-    QImage picture(OrdinationWidth, OrdinationHeight, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    ImageOrdinazia->setPixmap(QPixmap::fromImage(picture));
+    Button1Click();
+    return m_descriptionCount;
 }
 
-void TForm1::writeScalesLabels()
+int TForm1::progress() const
 {
-    // The analysis page numbers the rows of its species scale table and writes the headers of
-    // both analysis tables from interfaceLines() (lines 78 to 93) here.
-}
-
-QWidget *TForm1::scalesPage() const
-{
-    return TabSheet2;
+    return CGaugeStatus->value();
 }
 
 QWidget *TForm1::workTablesPage() const
@@ -630,7 +630,7 @@ void TForm1::Button1Click()
 void TForm1::SpeedButton1Click()
 {
     const int n = m_gbo.countNonEmptyRows();
-    clearScoreStore(qMin(n, LastScoreRow));
+    clearScoreStore(n);
     m_gbo.clearAll();
     m_browser->clearTableOfContents();
     m_browser->clearPhotos();
@@ -675,7 +675,7 @@ void TForm1::SpeedButton2Click()
     setWindowTitle(QStringLiteral("Verdanta // Мирвела          ") + name);
     setStatusText(QStringLiteral("Файл ") + name + QStringLiteral(" (содержит ") + QString::number(lines.size() - 1)
                   + QStringLiteral(" записи (записей)) загружен !"));
-    clearScoreStore(qMin(m_gbo.countNonEmptyRows(), LastScoreRow));
+    clearScoreStore(m_gbo.countNonEmptyRows());
     m_unsaved = false;
 
     showProgress();
@@ -943,6 +943,10 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (watched == Memo1->viewport()) {
         if (type == QEvent::MouseButtonRelease)
             Memo1Click();
+        return false;
+    }
+    if ((watched == PageControl1 || watched == PageControl1->tabBar()) && type == QEvent::MouseMove) {
+        m_scales->PageControl1MouseMove();
         return false;
     }
     if (watched == EditProsmotr && type == QEvent::MouseButtonRelease)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/browsehost.h"
+#include "scales/scaleshost.h"
 #include "store/descriptiontable.h"
 
 #include <QStringList>
@@ -24,22 +25,20 @@ namespace verdanta {
 class DescriptionBrowser;
 class Dialogs;
 class ImageCanvas;
+class ScalesPage;
 class StringGrid;
 
 // Verdanta's one window. It starts as the splash panel; 800 ms later the start-up step reads the
 // reference files of the working directory and opens the window over the screen with the tabs
 // "Данные", "Шкалы" and "О программе". The controls keep the program's own names, and the
 // handlers are public so that one operation can run another as a click would (and so can tests).
-class TForm1 : public QWidget, private BrowseHost
+class TForm1 : public QWidget, private BrowseHost, private ScalesHost
 {
     Q_OBJECT
 public:
     static constexpr int SplashWidth = 562;
     static constexpr int SplashHeight = 296;
     static constexpr int SplashInterval = 800;
-    static constexpr int OrdinationWidth = 681;
-    static constexpr int OrdinationHeight = 361;
-    static constexpr int LastScoreRow = 499;
 
     static QString greetingText();
 
@@ -87,26 +86,25 @@ public:
     void CheckListBoxDannueClick();
     void StrGr_TOCMouseDown(Qt::MouseButton button);
 
-    // --- Seams for the scales page ---
-    // Open and New clear the score store of the analysis for rows 0..lastRow (at most 499).
+    // --- The tab "Шкалы" ---
+    // Open and New clear the score store of the analysis for rows 0..lastRow.
     void clearScoreStore(int lastRow);
     // The start-up step presses the ordination button once: with no results it draws the empty
     // graph.
     void SpeedButtonORDINAZIAClick();
-    void drawEmptyOrdination();
-    // The start-up step labels the analysis tables (row numbers, headers) from the interface
-    // lines.
-    void writeScalesLabels();
-    QWidget *scalesPage() const;
+    ScalesPage *scalesPage() const { return m_scales; }
     // The tab "Справочники" of the maintenance tab set, for the analysis work tables.
     QWidget *workTablesPage() const;
     const QStringList &scaleLibraryList() const { return m_scaleLibrary; }
+    QStringList scaleLibrary() const override { return m_scaleLibrary; }
     int descriptionCount() const { return m_descriptionCount; }
-    const QStringList &interfaceLines() const { return m_interfaceLines; }
-    void showProgress();
-    void setProgress(int percent);
-    void hideProgress();
-    void flashWindow();
+    int countDescriptions() override;
+    QStringList interfaceLines() const override { return m_interfaceLines; }
+    void showProgress() override;
+    void setProgress(int percent) override;
+    int progress() const override;
+    void hideProgress() override;
+    void flashWindow() override;
 
     // --- Shared state ---
     DescriptionTable &descriptionTable() override { return m_gbo; }
@@ -157,7 +155,6 @@ public:
     QTextBrowser *RichEditHELP;
     QLabel *ImageKOPIA;
     QPushButton *Button1;
-    QLabel *ImageOrdinazia;
     QFrame *PanelStatus;
     QProgressBar *CGaugeStatus;
     QFrame *Panel78;
@@ -210,6 +207,7 @@ private:
     QStringList m_interfaceLines;
     DescriptionTable m_gbo;
     DescriptionBrowser *m_browser = nullptr;
+    ScalesPage *m_scales = nullptr;
     int m_current = 1;
     bool m_unsaved = false;
     int m_descriptionCount = 0;

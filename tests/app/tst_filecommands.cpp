@@ -2,12 +2,16 @@
 
 #include "formfixture.h"
 
+#include "analysis/analysissession.h"
+#include "scales/scalespage.h"
+
 #include "browse/descriptionbrowser.h"
 #include "browse/photoimage.h"
 #include "browse/photopanel.h"
 #include "store/commatext.h"
 #include "store/cp1251.h"
 #include "store/descriptionrecord.h"
+#include "store/textfile.h"
 #include "ui/stringgrid.h"
 
 #include <QFileInfo>
@@ -69,6 +73,7 @@ private slots:
     void countDescriptions();
     void closeQuery_data();
     void closeQuery();
+    void openAndNewMakeTheNextCalculationRefresh();
 };
 
 void TestFileCommands::openShowsTheFirstFortyNineDescriptions()
@@ -369,6 +374,49 @@ void TestFileCommands::closeQuery()
         QVERIFY(f.dialogs.beeps >= 1);
     }
     QCOMPARE(!saveName.isEmpty() && QFileInfo::exists(path), written);
+}
+
+
+
+void TestFileCommands::openAndNewMakeTheNextCalculationRefresh()
+{
+    FormFixture f;
+    QString error;
+    QVERIFY(writeTextLines(f.path("ScaleRAM.vlb"),
+                           {QStringLiteral("Шкала,Почва,Пр.зона,Вид,Проект.покр,Мин,Макс,"),
+                            QStringLiteral("РамУвл,0,0,\"Festuca pratensis\",3,45,60,")},
+                           &error));
+    QMap<int, QString> first = description(1);
+    first[record::speciesNameColumn(0)] = QStringLiteral("Festuca pratensis");
+    first[record::speciesCoverColumn(0)] = QStringLiteral("1");
+    f.writeFile("one.gbo", descriptionFile(1, {{1, first}}));
+    QMap<int, QString> other = description(1);
+    other[record::speciesNameColumn(0)] = QStringLiteral("Poa annua");
+    other[record::speciesCoverColumn(0)] = QStringLiteral("1");
+    f.writeFile("other.gbo", descriptionFile(1, {{1, other}}));
+
+    TForm1 &form = f.start();
+    ScalesPage *scales = form.scalesPage();
+    AnalysisSession &session = scales->session();
+    f.dialogs.openNames.enqueue(f.path("one.gbo"));
+    form.SpeedButton2Click();
+    scales->SpeedButton6Click();
+    QVERIFY(session.refreshDone());
+    // Description 1 is analysis row 2: the mean moisture minimum and maximum of its one species.
+    QCOMPARE(session.analysisTable().cell(4, 2), QStringLiteral("45"));
+    QCOMPARE(session.analysisTable().cell(5, 2), QStringLiteral("60"));
+    QCOMPARE(session.analysisTable().cell(14, 2), QStringLiteral("52,5"));
+
+    // Another file: its species are not in the library, so no stale number may remain.
+    f.dialogs.openNames.enqueue(f.path("other.gbo"));
+    form.SpeedButton2Click();
+    QVERIFY(!session.refreshDone());
+    scales->SpeedButton6Click();
+    QCOMPARE(session.analysisTable().cell(4, 2), QString());
+    QCOMPARE(session.analysisTable().cell(14, 2), QString());
+
+    form.SpeedButton1Click();
+    QVERIFY(!session.refreshDone());
 }
 
 QTEST_MAIN(TestFileCommands)

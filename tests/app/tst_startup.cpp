@@ -1,6 +1,9 @@
 // The start-up step: reference files, the interface texts in the grid headers, the failure cases.
 
 #include "formfixture.h"
+#include "analysis/analysistable.h"
+#include "analysis/ordinationpainter.h"
+#include "scales/scalespage.h"
 
 #include "browse/descriptionbrowser.h"
 #include "browse/descriptionview.h"
@@ -125,12 +128,14 @@ void TestStartup::startupLoadsEveryStore()
     for (int r = 0; r < 37; ++r)
         QCOMPARE(view->StrGr_PRV->isRowHidden(r), r == 2 || r == 3 || r == 4 || r == 5 || r == 6 || r == 16);
 
-    // The ordination button drew the empty graph.
-    const QPixmap ordination = form.ImageOrdinazia->pixmap();
-    QCOMPARE(ordination.size(), QSize(681, 361));
-    const QImage picture = ordination.toImage();
-    QCOMPARE(picture.pixelColor(0, 0), QColor(Qt::white));
-    QCOMPARE(picture.pixelColor(680, 360), QColor(Qt::white));
+    // The ordination button drew the empty graph: no descriptions, no results.
+    QImage empty;
+    QString error;
+    QVERIFY(OrdinationPainter(AnalysisTable(), DescriptionTable()).render(&empty, {}, &error));
+    QCOMPARE(form.scalesPage()->graph().size(), QSize(681, 361));
+    QCOMPARE(form.scalesPage()->graph(), empty.convertToFormat(form.scalesPage()->graph().format()));
+    // The analysis headers come from the interface lines.
+    QCOMPARE(form.scalesPage()->session().analysisTable().cell(1, 0), form.interfaceLines().value(79));
 
     // Closing right after the start asks nothing.
     QVERIFY(form.FormCloseQuery());
