@@ -18,15 +18,7 @@ void AnalysisTable::setHeaders(const QStringList &interfaceLines)
 
 QStringList AnalysisTable::exportLines(int lastDescriptionRow) const
 {
-    QStringList lines;
-    const int last = rowOfDescription(lastDescriptionRow) + 1;
-    for (int r = 0; r <= last; ++r) {
-        QString line;
-        appendCommaText(line, r);
-        line += u',';
-        lines.append(std::move(line));
-    }
-    return lines;
+    return commaTextLines(rowOfDescription(lastDescriptionRow) + 1, true);
 }
 
 } // namespace verdanta

@@ -3,6 +3,28 @@
 #include "store/commatext.h"
 
 namespace verdanta {
+namespace {
+
+// Rows 0..lastRow as comma text of exactly `columns` cells: the file format fixes the column
+// count, whatever the table in memory declares.
+QStringList formatLines(const StringTable &table, int lastRow, int columns, bool trailingComma)
+{
+    QStringList lines;
+    lines.reserve(lastRow + 1);
+    for (int r = 0; r <= lastRow; ++r) {
+        QStringList items;
+        items.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            items.append(table.cell(c, r));
+        QString line = joinCommaText(items);
+        if (trailingComma)
+            line += u',';
+        lines.append(std::move(line));
+    }
+    return lines;
+}
+
+} // namespace
 
 namespace scalelibrary {
 
@@ -24,18 +46,7 @@ QStringList fileLines(const StringTable &table)
             break;
         }
     }
-    QStringList lines;
-    lines.reserve(last + 1);
-    for (int r = 0; r <= last; ++r) {
-        QStringList items;
-        items.reserve(ColumnCount);
-        for (int c = 0; c < ColumnCount; ++c)
-            items.append(table.cell(c, r));
-        QString line = joinCommaText(items);
-        line += u',';
-        lines.append(std::move(line));
-    }
-    return lines;
+    return formatLines(table, last, ColumnCount, true);
 }
 
 void fillFromLines(StringTable &table, const QStringList &lines)
@@ -67,16 +78,7 @@ bool fillFromLines(StringTable &history, const QStringList &lines, const QString
 
 QStringList fileLines(const StringTable &history)
 {
-    QStringList lines;
-    lines.reserve(LineCount);
-    for (int r = 0; r < LineCount; ++r) {
-        QStringList items;
-        items.reserve(ColumnCount);
-        for (int c = 0; c < ColumnCount; ++c)
-            items.append(history.cell(c, r));
-        lines.append(joinCommaText(items));
-    }
-    return lines;
+    return formatLines(history, LineCount - 1, ColumnCount, false);
 }
 
 } // namespace historyfile

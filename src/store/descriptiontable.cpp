@@ -52,16 +52,7 @@ int DescriptionTable::countNonEmptyRows() const
 
 QStringList DescriptionTable::fileLines() const
 {
-    const int last = lastDescriptionRow();
-    QStringList lines;
-    lines.reserve(last + 1);
-    for (int r = 0; r <= last; ++r) {
-        QString line;
-        appendCommaText(line, r);
-        line += u',';
-        lines.append(std::move(line));
-    }
-    return lines;
+    return commaTextLines(lastDescriptionRow(), true);
 }
 
 void DescriptionTable::fillFromLines(const QStringList &lines)

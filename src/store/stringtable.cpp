@@ -113,6 +113,20 @@ QString StringTable::commaText(int row) const
     return out;
 }
 
+QStringList StringTable::commaTextLines(int lastRow, bool trailingComma) const
+{
+    QStringList lines;
+    lines.reserve(qMax(0, lastRow + 1));
+    for (int r = 0; r <= lastRow; ++r) {
+        QString line;
+        appendCommaText(line, r);
+        if (trailingComma)
+            line += u',';
+        lines.append(std::move(line));
+    }
+    return lines;
+}
+
 void StringTable::appendCommaText(QString &out, int row) const
 {
     verdanta::appendCommaText(out, rowItems(row));

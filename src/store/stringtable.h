@@ -39,6 +39,9 @@ public:
     void setRowItems(int row, const QStringList &items);
 
     QString commaText(int row) const;
+    // The comma texts of rows 0..lastRow, one line each, as every table file of the system is
+    // written; `trailingComma` adds the one comma after each line that most formats carry.
+    QStringList commaTextLines(int lastRow, bool trailingComma) const;
     void appendCommaText(QString &out, int row) const;
     // Clears the row, then fills it from the comma text, at most columnCount() items.
     void setCommaText(int row, QStringView text);
