@@ -17,7 +17,7 @@ if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" --target Verdanta Ambitor verdanta-cli
 
 work=build/work
 if [ ! -d "$work" ]; then
@@ -25,13 +25,11 @@ if [ ! -d "$work" ]; then
   cp -p data/* "$work"/
 fi
 cd "$work"
-export LC_NUMERIC=ru_RU.UTF-8
-if [ ! -x ../bin/Verdanta ]; then
-  echo "Verdanta is not built yet; the sample file as verdanta-cli lists it:"
-  exec ../bin/verdanta-cli list sample.gbo
-fi
+# The Russian number locale is given to the program only (this shell started before the locale
+# may have been generated).
+run=(env LC_NUMERIC=ru_RU.UTF-8)
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: starting Verdanta on a virtual X server (xvfb-run)."
-  exec xvfb-run -a -s '-screen 0 1600x1000x24' ../bin/Verdanta
+  exec xvfb-run -a -s '-screen 0 1600x1000x24' "${run[@]}" ../bin/Verdanta
 fi
-exec ../bin/Verdanta
+exec "${run[@]}" ../bin/Verdanta
