@@ -1,10 +1,10 @@
 #include "editor/tform1.h"
 
 #include "editor/celleditdelegate.h"
-#include "editor/fixedrowtableview.h"
 #include "editor/helptext.h"
 #include "store/datafiles.h"
 #include "store/textfile.h"
+#include "ui/stringgrid.h"
 #include "ui/stringtablemodel.h"
 
 #include <QEvent>
@@ -62,20 +62,24 @@ TForm1::TForm1(Dialogs &dialogs, QWidget *parent)
     setCentralWidget(m_area);
 
     resetTable();
-    m_model = new StringTableModel(&m_table, this);
-    m_model->setFixedRows(1);
-    m_model->setEditable(true);
-
-    StringGrid1 = new FixedRowTableView(m_area);
+    StringGrid1 = new StringGrid(&m_table, m_area);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    m_model = StringGrid1->gridModel();
+    m_model->setEditable(true);
+    StringGrid1->setFixedRows(1);
+    // The editor's table numbers its rows and columns, in the style's own sizes, and the person
+    // resizes them by hand. It scrolls by pixels: with rows of any height under the fixed row,
+    // whole-row steps could leave a row half covered by it.
+    for (QHeaderView *header : {StringGrid1->horizontalHeader(), StringGrid1->verticalHeader()}) {
+        header->show();
+        header->resetDefaultSectionSize();
+        header->setMinimumSectionSize(-1);
+        header->setSectionResizeMode(QHeaderView::Interactive);
+    }
+    StringGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     StringGrid1->setItemDelegate(new CellEditDelegate(StringGrid1));
-    StringGrid1->setModel(m_model);
     StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                  | QAbstractItemView::AnyKeyPressed);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    StringGrid1->setWordWrap(false);
     for (int c = 0; c < columnWidths().size(); ++c)
         StringGrid1->setColumnWidth(c, columnWidths()[c]);
     StringGrid1->setCurrentIndex(m_model->index(1, 0));

@@ -10,12 +10,11 @@ class QMenuBar;
 class QPlainTextEdit;
 
 namespace verdanta {
+class StringGrid;
 class StringTableModel;
 }
 
 namespace verdanta::ambitor {
-
-class FixedRowTableView;
 
 // Ambitor's one window: the scale library table, the help text beside it and the menu
 // "Открыть", "Сохранить", "Справка".
@@ -34,7 +33,7 @@ public:
     StringTable &table() { return m_table; }
     StringTableModel *model() const { return m_model; }
 
-    FixedRowTableView *StringGrid1;
+    StringGrid *StringGrid1;
     QPlainTextEdit *Memo1;
     QMenuBar *MainMenu1;
     QAction *N1;

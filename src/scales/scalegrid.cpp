@@ -1,6 +1,5 @@
 #include "scales/scalegrid.h"
 
-#include "store/stringtable.h"
 #include "ui/stringtablemodel.h"
 
 #include <QHeaderView>
@@ -34,72 +33,35 @@ protected:
     }
 };
 
-void setUpView(QTableView *view, const QList<int> &widths)
-{
-    view->horizontalHeader()->hide();
-    view->verticalHeader()->hide();
-    view->setFrameShape(QFrame::NoFrame);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setWordWrap(false);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QFont f = view->font();
-    f.setPixelSize(11);
-    view->setFont(f);
-    view->verticalHeader()->setMinimumSectionSize(1);
-    view->verticalHeader()->setDefaultSectionSize(ScaleGrid::RowHeight + 1);
-    view->horizontalHeader()->setMinimumSectionSize(1);
-    for (int c = 0; c < widths.size(); ++c)
-        view->setColumnWidth(c, widths[c] + 1);
-}
-
 } // namespace
 
 ScaleGrid::ScaleGrid(StringTable *table, int headerRows, const QList<int> &cellWidths, QWidget *parent)
-    : QTableView(parent), m_model(new StringTableModel(table, this)), m_headerRows(headerRows), m_widths(cellWidths)
+    : StringGrid(table, parent), m_widths(cellWidths)
 {
-    m_model->setFixedRows(headerRows);
-    setModel(m_model);
-    setUpView(this, cellWidths);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setMinimumSectionSize(1);
+    setDefaultRowHeight(RowHeight + 1);
+    for (int c = 0; c < cellWidths.size(); ++c)
+        setColumnWidth(c, cellWidths[c] + 1);
+    setFixedRows(headerRows);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
-    hideHeaderRows();
-    setViewportMargins(0, headerRows * (RowHeight + 1), 0, 0);
 
-    m_header = new QTableView(this);
-    m_header->setModel(m_model);
-    setUpView(m_header, cellWidths);
-    m_header->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_header->setSelectionMode(QAbstractItemView::NoSelection);
-    m_header->setFocusPolicy(Qt::NoFocus);
-    m_header->setMouseTracking(true);
-
+    // Made after the fixed rows' view, so the lines lie over it.
     m_overlay = new SeparatorOverlay(this);
 
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        hideHeaderRows();
-        hideSeparators();
-    });
-    connect(m_model, &QAbstractItemModel::dataChanged, this, &ScaleGrid::hideSeparators);
+    connect(gridModel(), &QAbstractItemModel::modelReset, this, &ScaleGrid::hideSeparators);
+    connect(gridModel(), &QAbstractItemModel::dataChanged, this, &ScaleGrid::hideSeparators);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ScaleGrid::hideSeparators);
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid())
-                    emit cellSelected(current.column(), current.row());
-            });
-    // A click on the cell that is already current selects it again (the species table may show
-    // another description since).
-    connect(this, &QAbstractItemView::pressed, this, [this](const QModelIndex &index) {
-        if (index.isValid() && index == currentIndex())
-            emit cellSelected(index.column(), index.row());
-    });
-}
-
-void ScaleGrid::hideHeaderRows()
-{
-    for (int r = 0; r < m_headerRows; ++r)
-        setRowHidden(r, true);
+    // The grid's own rules of selection: a move of the current cell, or a click on the cell that
+    // is already current (the species table may show another description since).
+    connect(this, &StringGrid::selectCell, this, &ScaleGrid::cellSelected);
 }
 
 int ScaleGrid::cellWidthSum(int last) const
@@ -131,23 +93,15 @@ void ScaleGrid::hideSeparators()
     m_overlay->hide();
 }
 
-// The table view sets its margins for its own headers; the fixed rows take that place instead.
-void ScaleGrid::updateGeometries()
-{
-    QTableView::updateGeometries();
-    setViewportMargins(0, m_headerRows * (RowHeight + 1), 0, 0);
-}
-
 void ScaleGrid::mouseMoveEvent(QMouseEvent *event)
 {
-    QTableView::mouseMoveEvent(event);
+    StringGrid::mouseMoveEvent(event);
     emit pointerMoved();
 }
 
 void ScaleGrid::resizeEvent(QResizeEvent *event)
 {
-    QTableView::resizeEvent(event);
-    m_header->setGeometry(0, 0, width(), m_headerRows * (RowHeight + 1));
+    StringGrid::resizeEvent(event);
     m_overlay->setGeometry(rect());
 }
 

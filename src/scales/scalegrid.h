@@ -1,17 +1,14 @@
 #pragma once
 
-#include <QTableView>
+#include "ui/stringgrid.h"
 
 namespace verdanta {
-
-class StringTable;
-class StringTableModel;
 
 // A read-only grid of the tab "Шкалы" over a StringTable: its first rows are fixed header rows
 // in money green that stay in place while the rows below scroll. Column widths are given as the
 // visible cell widths; each cell is followed by a 1-pixel grid line, and rows are 15 pixels high
 // plus their line.
-class ScaleGrid : public QTableView
+class ScaleGrid : public StringGrid
 {
     Q_OBJECT
 public:
@@ -19,8 +16,6 @@ public:
 
     ScaleGrid(StringTable *table, int headerRows, const QList<int> &cellWidths, QWidget *parent = nullptr);
 
-    StringTableModel *tableModel() const { return m_model; }
-    QTableView *headerRowsView() const { return m_header; }
     // The width of columns 0..last with their grid lines, as the grid's own surface counts it.
     int cellWidthSum(int last) const;
 
@@ -36,16 +31,11 @@ signals:
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void updateGeometries() override;
 
 private:
-    void hideHeaderRows();
     void hideSeparators();
 
-    StringTableModel *m_model;
-    QTableView *m_header;
     QWidget *m_overlay;
-    int m_headerRows;
     QList<int> m_widths;
 };
 

@@ -3,10 +3,15 @@
 #include "store/stringtable.h"
 #include "ui/stringtablemodel.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QToolTip>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace verdanta {
 
@@ -22,21 +27,54 @@ StringGrid::StringGrid(StringTable *table, QWidget *parent)
     setUp();
 }
 
+StringGrid::~StringGrid()
+{
+    // The widget's own teardown still hides and resizes its parts: none of that may reach this
+    // grid (or a subclass) once it is gone.
+    const QList<QObject *> senders = {horizontalHeader(), verticalHeader(), horizontalScrollBar(),
+                                      verticalScrollBar(), m_model};
+    for (QObject *sender : senders)
+        disconnect(sender, nullptr, this, nullptr);
+    delete m_fixedRowsView;
+}
+
 void StringGrid::setUp()
 {
-    setModel(m_model);
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
+    // The sizes go in before the model, so a long table's sections are made at their size once.
     horizontalHeader()->setMinimumSectionSize(0);
     verticalHeader()->setMinimumSectionSize(0);
     // Uniform row heights: the view never measures rows, whatever the table's size.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(18);
     horizontalHeader()->setDefaultSectionSize(64);
+    setModel(m_model);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
     setWordWrap(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    // The fixed rows' view follows every change of the grid's shape and sizes. A reset of the
+    // model reaches the two views in either order, so both views' section counts are watched.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &StringGrid::syncFixedRowsView);
+    connect(horizontalHeader(), &QHeaderView::sectionCountChanged, this, &StringGrid::syncFixedRowsView);
+    connect(verticalHeader(), &QHeaderView::sectionCountChanged, this, &StringGrid::syncFixedRowsView);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (m_fixedRowsView) {
+            // A column being hidden comes here at width 0, and back at its width when shown.
+            m_fixedRowsView->setColumnWidth(column, size);
+            placeFixedRowsView();
+        }
+    });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int size) {
+        if (m_fixedRowsView && row < m_model->fixedRows()) {
+            m_fixedRowsView->setRowHeight(row, size);
+            placeFixedRowsView();
+        }
+    });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &StringGrid::placeFixedRowsView);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &StringGrid::placeFixedRowsView);
 }
 
 QString StringGrid::cell(int column, int row) const
@@ -78,17 +116,236 @@ void StringGrid::setColumnWidths(const QList<int> &widths)
 void StringGrid::setDefaultColumnWidth(int width)
 {
     horizontalHeader()->setDefaultSectionSize(width);
+    if (m_fixedRowsView)
+        m_fixedRowsView->horizontalHeader()->setDefaultSectionSize(width);
 }
 
 void StringGrid::setDefaultRowHeight(int height)
 {
     verticalHeader()->setDefaultSectionSize(height);
+    if (m_fixedRowsView)
+        m_fixedRowsView->verticalHeader()->setDefaultSectionSize(height);
+}
+
+int StringGrid::fixedRowsHeight() const
+{
+    const int rows = qMin(m_model->fixedRows(), m_model->rowCount());
+    int height = 0;
+    for (int r = 0; r < rows; ++r)
+        height += rowHeight(r);
+    return height;
+}
+
+void StringGrid::finishEditing()
+{
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor || state() != EditingState)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 bool StringGrid::isFixed(const QModelIndex &index) const
 {
     return index.row() < m_model->fixedRows() || index.column() < m_model->fixedColumns();
 }
+
+// ---------------------------------------------------------------------------------------------
+// The fixed rows at the top
+
+QModelIndex StringGrid::indexAt(const QPoint &point) const
+{
+    // Over the top of the cells lie the fixed rows, whatever row has scrolled under them.
+    const int rows = qMin(m_model->fixedRows(), m_model->rowCount());
+    if (point.y() >= 0) {
+        int bottom = 0;
+        for (int r = 0; r < rows; ++r) {
+            bottom += rowHeight(r);
+            if (point.y() < bottom) {
+                const int column = columnAt(point.x());
+                return column < 0 ? QModelIndex() : m_model->index(r, column);
+            }
+        }
+    }
+    return QTableView::indexAt(point);
+}
+
+QRect StringGrid::visualRect(const QModelIndex &index) const
+{
+    QRect rect = QTableView::visualRect(index);
+    if (index.isValid() && index.row() < m_model->fixedRows())
+        rect.moveTop(verticalHeader()->sectionPosition(index.row()));
+    return rect;
+}
+
+void StringGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QScrollBar *bar = verticalScrollBar();
+    if (index.isValid() && index.row() < m_model->fixedRows()) {
+        // A fixed row is always in sight: only a sideways move can bring its cell into view.
+        const int value = bar->value();
+        QTableView::scrollTo(index, hint);
+        bar->setValue(value);
+        return;
+    }
+    QTableView::scrollTo(index, hint);
+    if (!index.isValid())
+        return;
+    // In a grid too low for the fixed rows and one more, the cell's bottom line stays in sight.
+    const int band = qMin(fixedRowsHeight(), viewport()->height() - rowHeight(index.row()));
+    if (band <= 0)
+        return;
+    // A cell that ended up under the fixed rows is brought out from under them.
+    if (verticalScrollMode() == ScrollPerPixel) {
+        const int hidden = band - rowViewportPosition(index.row());
+        if (hidden > 0)
+            bar->setValue(bar->value() - hidden);
+    } else {
+        while (rowViewportPosition(index.row()) < band && bar->value() > bar->minimum())
+            bar->setValue(bar->value() - 1);
+    }
+}
+
+void StringGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    placeFixedRowsView();
+}
+
+void StringGrid::syncFixedRowsView()
+{
+    if (!m_fixedRowsView) {
+        if (m_model->fixedRows() <= 0)
+            return;
+        m_fixedRowsView = new QTableView(this);
+        m_fixedRowsView->setObjectName(QStringLiteral("fixedRows"));
+        m_fixedRowsView->setFocusPolicy(Qt::NoFocus);
+        m_fixedRowsView->setSelectionMode(NoSelection);
+        m_fixedRowsView->setEditTriggers(NoEditTriggers);
+        m_fixedRowsView->setFrameShape(QFrame::NoFrame);
+        m_fixedRowsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_fixedRowsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_fixedRowsView->horizontalHeader()->hide();
+        m_fixedRowsView->horizontalHeader()->setMinimumSectionSize(0);
+        m_fixedRowsView->verticalHeader()->setMinimumSectionSize(0);
+        m_fixedRowsView->setModel(m_model);
+        m_fixedRowsView->viewport()->installEventFilter(this);
+        connect(m_fixedRowsView->horizontalHeader(), &QHeaderView::sectionCountChanged, this,
+                &StringGrid::syncFixedRowsView);
+        connect(m_fixedRowsView->verticalHeader(), &QHeaderView::sectionCountChanged, this,
+                &StringGrid::syncFixedRowsView);
+        // Where the grid numbers its rows, a fixed row is resized on the numbers drawn over it.
+        connect(m_fixedRowsView->verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int size) {
+            if (row < m_model->fixedRows() && rowHeight(row) != size)
+                setRowHeight(row, size);
+        });
+        connect(m_fixedRowsView->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+                &StringGrid::placeFixedRowsView);
+    }
+    QTableView *view = m_fixedRowsView;
+    view->horizontalHeader()->setDefaultSectionSize(horizontalHeader()->defaultSectionSize());
+    view->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    const int columns = qMin(view->horizontalHeader()->count(), horizontalHeader()->count());
+    // A hidden column is one of width 0 there.
+    for (int c = 0; c < columns; ++c)
+        view->setColumnWidth(c, columnWidth(c));
+    const int rows = std::min({m_model->fixedRows(), view->verticalHeader()->count(), verticalHeader()->count()});
+    for (int r = 0; r < rows; ++r)
+        view->setRowHeight(r, rowHeight(r));
+    placeFixedRowsView();
+}
+
+void StringGrid::placeFixedRowsView()
+{
+    QTableView *view = m_fixedRowsView;
+    if (!view)
+        return;
+    const QRect area = viewport()->geometry();
+    const int height = qMin(fixedRowsHeight(), area.height());
+    if (height <= 0) {
+        view->hide();
+        return;
+    }
+    // The fixed rows look as the grid does.
+    if (view->showGrid() != showGrid())
+        view->setShowGrid(showGrid());
+    if (view->gridStyle() != gridStyle())
+        view->setGridStyle(gridStyle());
+    if (view->wordWrap() != wordWrap())
+        view->setWordWrap(wordWrap());
+    if (view->textElideMode() != textElideMode())
+        view->setTextElideMode(textElideMode());
+    if (view->horizontalScrollMode() != horizontalScrollMode())
+        view->setHorizontalScrollMode(horizontalScrollMode());
+
+    // Where the grid numbers its rows, the fixed rows carry their numbers, as wide as the grid's.
+    QHeaderView *numbers = view->verticalHeader();
+    const bool numbered = !verticalHeader()->isHidden();
+    const int numbersWidth = numbered ? verticalHeader()->width() : 0;
+    if (numbers->isHidden() == numbered)
+        numbers->setVisible(numbered);
+    if (numbered && (numbers->minimumWidth() != numbersWidth || numbers->maximumWidth() != numbersWidth))
+        numbers->setFixedWidth(numbersWidth);
+    if (numbers->sectionResizeMode(0) != verticalHeader()->sectionResizeMode(0))
+        numbers->setSectionResizeMode(verticalHeader()->sectionResizeMode(0));
+
+    view->setGeometry(area.left() - numbersWidth, area.top(), numbersWidth + area.width(), height);
+    // Sideways the fixed rows go with the grid; their own range may not have caught up yet with
+    // a column just resized.
+    view->horizontalScrollBar()->setRange(0, horizontalScrollBar()->maximum());
+    view->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+    view->verticalScrollBar()->setValue(0);
+    view->show();
+}
+
+bool StringGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_fixedRowsView || watched != m_fixedRowsView->viewport())
+        return QTableView::eventFilter(watched, event);
+    // The fixed rows are part of the grid's surface: what the mouse does over them, the grid
+    // handles as if it happened on its own cells (a watcher of the grid's presses sees it too).
+    QWidget *from = m_fixedRowsView->viewport();
+    const auto toGrid = [this, from](const QPointF &pos) { return viewport()->mapFrom(this, from->mapTo(this, pos)); };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->type() == QEvent::MouseMove && mouse->buttons() == Qt::NoButton && !viewport()->hasMouseTracking())
+            return true;
+        QMouseEvent copy(mouse->type(), toGrid(mouse->position()), mouse->scenePosition(), mouse->globalPosition(),
+                         mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+        QCoreApplication::sendEvent(viewport(), &copy);
+        event->setAccepted(copy.isAccepted());
+        return true;
+    }
+    case QEvent::Wheel: {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        QWheelEvent copy(toGrid(wheel->position()), wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+                         wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source(),
+                         wheel->pointingDevice());
+        QCoreApplication::sendEvent(viewport(), &copy);
+        event->setAccepted(copy.isAccepted());
+        return true;
+    }
+    case QEvent::ToolTip: {
+        auto *help = static_cast<QHelpEvent *>(event);
+        QHelpEvent copy(QEvent::ToolTip, toGrid(help->pos()).toPoint(), help->globalPos());
+        QCoreApplication::sendEvent(viewport(), &copy);
+        return true;
+    }
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+        return true;
+    default:
+        return QTableView::eventFilter(watched, event);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse and keys
 
 void StringGrid::mousePressEvent(QMouseEvent *event)
 {
@@ -104,6 +361,19 @@ void StringGrid::mousePressEvent(QMouseEvent *event)
     // A click on the cell that is already current selects it again.
     if (index.isValid() && index == before && event->button() == Qt::LeftButton)
         emit selectCell(index.column(), index.row());
+}
+
+void StringGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    // A drag over the captions takes neither the selection nor the current cell there.
+    if (event->buttons() != Qt::NoButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && isFixed(index)) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mouseMoveEvent(event);
 }
 
 QModelIndex StringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
@@ -133,10 +403,6 @@ void StringGrid::focusInEvent(QFocusEvent *event)
     QTableView::focusInEvent(event);
     m_inFocusIn = false;
 }
-
-} // namespace verdanta
-
-namespace verdanta {
 
 bool StringGrid::viewportEvent(QEvent *event)
 {

@@ -12,6 +12,12 @@ class StringTableModel;
 // separate header sections: the captions are fixed rows and columns of the table itself, painted
 // money green). Fixed cells can't become the current cell, by mouse or by keys. Row heights are
 // uniform, so a grid of a thousand rows costs only what it shows.
+//
+// The fixed rows stay at the top while the other rows scroll under them; sideways they scroll
+// with the grid. A second view over the same model draws them over the top of the cells. It
+// takes no input of its own: the mouse over it acts on the grid, where indexAt() and
+// visualRect() place the fixed rows where they are seen. Only its row numbers, when the grid
+// shows them, resize the fixed rows. Fixed columns scroll with the rest.
 class StringGrid : public QTableView
 {
     Q_OBJECT
@@ -20,6 +26,7 @@ public:
     StringGrid(int columns, int rows, QWidget *parent = nullptr);
     // A grid that shows a table owned elsewhere.
     explicit StringGrid(StringTable *table, QWidget *parent = nullptr);
+    ~StringGrid() override;
 
     StringTable *table() const { return m_table; }
     StringTableModel *gridModel() const { return m_model; }
@@ -35,23 +42,43 @@ public:
     void setDefaultColumnWidth(int width);
     void setDefaultRowHeight(int height);
 
+    // The view that draws the fixed rows over the top of the cells; null while the grid has
+    // never had fixed rows.
+    QTableView *fixedRowsView() const { return m_fixedRowsView; }
+    // The height the fixed rows take at the top of the cells.
+    int fixedRowsHeight() const;
+
+    // Commits the text of an open cell editor to the table and closes the editor, so that a
+    // command started elsewhere works on what the person has typed.
+    void finishEditing();
+
+    QModelIndex indexAt(const QPoint &point) const override;
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 signals:
     // The current cell moved to (column, row), or the current cell was clicked again.
     void selectCell(int column, int row);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void focusInEvent(QFocusEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void updateGeometries() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setUp();
     bool isFixed(const QModelIndex &index) const;
+    void syncFixedRowsView();
+    void placeFixedRowsView();
 
     StringTable *m_table;
     StringTableModel *m_model;
+    QTableView *m_fixedRowsView = nullptr;
     bool m_inFocusIn = false;
 };
 

@@ -1,11 +1,11 @@
 #include "editor/celleditdelegate.h"
-#include "editor/fixedrowtableview.h"
 #include "editor/helptext.h"
 #include "editor/tform1.h"
 #include "store/cp1251.h"
 #include "store/datafiles.h"
 #include "store/stringtable.h"
 #include "ui/scripteddialogs.h"
+#include "ui/stringgrid.h"
 #include "ui/stringtablemodel.h"
 
 #include <QAction>
@@ -498,7 +498,7 @@ void TestEditor::fixedRow_staysAboveScrolledRows()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto *grid = form.StringGrid1;
-    QTableView *fixed = grid->fixedRowView();
+    QTableView *fixed = grid->fixedRowsView();
 
     grid->setColumnWidth(3, 450);
     grid->verticalHeader()->resizeSection(0, 40);

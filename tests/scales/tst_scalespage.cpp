@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -333,10 +334,21 @@ void TestScalesPage::rowSelectionFillsSpeciesTable()
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(3, 5)).center());
     QCOMPARE(species.cell(1, 2), QStringLiteral("Festuca ovina"));
     // The header rows stay fixed above the scrolling rows, out of the selectable ones.
-    QVERIFY(grid->isRowHidden(0) && grid->isRowHidden(1));
-    QCOMPARE(grid->viewport()->y(), 32);
-    QCOMPARE(grid->rowViewportPosition(2), 0);
-    QCOMPARE(grid->headerRowsView()->geometry(), QRect(0, 0, 713, 32));
+    QTableView *header = grid->fixedRowsView();
+    QCOMPARE(header->geometry(), QRect(QPoint(0, 0), QSize(grid->viewport()->width(), 32)));
+    QCOMPARE(grid->rowViewportPosition(2), 32);
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    QVERIFY(grid->rowViewportPosition(2) < 0);
+    QCOMPARE(header->geometry(), QRect(QPoint(0, 0), QSize(grid->viewport()->width(), 32)));
+    QCOMPARE(grid->indexAt(QPoint(30, 5)), grid->model()->index(0, 1));
+    QCOMPARE(grid->indexAt(QPoint(30, 20)), grid->model()->index(1, 1));
+    QVERIFY(grid->indexAt(QPoint(30, 40)).row() > 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(330, 20));
+    QCOMPARE(grid->currentIndex(), grid->model()->index(3, 5));
+    QCOMPARE(species.cell(1, 2), QStringLiteral("Festuca ovina"));
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(grid->currentIndex(), grid->model()->index(2, 0));
+    QCOMPARE(grid->rowViewportPosition(2), 32);
 }
 
 void TestScalesPage::exportThroughTheDialog()

@@ -1,0 +1,297 @@
+#include "store/stringtable.h"
+#include "ui/stringgrid.h"
+#include "ui/stringtablemodel.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace verdanta;
+
+namespace {
+
+// A grid shaped like the table of contents: captions in the fixed rows, one text per cell below.
+struct Grid
+{
+    explicit Grid(int fixedRows, int rows = 1002, int columns = 8) : grid(columns, rows)
+    {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                grid.setCell(c, r, r < fixedRows ? QStringLiteral("Заголовок %1.%2").arg(r).arg(c)
+                                                 : QStringLiteral("%1:%2").arg(r).arg(c));
+        grid.setFixedRows(fixedRows);
+        grid.setColumnWidths({40, 90, 90, 90, 90, 90, 90, 90});
+        grid.resize(420, 260);
+        grid.show();
+    }
+
+    QModelIndex index(int row, int column) const { return grid.model()->index(row, column); }
+    // The part of the grid's cells the fixed rows take, in the grid's coordinates.
+    QRect band() const { return QRect(grid.viewport()->geometry().topLeft(), QSize(grid.viewport()->width(), grid.fixedRowsHeight())); }
+    QImage shot(const QRect &rect) { return grid.grab(rect).toImage(); }
+
+    StringGrid grid;
+};
+
+// Counts the presses that reach a widget.
+class PressCounter : public QObject
+{
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++presses;
+        return false;
+    }
+};
+
+} // namespace
+
+class TestStringGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fixedRows_stayInPlaceWhenScrolled_data();
+    void fixedRows_stayInPlaceWhenScrolled();
+    void fixedRows_followTheGridsSizes();
+    void fixedRows_takeNoSelectionFromTheMouse();
+
+    void keys_neverLandOnFixedCells_data();
+    void keys_neverLandOnFixedCells();
+    void keys_walkingUpKeepsTheCellBelowTheCaptions_data();
+    void keys_walkingUpKeepsTheCellBelowTheCaptions();
+
+    void finishEditing_commitsTypedText();
+};
+
+void TestStringGrid::fixedRows_stayInPlaceWhenScrolled_data()
+{
+    QTest::addColumn<int>("fixedRows");
+    QTest::addColumn<bool>("byPixels");
+    QTest::addColumn<bool>("numbered");
+    QTest::newRow("table of contents: one caption row") << 1 << false << false;
+    QTest::newRow("scales: two header rows") << 2 << false << false;
+    QTest::newRow("editor: numbered, scrolled by pixels") << 1 << true << true;
+}
+
+void TestStringGrid::fixedRows_stayInPlaceWhenScrolled()
+{
+    QFETCH(int, fixedRows);
+    QFETCH(bool, byPixels);
+    QFETCH(bool, numbered);
+    Grid g(fixedRows);
+    StringGrid &grid = g.grid;
+    if (byPixels)
+        grid.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    grid.verticalHeader()->setVisible(numbered);
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCOMPARE(grid.fixedRowsHeight(), 18 * fixedRows);
+    const QRect band = g.band();
+    const QImage captions = g.shot(band);
+
+    // Scrolled down to the end and to the middle, the top of the cells still shows the captions,
+    // pixel for pixel, and the mouse finds them there; the rows under them have moved on.
+    QScrollBar *bar = grid.verticalScrollBar();
+    for (int value : {bar->maximum(), bar->maximum() / 2}) {
+        bar->setValue(value);
+        QVERIFY(bar->value() > 0);
+        QCOMPARE(g.shot(band), captions);
+        for (int r = 0; r < fixedRows; ++r) {
+            QCOMPARE(grid.indexAt(QPoint(100, 18 * r + 9)), g.index(r, 1));
+            QCOMPARE(grid.visualRect(g.index(r, 1)).top(), 18 * r);
+        }
+        QVERIFY(grid.indexAt(QPoint(100, band.height() + 2)).row() > 100);
+    }
+
+    // Sideways the captions go with the columns below them.
+    grid.horizontalScrollBar()->setValue(40);
+    QCOMPARE(grid.horizontalScrollBar()->value(), 40);
+    const QImage moved = g.shot(band);
+    const int w = band.width() - 40;
+    QCOMPARE(moved.copy(0, 0, w, band.height()), captions.copy(40, 0, w, band.height()));
+    QCOMPARE(grid.indexAt(QPoint(10, 9)), g.index(0, 1));
+    QCOMPARE(grid.indexAt(QPoint(10, band.height() + 2)).column(), 1);
+}
+
+void TestStringGrid::fixedRows_followTheGridsSizes()
+{
+    Grid g(1);
+    StringGrid &grid = g.grid;
+    grid.verticalHeader()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTableView *fixed = grid.fixedRowsView();
+    QVERIFY(fixed && fixed->isVisible());
+
+    // Column widths and the fixed row's height go over to the fixed rows, and a fixed row
+    // resized on its numbers resizes the grid's row.
+    grid.setColumnWidth(2, 150);
+    QCOMPARE(fixed->columnWidth(2), 150);
+    grid.setRowHeight(0, 24);
+    QCOMPARE(fixed->height(), 24);
+    fixed->verticalHeader()->resizeSection(0, 30);
+    QCOMPARE(grid.rowHeight(0), 30);
+    QCOMPARE(fixed->height(), 30);
+    QCOMPARE(fixed->verticalHeader()->width(), grid.verticalHeader()->width());
+    QCOMPARE(fixed->viewport()->mapTo(&grid, QPoint(0, 0)), grid.viewport()->mapTo(&grid, QPoint(0, 0)));
+
+    // A table that gains columns: the new ones line up too.
+    grid.setDefaultColumnWidth(70);
+    grid.table()->setColumnCount(12);
+    QCOMPARE(grid.model()->columnCount(), 12);
+    for (int c = 0; c < 12; ++c)
+        QCOMPARE(fixed->columnWidth(c), grid.columnWidth(c));
+    QCOMPARE(fixed->columnWidth(10), 70);
+
+    // Without fixed rows nothing lies over the cells.
+    grid.verticalScrollBar()->setValue(50);
+    grid.setFixedRows(0);
+    QVERIFY(fixed->isHidden());
+    QCOMPARE(grid.indexAt(QPoint(100, 5)).row(), grid.rowAt(5));
+    QVERIFY(grid.rowAt(5) > 0);
+}
+
+void TestStringGrid::fixedRows_takeNoSelectionFromTheMouse()
+{
+    Grid g(1);
+    StringGrid &grid = g.grid;
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    PressCounter counter;
+    grid.viewport()->installEventFilter(&counter);
+    grid.setCurrentIndex(g.index(600, 2));
+    grid.scrollTo(g.index(600, 2), QAbstractItemView::PositionAtTop);
+    QSignalSpy selected(&grid, &StringGrid::selectCell);
+    QWidget *captions = grid.fixedRowsView()->viewport();
+    const int rowUnder = grid.rowAt(9);
+    QVERIFY(rowUnder > 500);
+
+    // A click on the caption: the grid sees the press, but neither the row scrolled under the
+    // caption nor the caption becomes current.
+    QTest::mouseClick(captions, Qt::LeftButton, {}, QPoint(150, 9));
+    QCOMPARE(counter.presses, 1);
+    QCOMPARE(grid.currentIndex(), g.index(600, 2));
+    QCOMPARE(selected.count(), 0);
+
+    // Nor does a drag from a cell up over the caption.
+    const QPoint cell = grid.visualRect(g.index(605, 2)).center();
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(grid.currentIndex(), g.index(605, 2));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(cell.x(), 9), grid.viewport()->mapToGlobal(QPointF(cell.x(), 9)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid.viewport(), &drag);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, QPoint(cell.x(), 9));
+    QCOMPARE(grid.currentIndex(), g.index(605, 2));
+    QCOMPARE(grid.selectionModel()->selectedIndexes(), QModelIndexList{g.index(605, 2)});
+
+    // The wheel turned over the caption scrolls the grid.
+    const int before = grid.verticalScrollBar()->value();
+    QWheelEvent wheel(QPointF(150, 9), captions->mapToGlobal(QPointF(150, 9)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(captions, &wheel);
+    QVERIFY(grid.verticalScrollBar()->value() < before);
+}
+
+void TestStringGrid::keys_neverLandOnFixedCells_data()
+{
+    QTest::addColumn<int>("fixedRows");
+    QTest::addColumn<int>("fixedColumns");
+    QTest::addColumn<QPoint>("start"); // (column, row)
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QPoint>("expected");
+
+    const int none = Qt::NoModifier;
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("up from the first row") << 1 << 0 << QPoint(2, 1) << int(Qt::Key_Up) << none << QPoint(2, 1);
+    QTest::newRow("up under two header rows") << 2 << 0 << QPoint(2, 2) << int(Qt::Key_Up) << none << QPoint(2, 2);
+    QTest::newRow("up one row") << 1 << 0 << QPoint(2, 300) << int(Qt::Key_Up) << none << QPoint(2, 299);
+    QTest::newRow("page up near the top") << 1 << 0 << QPoint(0, 4) << int(Qt::Key_PageUp) << none << QPoint(0, 1);
+    QTest::newRow("ctrl+home") << 1 << 1 << QPoint(5, 400) << int(Qt::Key_Home) << ctrl << QPoint(1, 1);
+    QTest::newRow("home beside a fixed column") << 1 << 1 << QPoint(5, 400) << int(Qt::Key_Home) << none << QPoint(1, 400);
+    QTest::newRow("left from the first column") << 0 << 1 << QPoint(1, 7) << int(Qt::Key_Left) << none << QPoint(1, 7);
+    QTest::newRow("ctrl+end") << 1 << 0 << QPoint(1, 7) << int(Qt::Key_End) << ctrl << QPoint(7, 1001);
+}
+
+void TestStringGrid::keys_neverLandOnFixedCells()
+{
+    QFETCH(int, fixedRows);
+    QFETCH(int, fixedColumns);
+    QFETCH(QPoint, start);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QPoint, expected);
+    Grid g(fixedRows);
+    StringGrid &grid = g.grid;
+    grid.setFixedColumns(fixedColumns);
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setFocus();
+    grid.setCurrentIndex(g.index(start.y(), start.x()));
+
+    QTest::keyClick(&grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(grid.currentIndex(), g.index(expected.y(), expected.x()));
+    // The current cell is in sight below the captions.
+    const QRect rect = grid.visualRect(grid.currentIndex());
+    QVERIFY(rect.top() >= grid.fixedRowsHeight());
+    QVERIFY(grid.viewport()->rect().contains(rect));
+}
+
+void TestStringGrid::keys_walkingUpKeepsTheCellBelowTheCaptions_data()
+{
+    QTest::addColumn<bool>("byPixels");
+    QTest::addColumn<int>("fixedRows");
+    QTest::newRow("by rows") << false << 1;
+    QTest::newRow("by rows, two header rows") << false << 2;
+    QTest::newRow("by pixels") << true << 1;
+}
+
+void TestStringGrid::keys_walkingUpKeepsTheCellBelowTheCaptions()
+{
+    QFETCH(bool, byPixels);
+    QFETCH(int, fixedRows);
+    Grid g(fixedRows, 100);
+    StringGrid &grid = g.grid;
+    if (byPixels)
+        grid.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setFocus();
+    grid.setCurrentIndex(g.index(60, 3));
+    grid.scrollTo(g.index(60, 3), QAbstractItemView::PositionAtTop);
+    QCOMPARE(grid.rowViewportPosition(60), grid.fixedRowsHeight());
+
+    // Up to the first row below the captions and beyond: every cell reached is in full sight
+    // below them, and the walk stops there.
+    for (int row = 59; row >= fixedRows - 3; --row) {
+        QTest::keyClick(&grid, Qt::Key_Up);
+        const int expected = qMax(row, fixedRows);
+        QCOMPARE(grid.currentIndex(), g.index(expected, 3));
+        QVERIFY2(grid.rowViewportPosition(expected) >= grid.fixedRowsHeight(), qPrintable(QString::number(row)));
+    }
+    QCOMPARE(grid.verticalScrollBar()->value(), 0);
+}
+
+void TestStringGrid::finishEditing_commitsTypedText()
+{
+    Grid g(1, 20);
+    StringGrid &grid = g.grid;
+    grid.gridModel()->setEditable(true);
+    const QModelIndex index = g.index(3, 2);
+    grid.setCurrentIndex(index);
+    grid.edit(index);
+    auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(index));
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("Carex"));
+    grid.finishEditing();
+    QVERIFY(!grid.indexWidget(index));
+    QCOMPARE(grid.cell(2, 3), QStringLiteral("Carex"));
+    // With no editor open it changes nothing.
+    grid.finishEditing();
+    QCOMPARE(grid.cell(2, 3), QStringLiteral("Carex"));
+}
+
+QTEST_MAIN(TestStringGrid)
+#include "tst_stringgrid.moc"
