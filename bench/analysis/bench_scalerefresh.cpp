@@ -5,6 +5,7 @@
 // fails on time.
 #include "analysis/analysissession.h"
 #include "benchdata.h"
+#include "ratioreporter.h"
 #include "store/commatext.h"
 #include "store/descriptiontable.h"
 
@@ -64,18 +65,6 @@ void BM_RefreshAndCalculate_Literal(benchmark::State &state)
 BENCHMARK(BM_RefreshAndCalculate_Indexed)->Unit(benchmark::kMillisecond);
 // Seconds per run: once is enough.
 BENCHMARK(BM_RefreshAndCalculate_Literal)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // filled, species names with blanks and commas), timed beside a raw scan of the same bytes.
 // Prints the figures and the ratios; it never fails on time.
 #include "store/cp1251.h"
+#include "ratioreporter.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
 #include "store/textfile.h"
@@ -95,18 +96,6 @@ void BM_Save(benchmark::State &state)
 BENCHMARK(BM_RawScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
