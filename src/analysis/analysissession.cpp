@@ -27,6 +27,12 @@ void AnalysisSession::clearScores(int lastRow)
 {
     m_scores.clearRows(0, lastRow);
     m_refreshDone = false;
+    m_hasResults = false;
+    for (int r = AnalysisTable::HeaderRowCount; r < AnalysisTable::RowCount; ++r)
+        m_analysis.clearRow(r);
+    for (int r = SpeciesScaleTable::HeaderRowCount; r < SpeciesScaleTable::RowCount; ++r)
+        m_species.clearRow(r);
+    m_species.numberRows();
 }
 
 bool AnalysisSession::refresh(const QStringList &libraryLines, RefreshProgress *progress, QString *error)
@@ -47,15 +53,20 @@ bool AnalysisSession::refresh(const QStringList &libraryLines, RefreshProgress *
         m_analysis.setCell(3, r, m_gbo.cell(record::AssociationColumn, d));
     }
 
+    m_hasResults = true;
+
     if (progress)
         progress->show();
     ScaleScorer::Progress gauge;
     if (progress)
         gauge = [progress](int percent) { progress->setPercent(percent); };
-    if (!m_scorer.score(m_gbo, rows, library, m_scores, gauge, error))
-        return false;
-    if (progress && progress->percent() == 100)
+    const bool scored = m_scorer.score(m_gbo, rows, library, m_scores, gauge, error);
+    // The panel goes when the work ends, whatever the count or the outcome: with no description
+    // the gauge never reaches 100, and an error message must not sit beside a frozen gauge.
+    if (progress)
         progress->hide();
+    if (!scored)
+        return false;
 
     m_species.showDescription(m_gbo, m_scores, DescriptionTable::FirstDescriptionRow, m_locale, true);
     return true;
@@ -144,6 +155,8 @@ void AnalysisSession::showSpeciesOfAnalysisRow(int analysisRow)
 
 QStringList AnalysisSession::exportLines() const
 {
+    if (!m_hasResults)
+        return m_analysis.commaTextLines(AnalysisTable::HeaderRowCount - 1, true);
     return m_analysis.exportLines(m_gbo.lastDescriptionRow());
 }
 

@@ -37,14 +37,15 @@ public:
     void setInterfaceLines(const QStringList &lines);
 
     bool refreshDone() const { return m_refreshDone; }
-    // Open and New: the scores of rows 0..lastRow go, and the next calculation refreshes first,
-    // so no result of the previous file is ever shown as the new file's.
+    // Open and New: the scores of rows 0..lastRow go, the analysis table and the species scale
+    // table are emptied (their headers and slot numbers stay), and the next calculation refreshes
+    // first, so no result of the previous file is ever shown or exported as the new file's.
     void clearScores(int lastRow);
 
     // The scale refresh: identity columns of the analysis table (rows that hold no description
     // are emptied), the scores of every description, and the species scale table for row 1.
-    // On a conversion failure returns false with the message; what was done so far stays, and
-    // the progress panel stays shown.
+    // On a conversion failure returns false with the message; what was done so far stays. The
+    // progress panel is hidden when the work ends, however it ends.
     bool refresh(const QStringList &libraryLines, RefreshProgress *progress, QString *error);
 
     // "Рассчитать!" with the selected index of the method list: the refresh on the first run
@@ -55,6 +56,8 @@ public:
     // Selecting row r (>= 2) of the analysis table: the species scale table shows row r - 1.
     void showSpeciesOfAnalysisRow(int analysisRow);
 
+    // The analysis export; only the header lines while nothing was refreshed since the start or
+    // the last clearScores.
     QStringList exportLines() const;
 
 private:
@@ -67,6 +70,7 @@ private:
     ScoreStore m_scores;
     ScaleScorer m_scorer;
     bool m_refreshDone = false;
+    bool m_hasResults = false;
 };
 
 } // namespace verdanta

@@ -3,7 +3,7 @@
 namespace verdanta {
 
 // The progress panel as the scale refresh drives it: shown at the start, a gauge from 0 to 100,
-// hidden at the end only when the gauge stands at 100.
+// hidden when the work ends.
 class RefreshProgress
 {
 public:

@@ -585,7 +585,7 @@ int TForm1::countDescriptions()
 
 int TForm1::progress() const
 {
-    return CGaugeStatus->value();
+    return m_gaugeValue;
 }
 
 QWidget *TForm1::workTablesPage() const
@@ -595,7 +595,9 @@ QWidget *TForm1::workTablesPage() const
 
 void TForm1::showProgress()
 {
+    m_gaugeValue = 0;
     CGaugeStatus->setValue(0);
+    m_gaugePainted.invalidate();
     PanelStatus->move((width() - PanelStatus->width()) / 2, (height() - PanelStatus->height()) / 2);
     PanelStatus->show();
     PanelStatus->raise();
@@ -603,15 +605,31 @@ void TForm1::showProgress()
 
 void TForm1::setProgress(int percent)
 {
-    CGaugeStatus->setValue(qBound(0, percent, 100));
-    // The handler runs to its end without returning to the event loop: paint now.
-    if (PanelStatus->isVisible())
-        CGaugeStatus->repaint();
+    percent = qBound(0, percent, 100);
+    if (percent == m_gaugeValue)
+        return;
+    m_gaugeValue = percent;
+    if (!PanelStatus->isVisible()) {
+        CGaugeStatus->setValue(percent);
+        return;
+    }
+    // The handler runs to its end without returning to the event loop, so the gauge paints
+    // itself as its value is set; a refresh changes it about a hundred times per description,
+    // and painting each time cost far more than the work it shows: a few times a second is
+    // what the eye needs.
+    constexpr qint64 GaugePaintInterval = 40;
+    if (m_gaugePainted.isValid() && m_gaugePainted.elapsed() < GaugePaintInterval)
+        return;
+    CGaugeStatus->setValue(percent);
+    CGaugeStatus->repaint();
+    m_gaugePainted.start();
 }
 
 void TForm1::hideProgress()
 {
     PanelStatus->hide();
+    // The gauge keeps the last value it was given, painted or not.
+    CGaugeStatus->setValue(m_gaugeValue);
 }
 
 void TForm1::flashWindow()
@@ -652,9 +670,12 @@ void TForm1::SpeedButton2Click()
                        QStringLiteral("Все файлы (*)"), QStringLiteral("Библиотеки Verdanta (*.vlb)")};
     options.confirmOverwrite = false;
     const QString name = m_dialogs->openFileName(this, options);
-    if (name.isEmpty())
-        return;
+    if (!name.isEmpty())
+        openFile(name);
+}
 
+void TForm1::openFile(const QString &name)
+{
     QStringList lines;
     QString error;
     if (!readTextLines(name, &lines, &error)) {
@@ -663,7 +684,6 @@ void TForm1::SpeedButton2Click()
         showError(error);
         return;
     }
-    m_fileName = name;
 
     // The table and the contents are emptied first, so that nothing of the previous file is
     // listed or saved with this one.
@@ -672,11 +692,37 @@ void TForm1::SpeedButton2Click()
     m_browser->writeTableOfContentsHeader(m_interfaceLines);
     m_gbo.fillFromLines(lines);
 
-    setWindowTitle(QStringLiteral("Verdanta // Мирвела          ") + name);
-    setStatusText(QStringLiteral("Файл ") + name + QStringLiteral(" (содержит ") + QString::number(lines.size() - 1)
-                  + QStringLiteral(" записи (записей)) загружен !"));
+    // A file without a single description (a scale library, a text file picked through the
+    // other filters) is shown as read, but Save must not replace it with a description file:
+    // it does not become the current file, and Save asks for a name.
+    const bool holdsDescriptions = m_gbo.countDescriptions() > 0;
+    if (holdsDescriptions) {
+        m_fileName = name;
+        setWindowTitle(QStringLiteral("Verdanta // Мирвела          ") + name);
+        setStatusText(QStringLiteral("Файл ") + name + QStringLiteral(" (содержит ") + QString::number(lines.size() - 1)
+                      + QStringLiteral(" записи (записей)) загружен !"));
+    } else {
+        m_fileName.clear();
+        setWindowTitle(m_interfaceLines.value(0));
+        setStatusText(QStringLiteral("Файл ") + name
+                      + QStringLiteral(" не содержит описаний растительности: он не стал текущим файлом, "
+                                       "\"Сохранить\" спросит имя нового файла"));
+    }
     clearScoreStore(m_gbo.countNonEmptyRows());
     m_unsaved = false;
+
+    const int beyond = m_gbo.countDescriptionsBeyondLastRow();
+    if (beyond > 0) {
+        m_dialogs->beep();
+        m_dialogs->message(this, QStringLiteral("Мирвела // Внимание"),
+                           QStringLiteral("Файл \"%1\" содержит %2 описаний после строки %3. Программа хранит "
+                                          "описания только в строках 1–%3: эти описания не показываются и не будут "
+                                          "сохранены.")
+                               .arg(name)
+                               .arg(beyond)
+                               .arg(DescriptionTable::LastDescriptionRow),
+                           Dialogs::Icon::Warning);
+    }
 
     showProgress();
     for (int i = 1; i <= 49; ++i) {
@@ -711,6 +757,10 @@ bool TForm1::SpeedButton3Click()
     }
     setStatusText(QStringLiteral("Введено и сохранено %1 описаний растительности").arg(n));
     m_unsaved = false;
+    // The written file is the one the user now works on: a later Save must write it, not the
+    // file opened before.
+    m_fileName = name;
+    setWindowTitle(QStringLiteral("Verdanta // Мирвела          ") + name);
     return true;
 }
 

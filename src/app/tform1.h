@@ -4,6 +4,7 @@
 #include "scales/scaleshost.h"
 #include "store/descriptiontable.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QWidget>
 
@@ -60,6 +61,8 @@ public:
     void Button1Click();
     void SpeedButton1Click();
     void SpeedButton2Click();
+    // Open's work after its dialog: read the file, show it, report.
+    void openFile(const QString &name);
     // Save as; true when the file was written.
     bool SpeedButton3Click();
     void SpeedButtonSaveClick();
@@ -211,6 +214,9 @@ private:
     int m_current = 1;
     bool m_unsaved = false;
     int m_descriptionCount = 0;
+    // The gauge's value, and when it was last painted: long work paints it a few times a second.
+    int m_gaugeValue = 0;
+    QElapsedTimer m_gaugePainted;
     QString m_fileName;
     bool m_started = false;
     bool m_maintenanceShown = false;

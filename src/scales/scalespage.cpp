@@ -264,6 +264,12 @@ void ScalesPage::applyInterfaceTexts()
 void ScalesPage::clearScores(int lastRow)
 {
     m_session.clearScores(lastRow);
+    // The empty graph, as at start-up: the grid and axes of the current choices, and no mark of
+    // any description until the next calculation.
+    const DescriptionTable noDescriptions;
+    QString error;
+    OrdinationPainter(m_session.analysisTable(), noDescriptions, m_session.locale()).render(&m_graph, choices(), &error);
+    Image2RamGraf->setPixmap(QPixmap::fromImage(m_graph));
 }
 
 void ScalesPage::showError(const QString &text)

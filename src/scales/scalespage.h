@@ -34,8 +34,8 @@ public:
     // Start-up: the header cells of both tables from the interface texts and the numbers of the
     // species scale table. The start-up step then presses SpeedButtonORDINAZIA.
     void applyInterfaceTexts();
-    // Open and New: the score store is emptied for rows 0..lastRow and the next "Рассчитать!"
-    // runs the scale refresh again.
+    // Open and New: the score store is emptied for rows 0..lastRow, both tables are emptied, the
+    // empty graph is drawn, and the next "Рассчитать!" runs the scale refresh again.
     void clearScores(int lastRow);
 
 public slots:

@@ -41,6 +41,14 @@ QList<int> DescriptionTable::descriptionRows() const
     return rows;
 }
 
+int DescriptionTable::countDescriptionsBeyondLastRow() const
+{
+    int n = 0;
+    for (int r = LastDescriptionRow + 1; r < usedRowCount(); ++r)
+        n += isDescription(r) ? 1 : 0;
+    return n;
+}
+
 int DescriptionTable::countNonEmptyRows() const
 {
     int n = 0;

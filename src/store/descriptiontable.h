@@ -26,6 +26,8 @@ public:
     int lastDescriptionRow() const;
     // The description rows among 1..1001, in row order.
     QList<int> descriptionRows() const;
+    // Rows after 1001 that hold the marker: read from a longer file, but never listed or saved.
+    int countDescriptionsBeyondLastRow() const;
     // Rows among 0..100000 whose column 0 is not empty (row 0 included).
     int countNonEmptyRows() const;
 

@@ -1,8 +1,7 @@
 #include "store/numbertext.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace verdanta {
@@ -62,8 +61,15 @@ bool parseNumber(QStringView text, double *value, const QLocale &locale)
     }
     if (p != n)
         return false;
-    const double v = std::strtod(ascii.c_str(), nullptr);
-    if (!std::isfinite(v))
+    // from_chars never looks at the C library's locale, which Qt sets from the environment.
+    // It takes no leading '+', so the sign is dropped here.
+    const char *first = ascii.data();
+    const char *last = first + ascii.size();
+    if (*first == '+')
+        ++first;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || end != last || !std::isfinite(v))
         return false;
     if (value)
         *value = v;
@@ -107,11 +113,16 @@ QString formatNumber(double value, const QLocale &locale)
         return QStringLiteral("0");
 
     // Round to 15 significant digits first; the exponent of the rounded value decides the form.
+    // to_chars, unlike printf, is independent of the C library's locale: "d.ddddddddddddddde±x".
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    std::string s(buf);
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    const std::string s(buf, res.ptr);
     const size_t ePos = s.find('e');
-    const int exp10 = std::atoi(s.c_str() + ePos + 1);
+    int exp10 = 0;
+    const char *expFirst = s.data() + ePos + 1;
+    if (*expFirst == '+')
+        ++expFirst;
+    std::from_chars(expFirst, s.data() + s.size(), exp10);
     std::string mantissa = s.substr(0, ePos);
     const bool negative = mantissa[0] == '-';
     if (negative)

@@ -1,5 +1,7 @@
 #include "ui/stringgrid.h"
 
+#include <utility>
+
 #include "store/stringtable.h"
 #include "ui/stringtablemodel.h"
 
@@ -35,7 +37,12 @@ StringGrid::~StringGrid()
                                       verticalScrollBar(), m_model};
     for (QObject *sender : senders)
         disconnect(sender, nullptr, this, nullptr);
-    delete m_fixedRowsView;
+    // The fixed rows' view sends its viewport's events to this grid's filter while it is torn
+    // down; the filter must neither see them nor call into the half-destroyed view.
+    if (QTableView *fixedRows = std::exchange(m_fixedRowsView, nullptr)) {
+        fixedRows->viewport()->removeEventFilter(this);
+        delete fixedRows;
+    }
 }
 
 void StringGrid::setUp()

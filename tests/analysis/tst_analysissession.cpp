@@ -302,9 +302,10 @@ void TestAnalysisSession::progressPanel()
     FakeProgress progress;
     QString error;
 
-    // No description: with three lines the gauge stops at 3 * 100 div 4 and the panel stays up.
+    // No description: with three lines the gauge stops at 3 * 100 div 4, and still the panel
+    // goes when the work ends.
     QVERIFY(session.refresh(library, &progress, &error));
-    QVERIFY(progress.visible);
+    QVERIFY(!progress.visible);
     QCOMPARE(progress.value, 75);
 
     putDescription(gbo, 1, {{"A", "1"}});
@@ -312,10 +313,11 @@ void TestAnalysisSession::progressPanel()
     QVERIFY(!progress.visible);
     QCOMPARE(progress.value, 100);
 
-    // A failure leaves the panel shown.
+    // A failure ends the work too: the panel goes, the message is the caller's.
     gbo.setCell(record::speciesCoverColumn(0), 1, QStringLiteral("2x"));
     QVERIFY(!session.refresh(library, &progress, &error));
-    QVERIFY(progress.visible);
+    QVERIFY(!progress.visible);
+    QVERIFY(!error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAnalysisSession)

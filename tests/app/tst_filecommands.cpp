@@ -74,6 +74,10 @@ private slots:
     void closeQuery_data();
     void closeQuery();
     void openAndNewMakeTheNextCalculationRefresh();
+    void openAndNewLeaveNoResultOfThePreviousFile();
+    void saveAfterSaveAsWritesTheNewFile();
+    void openOfAFileWithoutDescriptionsDoesNotMakeItCurrent();
+    void openWarnsOfDescriptionsBeyondTheLastRow();
 };
 
 void TestFileCommands::openShowsTheFirstFortyNineDescriptions()
@@ -226,14 +230,13 @@ void TestFileCommands::saveWithoutAFileNameFallsBackToSaveAs()
     QVERIFY(form.isUnsaved());
     QCOMPARE(form.statusText(), status);
 
-    // Save as leaves the current file name and the title as they were.
+    // The file written by Save as becomes the current file, and the title names it.
     f.dialogs.saveNames.enqueue(f.path("named.gbo"));
-    const QString title = form.windowTitle();
     form.SpeedButtonSaveClick();
     QVERIFY(QFileInfo::exists(f.path("named.gbo")));
     QCOMPARE(FormFixture::readFile(f.path("named.gbo")), QByteArray(1159, ',') + "\r\n");
-    QCOMPARE(form.currentFileName(), QString());
-    QCOMPARE(form.windowTitle(), title);
+    QCOMPARE(form.currentFileName(), f.path("named.gbo"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Verdanta // Мирвела          ") + f.path("named.gbo"));
     QVERIFY(!form.isUnsaved());
 }
 
@@ -417,6 +420,131 @@ void TestFileCommands::openAndNewMakeTheNextCalculationRefresh()
 
     form.SpeedButton1Click();
     QVERIFY(!session.refreshDone());
+}
+
+void TestFileCommands::openAndNewLeaveNoResultOfThePreviousFile()
+{
+    FormFixture f;
+    QString error;
+    QVERIFY(writeTextLines(f.path("ScaleRAM.vlb"),
+                           {QStringLiteral("Шкала,Почва,Пр.зона,Вид,Проект.покр,Мин,Макс,"),
+                            QStringLiteral("РамУвл,0,0,\"Festuca pratensis\",3,45,60,")},
+                           &error));
+    QMap<int, QString> first = description(1);
+    first[record::speciesNameColumn(0)] = QStringLiteral("Festuca pratensis");
+    first[record::speciesCoverColumn(0)] = QStringLiteral("1");
+    f.writeFile("one.gbo", descriptionFile(1, {{1, first}}));
+    f.writeFile("three.gbo", filled(3));
+
+    TForm1 &form = f.start();
+    ScalesPage *scales = form.scalesPage();
+    AnalysisSession &session = scales->session();
+    const QImage emptyGraph = scales->graph();
+    const QStringList freshSpeciesRow = session.speciesTable().rowItems(2);
+
+    for (const bool viaNew : {false, true}) {
+        f.dialogs.openNames.enqueue(f.path("one.gbo"));
+        form.SpeedButton2Click();
+        scales->SpeedButton6Click();
+        QCOMPARE(session.analysisTable().cell(4, 2), QStringLiteral("45"));
+        QCOMPARE(session.speciesTable().cell(1, 2), QStringLiteral("Festuca pratensis"));
+        QVERIFY(scales->graph() != emptyGraph);
+
+        if (viaNew) {
+            form.SpeedButton1Click();
+        } else {
+            f.dialogs.openNames.enqueue(f.path("three.gbo"));
+            form.SpeedButton2Click();
+        }
+        // Nothing of one.gbo is shown, drawn or exported under the new table.
+        for (int c = 0; c <= 18; ++c)
+            QCOMPARE(session.analysisTable().cell(c, 2), QString());
+        QCOMPARE(session.speciesTable().rowItems(2), freshSpeciesRow);
+        QCOMPARE(scales->graph(), emptyGraph);
+        const QStringList exported = session.exportLines();
+        QCOMPARE(exported.size(), 2);
+        QCOMPARE(exported, session.analysisTable().commaTextLines(1, true));
+    }
+}
+
+void TestFileCommands::saveAfterSaveAsWritesTheNewFile()
+{
+    FormFixture f;
+    f.writeFile("a.gbo", filled(3));
+    const QByteArray original = FormFixture::readFile(f.path("a.gbo"));
+    TForm1 &form = f.start();
+    f.dialogs.openNames.enqueue(f.path("a.gbo"));
+    form.SpeedButton2Click();
+    f.dialogs.saveNames.enqueue(f.path("b.gbo"));
+    QVERIFY(form.SpeedButton3Click());
+    QCOMPARE(form.currentFileName(), f.path("b.gbo"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Verdanta // Мирвела          ") + f.path("b.gbo"));
+
+    form.descriptionTable().clearRow(2);
+    form.setUnsaved();
+    form.SpeedButtonSaveClick();
+    QCOMPARE(f.dialogs.count("save"), 1);
+    QCOMPARE(FormFixture::readFile(f.path("a.gbo")), original);
+    QCOMPARE(form.statusText(), QStringLiteral("Введено и сохранено 2 описаний растительности"));
+    QStringList saved;
+    QString error;
+    QVERIFY(readTextLines(f.path("b.gbo"), &saved, &error));
+    QCOMPARE(saved.size(), 4);
+    QVERIFY(!saved[2].startsWith(record::Marker));
+}
+
+void TestFileCommands::openOfAFileWithoutDescriptionsDoesNotMakeItCurrent()
+{
+    FormFixture f;
+    const QByteArray library = toCp1251(u"Шкала,Почва,Пр.зона,Вид,Проект.покр,Мин,Макс,\r\nРамУвл,0,0,Poa,3,45,60,\r\n");
+    f.writeFile("lib.vlb", library);
+    f.writeFile("a.gbo", filled(2));
+    TForm1 &form = f.start();
+    f.dialogs.openNames.enqueue(f.path("a.gbo"));
+    form.SpeedButton2Click();
+
+    f.dialogs.openNames.enqueue(f.path("lib.vlb"));
+    form.SpeedButton2Click();
+    QCOMPARE(form.currentFileName(), QString());
+    QVERIFY(!form.windowTitle().contains(QStringLiteral("lib.vlb")));
+    QVERIFY2(form.statusText().contains(QStringLiteral("lib.vlb"))
+                 && form.statusText().contains(QStringLiteral("не содержит описаний")),
+             qPrintable(form.statusText()));
+    // Still read as the rule says: the library's lines are in the table.
+    QCOMPARE(form.descriptionTable().cell(0, 1), QStringLiteral("РамУвл"));
+
+    // Save asks for a name; cancelled, nothing is written.
+    form.setUnsaved();
+    form.SpeedButtonSaveClick();
+    QCOMPARE(f.dialogs.count("save"), 1);
+    QCOMPARE(FormFixture::readFile(f.path("lib.vlb")), library);
+}
+
+void TestFileCommands::openWarnsOfDescriptionsBeyondTheLastRow()
+{
+    FormFixture f;
+    f.writeFile("long.gbo", filled(1100));
+    f.writeFile("full.gbo", filled(1001));
+    TForm1 &form = f.start();
+
+    f.dialogs.openNames.enqueue(f.path("full.gbo"));
+    form.SpeedButton2Click();
+    QCOMPARE(f.dialogs.count("message"), 0);
+
+    f.dialogs.openNames.enqueue(f.path("long.gbo"));
+    form.SpeedButton2Click();
+    QCOMPARE(f.dialogs.count("message"), 1);
+    const ScriptedDialogs::Shown &m = f.dialogs.shown.last();
+    QVERIFY2(m.text.contains(f.path("long.gbo")) && m.text.contains(QStringLiteral(" 99 "))
+                 && m.text.contains(QStringLiteral("1001")),
+             qPrintable(m.text));
+    // Opened all the same, and Save keeps the 1001 rows it can.
+    QCOMPARE(form.currentFileName(), f.path("long.gbo"));
+    form.SpeedButtonSaveClick();
+    QStringList saved;
+    QString error;
+    QVERIFY(readTextLines(f.path("long.gbo"), &saved, &error));
+    QCOMPARE(saved.size(), 1002);
 }
 
 QTEST_MAIN(TestFileCommands)

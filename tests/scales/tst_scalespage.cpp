@@ -249,9 +249,9 @@ void TestScalesPage::conversionFailureIsReported()
                  && m.text.contains(QStringLiteral("\"3%\"")),
              qPrintable(m.text));
     QCOMPARE(f.host.scripted.beeps, 1);
-    // Stopped: no flash, no estimates; the progress panel stays up, the identity is kept.
+    // Stopped: no flash, no estimates, no progress panel left over the page; the identity is kept.
     QCOMPARE(f.host.flashes, 0);
-    QVERIFY(f.host.progressVisible);
+    QVERIFY(!f.host.progressVisible);
     QCOMPARE(f.cell(4, 2), QString());
     QCOMPARE(f.cell(2, 3), QStringLiteral("Степь"));
     QCOMPARE(f.page.session().scores().score(0, 1, 0), 50.0f);

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <clocale>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -75,6 +76,7 @@ private slots:
     void parseNumber();
     void formatNumber_data();
     void formatNumber();
+    void numberTextIgnoresTheCLibraryLocale();
     void parseInteger_data();
     void parseInteger();
 
@@ -348,6 +350,30 @@ void TestStore::formatNumber()
     QString c = text;
     c.replace(u',', u'.');
     QCOMPARE(verdanta::formatNumber(value, QLocale::c()), c);
+}
+
+// Qt hands the environment's locale to the C library; a Russian LC_NUMERIC must not turn
+// 62,75 into "6,,275" or make "0,5" unreadable.
+void TestStore::numberTextIgnoresTheCLibraryLocale()
+{
+    const QByteArray saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"))
+        QSKIP("locale ru_RU.UTF-8 is not installed (scripts/test.sh generates it)");
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    double v = 0;
+    const bool russianOk = verdanta::parseNumber(u"0,5", &v, russian) && v == 0.5;
+    const bool cOk = verdanta::parseNumber(u"62.75", &v, QLocale::c()) && v == 62.75;
+    const bool exponentOk = verdanta::parseNumber(u"1,5E2", &v, russian) && v == 150.0;
+    const QString formatted[] = {verdanta::formatNumber(62.75, russian), verdanta::formatNumber(40, russian),
+                                 verdanta::formatNumber(62.75, QLocale::c()), verdanta::formatNumber(1e-5, russian)};
+    std::setlocale(LC_NUMERIC, saved.constData());
+    QVERIFY(russianOk);
+    QVERIFY(cOk);
+    QVERIFY(exponentOk);
+    QCOMPARE(formatted[0], QStringLiteral("62,75"));
+    QCOMPARE(formatted[1], QStringLiteral("40"));
+    QCOMPARE(formatted[2], QStringLiteral("62.75"));
+    QCOMPARE(formatted[3], QStringLiteral("1E-5"));
 }
 
 void TestStore::parseInteger_data()
