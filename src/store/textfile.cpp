@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 namespace verdanta {
 
@@ -70,11 +71,25 @@ bool writeTextLines(const QString &path, const QStringList &lines, QString *erro
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
-            *error = QStringLiteral("Не удаётся записать файл \"%1\": %2").arg(path, file.errorString());
+            *error = writeFailureText(path, bytes.size(), file.errorString());
         file.cancelWriting();
         return false;
     }
     return true;
+}
+
+QString writeFailureText(const QString &path, qint64 size, const QString &reason)
+{
+    // A full disk is reported by the system in words that often say nothing ("Unknown error"):
+    // name it as such, with the sizes, so the user knows what to do.
+    const QStorageInfo storage(QFileInfo(path).absolutePath());
+    if (storage.isValid() && storage.bytesAvailable() < size + 4096)
+        return QStringLiteral("Не удаётся записать файл \"%1\": на диске не хватает места (нужно %2 КБ, свободно %3 КБ). "
+                              "Прежний файл не изменён.")
+            .arg(path)
+            .arg((size + 1023) / 1024)
+            .arg(storage.bytesAvailable() / 1024);
+    return QStringLiteral("Не удаётся записать файл \"%1\": %2").arg(path, reason);
 }
 
 } // namespace verdanta

@@ -17,4 +17,8 @@ bool readTextLines(const QString &path, QStringList *lines, QString *error);
 // write leaves the old file as it was. On failure returns false and sets *error (naming the file).
 bool writeTextLines(const QString &path, const QStringList &lines, QString *error);
 
+// The message for a failed write of `size` bytes to `path`: a full disk is named as such, any
+// other failure gives the system's reason.
+QString writeFailureText(const QString &path, qint64 size, const QString &reason);
+
 } // namespace verdanta

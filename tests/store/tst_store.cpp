@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,6 +60,7 @@ private slots:
     void splitLines();
     void writeTextLines_endsEveryLineWithCrLf();
     void writeTextLines_failedWriteKeepsOldFile();
+    void writeTextLines_fullDiskIsNamed();
     void readTextLines_missingFileNamesIt();
 
     // comma text
@@ -190,6 +192,35 @@ void TestStore::writeTextLines_failedWriteKeepsOldFile()
 
     QVERIFY(!writeTextLines(dir.filePath("no/such/dir/x.gbo"), {QStringLiteral("x")}, &error));
     QVERIFY(error.contains(QStringLiteral("no/such/dir/x.gbo")));
+}
+
+// A real full disk: a tiny tmpfs, which only root can mount (the test command runs as root on
+// the build machine; elsewhere this case is skipped).
+void TestStore::writeTextLines_fullDiskIsNamed()
+{
+    QTemporaryDir dir;
+    const QString mountPoint = dir.path();
+    const auto run = [](const QStringList &args) {
+        QProcess p;
+        p.start(args.first(), args.mid(1));
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    if (!run({"mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", mountPoint}))
+        QSKIP("cannot mount a small tmpfs here (needs root)");
+    const QString path = QDir(mountPoint).filePath("full.gbo");
+    QString error;
+    const bool smallWritten = writeTextLines(path, {QStringLiteral("старое содержимое")}, &error);
+    const QByteArray before = fileBytes(path);
+    const bool bigWritten = writeTextLines(path, QStringList(2000, QString(100, u'ж')), &error);
+    const QByteArray after = fileBytes(path);
+    const QStringList left = QDir(mountPoint).entryList(QDir::Files);
+    QVERIFY(run({"umount", mountPoint}));
+
+    QVERIFY(smallWritten);
+    QVERIFY(!bigWritten);
+    QVERIFY2(error.contains(path) && error.contains(QStringLiteral("не хватает места")), qPrintable(error));
+    QCOMPARE(after, before);
+    QCOMPARE(left, QStringList{"full.gbo"});
 }
 
 void TestStore::readTextLines_missingFileNamesIt()
