@@ -10,11 +10,7 @@ mapfile -t packages < scripts/build-packages.txt
 packages+=(fonts-dejavu-core locales)
 [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && packages+=(xvfb xauth)
 scripts/ensure-packages.sh "${packages[@]}"
-if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
-fi
+scripts/ensure-locale.sh ru_RU.UTF-8
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)" --target Verdanta Ambitor verdanta-cli
