@@ -323,8 +323,8 @@ void TestShell::toolButtonsHaveHintsAndIcons_data()
     QTest::newRow("open") << "SpeedButton2" << "Открыть";
     QTest::newRow("save as") << "SpeedButton3" << "Сохранить как ...";
     QTest::newRow("save") << "SpeedButtonSave" << "Сохранить";
-    QTest::newRow("new description") << "InSav" << "Новое описание";
-    QTest::newRow("edit") << "SpeedButtonRedaktir" << "Редактировать";
+    QTest::newRow("new description") << "InSav" << "Новое описание (Ctrl+N)";
+    QTest::newRow("edit") << "SpeedButtonRedaktir" << "Редактировать (Ctrl+E)";
     QTest::newRow("delete") << "SpeedButtonUdalitOpisanie" << "Удалить описание";
     QTest::newRow("refresh") << "SpeedButtonOSWEGIT" << "Обновить данные";
     QTest::newRow("validation") << "SpeedButtonRederirod" << "Валидизация";

@@ -1,0 +1,116 @@
+#include "entry/woodylayer.h"
+
+#include "entry/entrycombobox.h"
+#include "entry/entrywidgets.h"
+#include "ui/stringgrid.h"
+#include "ui/stringtablemodel.h"
+
+#include <QStyledItemDelegate>
+
+namespace verdanta {
+namespace {
+
+const char *gridName(record::LayerGrid layer)
+{
+    switch (layer) {
+    case record::LayerGrid::Tree1: return "StrGr_Yr1";
+    case record::LayerGrid::Tree2: return "StrGr_Yr2";
+    case record::LayerGrid::Tree3: return "StrGr_Yr3";
+    case record::LayerGrid::Shrub: break;
+    }
+    return "StrGr_YrK";
+}
+
+bool hasColumn(record::LayerGrid layer, int column, int row)
+{
+    return record::layerGridColumn(layer, row, column) < record::ColumnCount;
+}
+
+// The shrub grid's last cell (row 10, column 7) would lie one past the 1159 columns of the
+// record, which description files can't hold. It is shown as a caption cell and takes no typing,
+// so that nothing typed there is silently lost at the commit.
+class UnstoredCellDelegate : public QStyledItemDelegate
+{
+public:
+    UnstoredCellDelegate(record::LayerGrid layer, QObject *parent) : QStyledItemDelegate(parent), m_layer(layer) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!hasColumn(m_layer, index.column(), index.row()))
+            return nullptr;
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!hasColumn(m_layer, index.column(), index.row()))
+            option->backgroundBrush = StringTableModel::moneyGreen();
+    }
+
+private:
+    record::LayerGrid m_layer;
+};
+
+} // namespace
+
+WoodyLayer::WoodyLayer(record::LayerGrid layer, QWidget *surface, QPoint topLeft) : QObject(surface), m_layer(layer)
+{
+    const char *name = gridName(layer);
+    grid = entrywidgets::grid(surface, name, record::LayerGridColumnCount, lastRow() + 1, RowPitch, true);
+    grid->setFixedRows(1);
+    grid->setDefaultColumnWidth(ValueWidth);
+    grid->setColumnWidth(0, NameWidth);
+    grid->setItemDelegate(new UnstoredCellDelegate(layer, grid));
+    entrywidgets::placeGrid(grid, topLeft);
+
+    box = new EntryComboBox(QStringLiteral("CmbBx_") + QLatin1String(name + 6), surface);
+    placeBox(1);
+}
+
+void WoodyLayer::placeBox(int row)
+{
+    m_boxRow = row;
+    const QRect cell = entrywidgets::overCells(grid, 0, row);
+    box->setGeometry(cell.left(), cell.top(), grid->columnWidth(0) + 3, cell.height());
+}
+
+void WoodyLayer::addFields(EntryFields &fields)
+{
+    for (int n = 1; n <= lastRow(); ++n)
+        for (int c = 0; c < record::LayerGridColumnCount; ++c)
+            if (hasColumn(m_layer, c, n))
+                fields.append(entrywidgets::cellField(record::layerGridColumn(m_layer, n, c), grid, c, n));
+}
+
+void WoodyLayer::clearUnstoredCell()
+{
+    for (int n = 1; n <= lastRow(); ++n)
+        for (int c = 0; c < record::LayerGridColumnCount; ++c)
+            if (!hasColumn(m_layer, c, n))
+                grid->setCell(c, n, QString());
+}
+
+void WoodyLayer::reset()
+{
+    for (int n = 1; n <= lastRow(); ++n)
+        for (int c = 0; c < record::LayerGridColumnCount; ++c)
+            grid->setCell(c, n, QString());
+    box->setText(QString());
+    placeBox(1);
+}
+
+void WoodyLayer::setCaptions(const QStringList &lines, int first)
+{
+    const QFontMetrics metrics(grid->font());
+    for (int c = 0; c < record::LayerGridColumnCount; ++c) {
+        const QString caption = lines.value(first + c);
+        grid->setCell(c, 0, caption);
+        if (c > 0)
+            grid->setColumnWidth(c, qMax(ValueWidth, metrics.horizontalAdvance(caption) + 8));
+    }
+    grid->resize(entrywidgets::fullSize(grid));
+}
+
+} // namespace verdanta
