@@ -96,39 +96,49 @@ void EntryPanel::buildSurface()
     CmbBx_TAX = new EntryComboBox(QStringLiteral("CmbBx_TAX"), s);
     CmbBx_TAX->setText(QStringLiteral("М И Р В Е Л А  -  СПРАВОЧНИК ПО ТАКСОНАМ"));
     CmbBx_TAX->setMaxVisibleItems(25);
-
-    // Left: the site table, the note, the photos.
-    site = new SiteTable(s, QPoint(Margin, Top));
-    const QRect siteRect = site->geometry();
+    site = new SiteTable(s);
     Memo__PrM = new QPlainTextEdit(record::EmptyNote, s);
     Memo__PrM->setObjectName(QStringLiteral("Memo__PrM"));
-    Memo__PrM->setGeometry(Margin, siteRect.bottom() + Gap, siteRect.width(), 60);
     Memo__PrM->installEventFilter(this);
-    photos = new PhotoFields(s, QRect(Margin, Memo__PrM->geometry().bottom() + Gap, siteRect.width(), 0));
+    photos = new PhotoFields(s, site->width());
+    species = new SpeciesList(s);
+    legend = new LegendGrids(s);
+    soil = new SoilProfile(s);
+    for (record::LayerGrid layer : {record::LayerGrid::Tree1, record::LayerGrid::Tree2, record::LayerGrid::Tree3,
+                                    record::LayerGrid::Shrub})
+        woodyLayers.append(new WoodyLayer(layer, s));
+    layOut();
+}
+
+void EntryPanel::layOut()
+{
+    // Left: the site table, the note, the photos.
+    site->move(Margin, Top);
+    Memo__PrM->setGeometry(Margin, site->geometry().bottom() + Gap, site->width(), 60);
+    photos->setWidth(site->width());
+    photos->move(Margin, Memo__PrM->geometry().bottom() + Gap);
 
     // Middle: the species list, the legends under it.
-    species = new SpeciesList(s, QPoint(siteRect.right() + 1 + 2 * Gap, Top));
-    const QRect speciesRect = species->geometry();
-    legend = new LegendGrids(s, QPoint(speciesRect.left(), speciesRect.bottom() + Gap));
+    const int middle = site->geometry().right() + 1 + 2 * Gap;
+    species->move(middle, Top);
+    legend->move(middle, species->geometry().bottom() + Gap);
 
-    // Right: the soil profile and the four woody layers.
-    const int right = qMax(RightColumn, qMax(speciesRect.right(), legend->StrGr_YAR->geometry().right()) + Gap);
-    soil = new SoilProfile(s, QPoint(right, Top));
-    const record::LayerGrid layers[] = {record::LayerGrid::Tree1, record::LayerGrid::Tree2, record::LayerGrid::Tree3,
-                                        record::LayerGrid::Shrub};
-    for (int i = 0; i < 4; ++i)
-        woodyLayers.append(new WoodyLayer(layers[i], s, QPoint(right, LayerTops[i])));
-
-    // Boxes lie over the grids' cells: they must be in front of them.
-    for (EntryComboBox *box : s->findChildren<EntryComboBox *>())
-        box->raise();
-    soil->placeBoxes();
+    // Right: the soil profile and the four woody layers, at their usual places when the columns
+    // to their left leave room.
+    const int right = qMax(RightColumn, qMax(species->geometry().right(), legend->geometry().right()) + 1 + Gap);
+    soil->move(right, Top);
+    int below = soil->geometry().bottom() + 1;
+    for (int i = 0; i < woodyLayers.size(); ++i) {
+        woodyLayers[i]->move(right, qMax(LayerTops[i], below + Gap));
+        below = woodyLayers[i]->geometry().bottom() + 1;
+    }
 
     QRect used;
-    for (QWidget *child : s->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        used = used.united(child->geometry());
-    s->resize(used.right() + 1 + Margin, used.bottom() + 1 + Margin);
-    CmbBx_TAX->setGeometry(Margin, 2, s->width() - 2 * Margin, 20);
+    for (QWidget *child : PanelVv1Surface->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child != CmbBx_TAX)
+            used = used.united(child->geometry());
+    PanelVv1Surface->resize(used.right() + 1 + Margin, used.bottom() + 1 + Margin);
+    CmbBx_TAX->setGeometry(Margin, 2, PanelVv1Surface->width() - 2 * Margin, 20);
 }
 
 void EntryPanel::buildButtons()
@@ -180,6 +190,7 @@ void EntryPanel::applyInterfaceTexts(const QStringList &lines)
     for (int i = 0; i < woodyLayers.size(); ++i)
         woodyLayers[i]->setCaptions(lines, firstLines[i]);
     legend->setCaptions(lines);
+    layOut();
 }
 
 void EntryPanel::setTreeSpeciesList(const QStringList &lines)
@@ -276,8 +287,11 @@ void EntryPanel::SpeedButtonRedaktirClick()
     const int r = m_host.currentDescription();
     for (const EntryField &field : std::as_const(m_fields))
         field.write(table.cell(field.column, r));
-    for (WoodyLayer *layer : std::as_const(woodyLayers))
+    for (WoodyLayer *layer : std::as_const(woodyLayers)) {
         layer->clearUnstoredCell();
+        layer->showNameUnderBox();
+    }
+    species->showSpeciesUnderTaxonBox();
     m_host.refreshView();
     m_host.setUnsaved();
 }

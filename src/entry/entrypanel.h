@@ -66,7 +66,8 @@ public:
     // The note's text as the commit stores it: one line, as every cell of a description file.
     QString noteText() const;
 
-    // The surface all controls lie on, inside the scroll area (the bare panel).
+    // The surface the areas lie on, inside the scroll area (the bare panel). Each area is a
+    // widget of its own, sized to its controls.
     QScrollArea *ScrollBoxVv1;
     QWidget *PanelVv1Surface;
     EntryComboBox *CmbBx_TAX;
@@ -87,6 +88,9 @@ protected:
 
 private:
     void buildSurface();
+    // Places the areas from their sizes: the site table, note and photos; the species list and
+    // legends; the soil profile and woody layers.
+    void layOut();
     void buildButtons();
     void rebuildHistoryLists();
     void showPanel();

@@ -57,6 +57,11 @@ QRect overCells(const StringGrid *g, int column, int row, int lastColumn)
     return r;
 }
 
+int textWidth(const StringGrid *grid, const QString &text)
+{
+    return grid->fontMetrics().horizontalAdvance(text) + 10;
+}
+
 EntryField boxField(int column, EntryComboBox *box)
 {
     return {column, [box] { return box->text(); }, [box](const QString &text) { box->setText(text); }};

@@ -26,6 +26,9 @@ void placeGrid(StringGrid *grid, QPoint topLeft);
 // the grid's parent: the cells and the grid lines around them.
 QRect overCells(const StringGrid *grid, int column, int row, int lastColumn = -1);
 
+// The width a cell of the grid needs to show `text` whole.
+int textWidth(const StringGrid *grid, const QString &text);
+
 // Record column `column` held by a box's text, or by the cell (gridColumn, row) of a grid.
 EntryField boxField(int column, EntryComboBox *box);
 EntryField cellField(int column, StringGrid *grid, int gridColumn, int row);

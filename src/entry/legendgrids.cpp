@@ -3,36 +3,58 @@
 #include "entry/entrycombobox.h"
 #include "entry/entrywidgets.h"
 #include "store/descriptionrecord.h"
+#include "store/stringtable.h"
 #include "ui/stringgrid.h"
 
 namespace verdanta {
+namespace {
 
-LegendGrids::LegendGrids(QWidget *surface, QPoint topLeft) : QObject(surface)
+// Name columns wide enough for the longest starting names, value columns as narrow as the
+// captions allow.
+const QList<int> LayerWidths = {185, 30, 30, 30};
+const QList<int> PhaseWidths = {320, 30};
+
+int columnsWidth(const StringGrid *grid)
+{
+    int width = 0;
+    for (int c = 0; c < grid->table()->columnCount(); ++c)
+        width += grid->columnWidth(c);
+    return width;
+}
+
+} // namespace
+
+LegendGrids::LegendGrids(QWidget *parent) : QWidget(parent)
 {
     using namespace record;
+    setObjectName(QStringLiteral("PanelLegends"));
 
-    // Column widths wide enough for the captions; the marks go to the right of them.
-    StrGr_YAR = entrywidgets::grid(surface, "StrGr_YAR", 4, LayerCount + 1, RowPitch, true);
+    StrGr_YAR = entrywidgets::grid(this, "StrGr_YAR", 4, LayerCount + 1, RowPitch, true);
     StrGr_YAR->setFixedRows(1);
-    StrGr_YAR->setColumnWidths({190, 70, 60, 34});
-    StrGr_YAR->setGeometry(QRect(topLeft, QSize(Width, entrywidgets::fullSize(StrGr_YAR).height())));
-    for (int n = 1; n <= LayerCount; ++n) {
-        auto *box = new EntryComboBox(QStringLiteral("CmbBx_ya%1").arg(n), surface);
-        box->setGeometry(entrywidgets::overCells(StrGr_YAR, 0, n));
-        layerNameBoxes.append(box);
-    }
+    StrGr_YAR->setColumnWidths(LayerWidths);
+    for (int n = 1; n <= LayerCount; ++n)
+        layerNameBoxes.append(new EntryComboBox(QStringLiteral("CmbBx_ya%1").arg(n), this));
 
     // The phase numbers are set by clicking, never typed.
-    StrGr_FEN = entrywidgets::grid(surface, "StrGr_FEN", 2, PhenologyRowCount + 1, RowPitch, false);
+    StrGr_FEN = entrywidgets::grid(this, "StrGr_FEN", 2, PhenologyRowCount + 1, RowPitch, false);
     StrGr_FEN->setFixedRows(1);
-    StrGr_FEN->setColumnWidths({320, 34});
-    const QPoint fenTop(topLeft.x(), StrGr_YAR->geometry().bottom() + 5);
-    StrGr_FEN->setGeometry(QRect(fenTop, QSize(Width, entrywidgets::fullSize(StrGr_FEN).height())));
-    for (int p = 1; p <= PhenologyRowCount; ++p) {
-        auto *box = new EntryComboBox(QStringLiteral("CmbBx_fe%1").arg(p), surface);
-        box->setGeometry(entrywidgets::overCells(StrGr_FEN, 0, p));
-        phaseNameBoxes.append(box);
-    }
+    StrGr_FEN->setColumnWidths(PhaseWidths);
+    for (int p = 1; p <= PhenologyRowCount; ++p)
+        phaseNameBoxes.append(new EntryComboBox(QStringLiteral("CmbBx_fe%1").arg(p), this));
+    placeGrids();
+}
+
+void LegendGrids::placeGrids()
+{
+    m_markX = qMax(columnsWidth(StrGr_YAR), columnsWidth(StrGr_FEN)) + 4;
+    const int width = m_markX + MarkStripWidth;
+    StrGr_YAR->setGeometry(0, 0, width, entrywidgets::fullSize(StrGr_YAR).height());
+    StrGr_FEN->setGeometry(0, StrGr_YAR->geometry().bottom() + 6, width, entrywidgets::fullSize(StrGr_FEN).height());
+    for (int n = 1; n <= record::LayerCount; ++n)
+        layerNameBoxes[n - 1]->setGeometry(entrywidgets::overCells(StrGr_YAR, 0, n));
+    for (int p = 1; p <= record::PhenologyRowCount; ++p)
+        phaseNameBoxes[p - 1]->setGeometry(entrywidgets::overCells(StrGr_FEN, 0, p));
+    resize(width, StrGr_FEN->geometry().bottom() + 1);
 }
 
 void LegendGrids::addFields(EntryFields &fields)
@@ -65,15 +87,17 @@ void LegendGrids::reset()
 
 void LegendGrids::setCaptions(const QStringList &lines)
 {
-    for (int n = 96; n <= 99; ++n)
-        StrGr_YAR->setCell(n - 96, 0, lines.value(n));
-    for (int n = 100; n <= 101; ++n)
-        StrGr_FEN->setCell(n - 100, 0, lines.value(n));
-}
-
-int LegendGrids::bottom() const
-{
-    return StrGr_FEN->geometry().bottom();
+    for (int n = 96; n <= 99; ++n) {
+        const int c = n - 96;
+        StrGr_YAR->setCell(c, 0, lines.value(n));
+        StrGr_YAR->setColumnWidth(c, qMax(LayerWidths[c], entrywidgets::textWidth(StrGr_YAR, lines.value(n))));
+    }
+    for (int n = 100; n <= 101; ++n) {
+        const int c = n - 100;
+        StrGr_FEN->setCell(c, 0, lines.value(n));
+        StrGr_FEN->setColumnWidth(c, qMax(PhaseWidths[c], entrywidgets::textWidth(StrGr_FEN, lines.value(n))));
+    }
+    placeGrids();
 }
 
 } // namespace verdanta

@@ -27,12 +27,13 @@ QPixmap stripBackground(QSize size, int frames, int pitch)
 
 } // namespace
 
-PhotoFields::PhotoFields(QWidget *surface, const QRect &area) : QObject(surface)
+PhotoFields::PhotoFields(QWidget *parent, int width) : QWidget(parent)
 {
+    setObjectName(QStringLiteral("PanelFoto"));
     const int pitch = ThumbnailWidth + 2;
-    Panel14 = new QFrame(surface);
+    Panel14 = new QFrame(this);
     Panel14->setObjectName(QStringLiteral("Panel14"));
-    Panel14->setGeometry(area.left(), area.top(), area.width(), ThumbnailHeight + 4);
+    Panel14->setGeometry(0, 0, width, ThumbnailHeight + 4);
     Image7 = new QLabel(Panel14);
     Image7->setObjectName(QStringLiteral("Image7"));
     Image7->setGeometry(Panel14->rect());
@@ -50,15 +51,26 @@ PhotoFields::PhotoFields(QWidget *surface, const QRect &area) : QObject(surface)
     QLineEdit **fields[] = {&EditFoto1, &EditFoto2, &EditFoto3, &EditFoto4};
     int y = Panel14->geometry().bottom() + 3;
     for (int i = 0; i < 4; ++i) {
-        auto *edit = new QLineEdit(record::NoPhotoPrompt, surface);
+        auto *edit = new QLineEdit(record::NoPhotoPrompt, this);
         edit->setObjectName(QStringLiteral("EditFoto%1").arg(i + 1));
         // A path from a file is kept whole, however long.
         edit->setMaxLength(std::numeric_limits<int>::max());
-        edit->setGeometry(area.left(), y, area.width(), FieldHeight);
+        edit->setGeometry(0, y, width, FieldHeight);
         edit->setCursorPosition(0);
         y += FieldHeight + 1;
         *fields[i] = edit;
     }
+    resize(width, y);
+}
+
+void PhotoFields::setWidth(int width)
+{
+    Panel14->resize(width, Panel14->height());
+    Image7->setGeometry(Panel14->rect());
+    Image7->setPixmap(stripBackground(Panel14->size(), 4, ThumbnailWidth + 2));
+    for (int n = 1; n <= record::PhotoCount; ++n)
+        field(n)->resize(width, FieldHeight);
+    resize(width, height());
 }
 
 QLineEdit *PhotoFields::field(int n) const

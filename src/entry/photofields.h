@@ -2,19 +2,17 @@
 
 #include "entry/entryfield.h"
 
-#include <QObject>
-#include <QRect>
+#include <QWidget>
 
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QWidget;
 
 namespace verdanta {
 
 // The photos of the entry panel: the four path fields `EditFoto1`..`EditFoto4` (record columns
 // 47 to 50) and the strip `Panel14` of four thumbnails in front of the picture `Image7`.
-class PhotoFields : public QObject
+class PhotoFields : public QWidget
 {
     Q_OBJECT
 public:
@@ -22,9 +20,11 @@ public:
     static constexpr int ThumbnailHeight = 89;
     static constexpr int FieldHeight = 20;
 
-    // The strip and the fields fill `area` of the surface: the strip at the top, the fields below
-    // it one under the other.
-    PhotoFields(QWidget *surface, const QRect &area);
+    // The strip at the top, the fields below it one under the other, all `width` wide.
+    PhotoFields(QWidget *parent, int width);
+
+    // The strip and the fields become `width` wide.
+    void setWidth(int width);
 
     void addFields(EntryFields &fields);
     // The cancel: every path field shows the prompt again; the thumbnails stay as they are.

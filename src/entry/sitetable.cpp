@@ -37,28 +37,22 @@ SiteTable::Date SiteTable::splitDate(const QString &cell)
     return date;
 }
 
-SiteTable::SiteTable(QWidget *surface, QPoint topLeft) : QObject(surface)
+SiteTable::SiteTable(QWidget *parent) : QWidget(parent)
 {
-    StrGr_TRR = entrywidgets::grid(surface, "StrGr_TRR", 2, Rows, RowPitch, true);
+    setObjectName(QStringLiteral("PanelTRR"));
+    StrGr_TRR = entrywidgets::grid(this, "StrGr_TRR", 2, Rows, RowPitch, true);
     // Column 0 holds the captions (and, on rows 26 to 35, lies under the extra-field name boxes):
     // the values are typed into column 1 only.
     StrGr_TRR->setFixedColumns(1);
     StrGr_TRR->setColumnWidths({CaptionWidth, ValueWidth});
-    entrywidgets::placeGrid(StrGr_TRR, topLeft);
 
     CmbBx_FRM = overValue(0, "CmbBx_FRM");
     CmbBx_ASS = overValue(1, "CmbBx_ASS");
     CmbBx_PRV = overValue(4, "CmbBx_PRV");
     CmbBx_AVT = overValue(5, "CmbBx_AVT");
-
-    const QRect date = entrywidgets::overCells(StrGr_TRR, 1, DateRow);
-    CmbBx_Den = new EntryComboBox(QStringLiteral("CmbBx_Den"), surface);
-    CmbBx_Den->setGeometry(date.left(), date.top(), DayWidth, date.height());
-    CmbBx_Mec = new EntryComboBox(QStringLiteral("CmbBx_Mec"), surface);
-    CmbBx_Mec->setGeometry(date.left() + DayWidth, date.top(), MonthWidth, date.height());
-    CmbBx_God = new EntryComboBox(QStringLiteral("CmbBx_God"), surface);
-    CmbBx_God->setGeometry(date.left() + DayWidth + MonthWidth, date.top(), YearWidth, date.height());
-
+    CmbBx_Den = new EntryComboBox(QStringLiteral("CmbBx_Den"), this);
+    CmbBx_Mec = new EntryComboBox(QStringLiteral("CmbBx_Mec"), this);
+    CmbBx_God = new EntryComboBox(QStringLiteral("CmbBx_God"), this);
     CmbBx_IST = overValue(7, "CmbBx_IST");
     CmbBx_STR = overValue(8, "CmbBx_STR");
     CmbBx_REG = overValue(9, "CmbBx_REG");
@@ -73,21 +67,33 @@ SiteTable::SiteTable(QWidget *surface, QPoint topLeft) : QObject(surface)
     CmbBx_TPV = overValue(22, "CmbBx_TPV");
     CmbBx_VLA = overValue(23, "CmbBx_VLA");
     CmbBx_OBL = overValue(25, "CmbBx_OBL");
-
-    for (int k = 1; k <= record::ExtraFieldCount; ++k) {
-        auto *box = new EntryComboBox(QStringLiteral("CmbBx_KR%1").arg(k % 10), surface);
-        const QRect cell = entrywidgets::overCells(StrGr_TRR, 0, 25 + k);
-        box->setGeometry(cell.left(), cell.top(), ExtraNameWidth, cell.height());
-        extraNameBoxes.append(box);
-    }
+    for (int k = 1; k <= record::ExtraFieldCount; ++k)
+        extraNameBoxes.append(new EntryComboBox(QStringLiteral("CmbBx_KR%1").arg(k % 10), this));
+    placeBoxes();
 }
 
 EntryComboBox *SiteTable::overValue(int row, const char *name)
 {
-    auto *box = new EntryComboBox(QLatin1String(name), StrGr_TRR->parentWidget());
-    box->setGeometry(entrywidgets::overCells(StrGr_TRR, 1, row));
+    auto *box = new EntryComboBox(QLatin1String(name), this);
     m_rowBoxes.insert(row, box);
     return box;
+}
+
+void SiteTable::placeBoxes()
+{
+    entrywidgets::placeGrid(StrGr_TRR, QPoint(0, 0));
+    for (auto it = m_rowBoxes.cbegin(); it != m_rowBoxes.cend(); ++it)
+        it.value()->setGeometry(entrywidgets::overCells(StrGr_TRR, 1, it.key()));
+    const QRect date = entrywidgets::overCells(StrGr_TRR, 1, DateRow);
+    CmbBx_Den->setGeometry(date.left(), date.top(), DayWidth, date.height());
+    CmbBx_Mec->setGeometry(date.left() + DayWidth, date.top(), MonthWidth, date.height());
+    CmbBx_God->setGeometry(date.left() + DayWidth + MonthWidth, date.top(), YearWidth, date.height());
+    for (int k = 1; k <= record::ExtraFieldCount; ++k) {
+        const QRect cell = entrywidgets::overCells(StrGr_TRR, 0, 25 + k);
+        extraNameBoxes[k - 1]->setGeometry(cell.left(), cell.top(),
+                                           qMax(ExtraNameWidth, StrGr_TRR->columnWidth(0) + 4), cell.height());
+    }
+    resize(StrGr_TRR->size());
 }
 
 QList<EntryComboBox *> SiteTable::boxes() const
@@ -96,11 +102,6 @@ QList<EntryComboBox *> SiteTable::boxes() const
     all << CmbBx_Den << CmbBx_Mec << CmbBx_God;
     all << extraNameBoxes;
     return all;
-}
-
-QRect SiteTable::geometry() const
-{
-    return StrGr_TRR->geometry();
 }
 
 void SiteTable::addFields(EntryFields &fields)
@@ -139,8 +140,13 @@ void SiteTable::clearBoxes()
 
 void SiteTable::setCaptions(const QStringList &lines)
 {
-    for (int n = 1; n <= 26; ++n)
+    int width = CaptionWidth;
+    for (int n = 1; n <= 26; ++n) {
         StrGr_TRR->setCell(0, n - 1, lines.value(n));
+        width = qMax(width, entrywidgets::textWidth(StrGr_TRR, lines.value(n)));
+    }
+    StrGr_TRR->setColumnWidth(0, width);
+    placeBoxes();
 }
 
 } // namespace verdanta

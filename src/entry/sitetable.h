@@ -3,10 +3,7 @@
 #include "entry/entryfield.h"
 
 #include <QMap>
-#include <QObject>
-#include <QPoint>
-
-class QWidget;
+#include <QWidget>
 
 namespace verdanta {
 
@@ -17,7 +14,7 @@ class StringGrid;
 // values in column 1) with the boxes laid over its value cells, the three date boxes side by side
 // on row 6 and the ten extra-field name boxes over column 0 of rows 26 to 35. Record column c
 // (1..26) is site-table row c - 1; 27..36 and 37..46 are the extra fields' values and names.
-class SiteTable : public QObject
+class SiteTable : public QWidget
 {
     Q_OBJECT
 public:
@@ -36,18 +33,18 @@ public:
     // Editing splits the cell at its first and its last blank.
     static Date splitDate(const QString &cell);
 
-    SiteTable(QWidget *surface, QPoint topLeft);
+    explicit SiteTable(QWidget *parent);
 
     // The record columns 1 to 46, in column order.
     void addFields(EntryFields &fields);
     // The cancel: every box of the table is emptied; the value cells keep their texts.
     void clearBoxes();
-    // The captions of rows 0 to 25 (interface lines 1 to 26).
+    // The captions of rows 0 to 25 (interface lines 1 to 26); the caption column widens to show
+    // them whole.
     void setCaptions(const QStringList &interfaceLines);
     // The box laid over the value cell of site-table row `row`, or null when the row has none.
     EntryComboBox *boxOnRow(int row) const { return m_rowBoxes.value(row); }
     QList<EntryComboBox *> boxes() const;
-    QRect geometry() const;
 
     StringGrid *StrGr_TRR;
     EntryComboBox *CmbBx_FRM;
@@ -75,6 +72,7 @@ public:
 
 private:
     EntryComboBox *overValue(int row, const char *name);
+    void placeBoxes();
 
     QMap<int, EntryComboBox *> m_rowBoxes;
 };

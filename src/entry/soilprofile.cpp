@@ -52,11 +52,12 @@ QString SoilProfile::horizonBoxName(int h, int column)
     return QStringLiteral("CmbBx_%1%2%3").arg(QLatin1Char(Family[column])).arg(column % 10).arg((7 + h) % 10);
 }
 
-SoilProfile::SoilProfile(QWidget *surface, QPoint topLeft) : QObject(surface)
+SoilProfile::SoilProfile(QWidget *parent) : QWidget(parent)
 {
     using namespace record;
+    setObjectName(QStringLiteral("PanelSoil"));
 
-    PanelZemFrame = new QWidget(surface);
+    PanelZemFrame = new QWidget(this);
     PanelZemFrame->setObjectName(QStringLiteral("PanelZemFrame"));
     PanelZem = new QWidget(PanelZemFrame);
     PanelZem->setObjectName(QStringLiteral("PanelZem"));
@@ -66,8 +67,7 @@ SoilProfile::SoilProfile(QWidget *surface, QPoint topLeft) : QObject(surface)
     StrGr_Zem->setFixedRows(1);
     StrGr_Zem->setColumnWidths(StartWidths);
     entrywidgets::placeGrid(StrGr_Zem, QPoint(0, 0));
-    PanelZem->setGeometry(0, 0, PanelWidth, StrGr_Zem->height());
-    PanelZemFrame->setGeometry(QRect(topLeft, QSize(FrameWidth, StrGr_Zem->height())));
+    PanelZemFrame->setGeometry(0, 0, FrameWidth, StrGr_Zem->height());
 
     CmbBx_CLR = new EntryComboBox(QStringLiteral("CmbBx_CLR"), PanelZem);
     CmbBx_CLR->setMaxVisibleItems(20);
@@ -83,13 +83,13 @@ SoilProfile::SoilProfile(QWidget *surface, QPoint topLeft) : QObject(surface)
     CmbBx_DR_ = new EntryComboBox(QStringLiteral("CmbBx_DR_"), PanelZem);
 
     // In front of the frame: not scrolled.
-    soilCoverCaption = new QLabel(QStringLiteral("Покров почвы"), surface);
+    soilCoverCaption = new QLabel(QStringLiteral("Покров почвы"), this);
     soilCoverCaption->setObjectName(QStringLiteral("LabelPokrovPochvy"));
     soilCoverCaption->setAutoFillBackground(true);
-    CmbBx_PDS = new EntryComboBox(QStringLiteral("CmbBx_PDS"), surface);
+    CmbBx_PDS = new EntryComboBox(QStringLiteral("CmbBx_PDS"), this);
     const QList<CaptionLook> looks = captionLooks();
     for (int i = 0; i < looks.size(); ++i) {
-        auto *caption = new QLabel(QString::fromUtf8(looks[i].text), surface);
+        auto *caption = new QLabel(QString::fromUtf8(looks[i].text), this);
         caption->setObjectName(QStringLiteral("PanelHorizon%1").arg(3 + i));
         caption->setAlignment(Qt::AlignCenter);
         caption->setFrameShape(QFrame::Box);
@@ -97,13 +97,21 @@ SoilProfile::SoilProfile(QWidget *surface, QPoint topLeft) : QObject(surface)
         rowCaptions.append(caption);
     }
 
-    TrackBar2 = new QSlider(Qt::Horizontal, surface);
+    TrackBar2 = new QSlider(Qt::Horizontal, this);
     TrackBar2->setObjectName(QStringLiteral("TrackBar2"));
-    // Far enough to bring the last column into the frame with the starting widths.
-    TrackBar2->setRange(0, qMax(TrackBarMinimumRange, PanelWidth - FrameWidth));
-    TrackBar2->setGeometry(topLeft.x(), PanelZemFrame->geometry().bottom() + 2, FrameWidth, 20);
+    TrackBar2->setGeometry(0, PanelZemFrame->geometry().bottom() + 2, FrameWidth, 20);
     connect(TrackBar2, &QSlider::valueChanged, this, &SoilProfile::TrackBar2Change);
+    resize(FrameWidth, TrackBar2->geometry().bottom() + 1);
 
+    fitPanel();
+}
+
+void SoilProfile::fitPanel()
+{
+    StrGr_Zem->resize(entrywidgets::fullSize(StrGr_Zem));
+    PanelZem->resize(qMax(PanelWidth, StrGr_Zem->width()), StrGr_Zem->height());
+    // Far enough to bring the last column into the frame.
+    TrackBar2->setRange(0, qMax(TrackBarMinimumRange, PanelZem->width() - FrameWidth));
     placeBoxes();
 }
 
@@ -168,11 +176,6 @@ QList<EntryComboBox *> SoilProfile::boxes() const
     return all;
 }
 
-QRect SoilProfile::geometry() const
-{
-    return PanelZemFrame->geometry().united(TrackBar2->geometry());
-}
-
 void SoilProfile::addFields(EntryFields &fields)
 {
     using namespace record;
@@ -209,6 +212,14 @@ void SoilProfile::setCaptions(const QStringList &lines)
         StrGr_Zem->setCell(n - 40, 1, lines.value(n));
     for (int n = 45; n <= 54; ++n)
         StrGr_Zem->setCell(n - 44, 3, lines.value(n));
+    // Column 0 shows the titles of rows 0 and 2 (the others lie under the fixed captions).
+    for (int c = 0; c < Columns; ++c) {
+        int width = StartWidths[c];
+        for (int r : c == 0 ? QList<int>{0, 2} : QList<int>{1, 3})
+            width = qMax(width, entrywidgets::textWidth(StrGr_Zem, StrGr_Zem->cell(c, r)));
+        StrGr_Zem->setColumnWidth(c, width);
+    }
+    fitPanel();
 }
 
 } // namespace verdanta

@@ -3,12 +3,10 @@
 #include "entry/entryfield.h"
 
 #include <QList>
-#include <QObject>
-#include <QPoint>
+#include <QWidget>
 
 class QLabel;
 class QSlider;
-class QWidget;
 
 namespace verdanta {
 
@@ -20,7 +18,7 @@ class StringGrid;
 // laid over its cells (the soil cover colour `CmbBx_CLR`, the 63 horizon boxes, the rock box
 // `CmbBx_DR_`). In front of the frame, and so not scrolled, stand the soil cover box `CmbBx_PDS`
 // and the captions of the horizons. Record columns 850 to 951.
-class SoilProfile : public QObject
+class SoilProfile : public QWidget
 {
     Q_OBJECT
 public:
@@ -36,13 +34,14 @@ public:
     // The box of horizon h (0..8) in soil-table column `column`; null for the typed columns.
     static QString horizonBoxName(int h, int column);
 
-    // The frame at `topLeft`, the track bar under it.
-    SoilProfile(QWidget *surface, QPoint topLeft);
+    // The frame, the track bar under it.
+    explicit SoilProfile(QWidget *parent);
 
     void addFields(EntryFields &fields);
     // The cancel: every box is emptied; the typed cells stay.
     void clearBoxes();
-    // Interface lines 24..37 (column 0), 41..44 (row 1) and 45..54 (row 3).
+    // Interface lines 24..37 (column 0), 41..44 (row 1) and 45..54 (row 3); a column too narrow
+    // for its captions widens, and the table's panel with it.
     void setCaptions(const QStringList &interfaceLines);
     // Lays every box and caption over its cell from the current column widths; `captionToo`
     // sizes the "Горизонт" caption as well.
@@ -54,7 +53,6 @@ public:
 
     EntryComboBox *horizonBox(int h, int column) const;
     QList<EntryComboBox *> boxes() const;
-    QRect geometry() const;
 
     QWidget *PanelZemFrame;
     QWidget *PanelZem;
@@ -67,6 +65,7 @@ public:
     QList<QLabel *> rowCaptions; // soil-table rows 3 ("Горизонт") to 13 ("D (R)")
 
 private:
+    void fitPanel();
     void setCaptionColours(QLabel *caption, const QColor &background, const QColor &text);
 
     // Horizon boxes by horizon (0..8) and soil-table column (0..10); null where the cell is typed.

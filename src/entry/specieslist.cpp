@@ -22,9 +22,10 @@ const int LastClearedRow = 152;
 
 } // namespace
 
-SpeciesList::SpeciesList(QWidget *surface, QPoint topLeft) : QObject(surface)
+SpeciesList::SpeciesList(QWidget *parent) : QWidget(parent)
 {
-    PanelSpeciesFrame = new QWidget(surface);
+    setObjectName(QStringLiteral("PanelSpecies"));
+    PanelSpeciesFrame = new QWidget(this);
     PanelSpeciesFrame->setObjectName(QStringLiteral("PanelSpeciesFrame"));
     Panel_SPE = new QWidget(PanelSpeciesFrame);
     Panel_SPE->setObjectName(QStringLiteral("Panel_SPE"));
@@ -87,9 +88,9 @@ SpeciesList::SpeciesList(QWidget *surface, QPoint topLeft) : QObject(surface)
         captions.append(label);
         left += c.width;
     }
-    PanelSpeciesFrame->setGeometry(topLeft.x(), topLeft.y(), x, FrameHeight);
+    PanelSpeciesFrame->setGeometry(0, 0, x, FrameHeight);
 
-    TrackBar1 = new QSlider(Qt::Vertical, surface);
+    TrackBar1 = new QSlider(Qt::Vertical, this);
     TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
     TrackBar1->setRange(0, TrackBarMaximum);
     TrackBar1->setSingleStep(10);
@@ -97,13 +98,14 @@ SpeciesList::SpeciesList(QWidget *surface, QPoint topLeft) : QObject(surface)
     // Position 0 at the top, where the list starts.
     TrackBar1->setInvertedAppearance(true);
     TrackBar1->setInvertedControls(true);
-    TrackBar1->setGeometry(topLeft.x() + x + 1, topLeft.y(), 22, FrameHeight);
+    TrackBar1->setGeometry(x + 1, 0, 22, FrameHeight);
     connect(TrackBar1, &QSlider::valueChanged, this, &SpeciesList::TrackBar1Change);
+    resize(TrackBar1->geometry().right() + 1, FrameHeight);
 }
 
-QRect SpeciesList::geometry() const
+void SpeciesList::showSpeciesUnderTaxonBox()
 {
-    return PanelSpeciesFrame->geometry().united(TrackBar1->geometry());
+    CmbBx_TKA->setText(StrGr_SPE->cell(1, taxonBoxRow()));
 }
 
 void SpeciesList::TrackBar1Change(int position)

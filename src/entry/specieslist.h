@@ -3,12 +3,10 @@
 #include "entry/entryfield.h"
 
 #include <QList>
-#include <QObject>
-#include <QPoint>
+#include <QWidget>
 
 class QLabel;
 class QSlider;
-class QWidget;
 
 namespace verdanta {
 
@@ -22,7 +20,7 @@ class StringGrid;
 // and the phase strip `Image_SpF`, with the taxon box `CmbBx_TKA` over the species column. It
 // scrolls inside its frame by the track bar `TrackBar1`; the grid itself never scrolls. Record
 // columns 91 to 845.
-class SpeciesList : public QObject
+class SpeciesList : public QWidget
 {
     Q_OBJECT
 public:
@@ -36,8 +34,8 @@ public:
     static constexpr int TaxonBoxLeft = 22;
     static constexpr int TaxonBoxWidth = 192;
 
-    // The frame at `topLeft`, the track bar right of it.
-    SpeciesList(QWidget *surface, QPoint topLeft);
+    // The frame, the track bar right of it.
+    explicit SpeciesList(QWidget *parent);
 
     // Slots 0 to 150, each as grid columns 1 to 4 and then its phase.
     void addFields(EntryFields &fields);
@@ -49,7 +47,9 @@ public:
     int taxonBoxRow() const;
     // The species panel's top becomes 14 - position.
     void TrackBar1Change(int position);
-    QRect geometry() const;
+    // Editing: the taxon box shows the species of the row it stands on, so that it hides nothing
+    // of the loaded list.
+    void showSpeciesUnderTaxonBox();
 
     QWidget *PanelSpeciesFrame; // clips the tall species panel
     QList<QLabel *> captions;

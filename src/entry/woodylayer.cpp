@@ -26,13 +26,13 @@ bool hasColumn(record::LayerGrid layer, int column, int row)
     return record::layerGridColumn(layer, row, column) < record::ColumnCount;
 }
 
-// The shrub grid's last cell (row 10, column 7) would lie one past the 1159 columns of the
-// record, which description files can't hold. It is shown as a caption cell and takes no typing,
-// so that nothing typed there is silently lost at the commit.
-class UnstoredCellDelegate : public QStyledItemDelegate
+// Draws the caption row in two lines, and the shrub grid's last cell (row 10, column 7) as a
+// caption cell that takes no typing: it would lie one past the 1159 columns of the record, which
+// description files can't hold, so anything typed there would be silently lost at the commit.
+class WoodyLayerDelegate : public QStyledItemDelegate
 {
 public:
-    UnstoredCellDelegate(record::LayerGrid layer, QObject *parent) : QStyledItemDelegate(parent), m_layer(layer) {}
+    WoodyLayerDelegate(record::LayerGrid layer, QObject *parent) : QStyledItemDelegate(parent), m_layer(layer) {}
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -45,7 +45,9 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (!hasColumn(m_layer, index.column(), index.row()))
+        if (index.row() == 0)
+            option->features |= QStyleOptionViewItem::WrapText;
+        else if (!hasColumn(m_layer, index.column(), index.row()))
             option->backgroundBrush = StringTableModel::moneyGreen();
     }
 
@@ -53,20 +55,39 @@ private:
     record::LayerGrid m_layer;
 };
 
+// The width a value column needs to show its caption in two lines.
+int captionWidth(const StringGrid *grid, const QString &caption)
+{
+    int width = 0;
+    for (const QString &word : caption.split(u' ', Qt::SkipEmptyParts))
+        width = qMax(width, entrywidgets::textWidth(grid, word));
+    return qMax(width, entrywidgets::textWidth(grid, caption) / 2 + 10);
+}
+
 } // namespace
 
-WoodyLayer::WoodyLayer(record::LayerGrid layer, QWidget *surface, QPoint topLeft) : QObject(surface), m_layer(layer)
+WoodyLayer::WoodyLayer(record::LayerGrid layer, QWidget *parent) : QWidget(parent), m_layer(layer)
 {
     const char *name = gridName(layer);
-    grid = entrywidgets::grid(surface, name, record::LayerGridColumnCount, lastRow() + 1, RowPitch, true);
+    setObjectName(QStringLiteral("Panel") + QLatin1String(name + 6));
+    grid = entrywidgets::grid(this, name, record::LayerGridColumnCount, lastRow() + 1, RowPitch, true);
     grid->setFixedRows(1);
     grid->setDefaultColumnWidth(ValueWidth);
     grid->setColumnWidth(0, NameWidth);
-    grid->setItemDelegate(new UnstoredCellDelegate(layer, grid));
-    entrywidgets::placeGrid(grid, topLeft);
+    grid->setRowHeight(0, 2 * RowPitch);
+    grid->setItemDelegate(new WoodyLayerDelegate(layer, grid));
+    if (QTableView *captions = grid->fixedRowsView())
+        captions->setItemDelegate(new WoodyLayerDelegate(layer, captions));
+    entrywidgets::placeGrid(grid, QPoint(0, 0));
+    resize(grid->size());
 
-    box = new EntryComboBox(QStringLiteral("CmbBx_") + QLatin1String(name + 6), surface);
+    box = new EntryComboBox(QStringLiteral("CmbBx_") + QLatin1String(name + 6), this);
     placeBox(1);
+}
+
+void WoodyLayer::showNameUnderBox()
+{
+    box->setText(grid->cell(0, m_boxRow));
 }
 
 void WoodyLayer::placeBox(int row)
@@ -103,14 +124,14 @@ void WoodyLayer::reset()
 
 void WoodyLayer::setCaptions(const QStringList &lines, int first)
 {
-    const QFontMetrics metrics(grid->font());
     for (int c = 0; c < record::LayerGridColumnCount; ++c) {
         const QString caption = lines.value(first + c);
         grid->setCell(c, 0, caption);
         if (c > 0)
-            grid->setColumnWidth(c, qMax(ValueWidth, metrics.horizontalAdvance(caption) + 8));
+            grid->setColumnWidth(c, qBound(ValueWidth, captionWidth(grid, caption), MaxValueWidth));
     }
     grid->resize(entrywidgets::fullSize(grid));
+    resize(grid->size());
 }
 
 } // namespace verdanta
