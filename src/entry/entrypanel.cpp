@@ -166,13 +166,13 @@ void EntryPanel::buildButtons()
 
     connect(ButtonGotovoPriviazka, &QPushButton::clicked, this, &EntryPanel::ButtonGotovoPriviazkaClick);
     connect(Buttn_Otm, &QPushButton::clicked, this, &EntryPanel::Button3Click);
+    // The keys work wherever the focus is while the panel is shown (a shortcut of a hidden
+    // widget never fires); an open cell editor takes Esc for itself.
     for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto *shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, ButtonGotovoPriviazka, &QPushButton::click);
     }
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, Buttn_Otm, &QPushButton::click);
 
     site->CmbBx_FRM->lineEdit()->installEventFilter(this);
@@ -234,6 +234,9 @@ void EntryPanel::showPanel()
 {
     show();
     raise();
+    // Typing goes to the panel, not to the controls it covers.
+    site->CmbBx_FRM->setFocus();
+    ScrollBoxVv1->ensureVisible(0, 0);
 }
 
 void EntryPanel::InSavClick()
