@@ -7,6 +7,7 @@
 #include "browse/deletepanel.h"
 #include "browse/photoimage.h"
 #include "browse/photopanel.h"
+#include "entry/entrypanel.h"
 #include "scales/scalespage.h"
 #include "store/datafiles.h"
 #include "store/numbertext.h"
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -53,32 +53,6 @@ void setBackground(QWidget *widget, const QColor &colour)
     p.setColor(QPalette::Window, colour);
     widget->setPalette(p);
     widget->setAutoFillBackground(true);
-}
-
-// Replaces the items of a list box with the lines of a file; the text shown stays as it was.
-void setItems(QComboBox *box, const QStringList &items)
-{
-    const QString text = box->currentText();
-    box->clear();
-    box->addItems(items);
-    box->setCurrentIndex(-1);
-    box->setEditText(text);
-}
-
-QComboBox *entryCombo(QWidget *parent, const char *name)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    return box;
-}
-
-StringGrid *entryGrid(QWidget *parent, const char *name, int columns, int rows)
-{
-    auto *grid = new StringGrid(columns, rows, parent);
-    grid->setObjectName(QLatin1String(name));
-    return grid;
 }
 
 } // namespace
@@ -231,9 +205,11 @@ void TForm1::buildDataTab()
     SpeedButton2 = toolButton(Panel5, "SpeedButton2", QStringLiteral("Открыть"), int(Artwork::Tool::Open));
     SpeedButton3 = toolButton(Panel5, "SpeedButton3", QStringLiteral("Сохранить как ..."), int(Artwork::Tool::SaveAs));
     SpeedButtonSave = toolButton(Panel5, "SpeedButtonSave", QStringLiteral("Сохранить"), int(Artwork::Tool::Save));
-    InSav = toolButton(Panel5, "InSav", QStringLiteral("Новое описание"), int(Artwork::Tool::NewDescription));
-    SpeedButtonRedaktir = toolButton(Panel5, "SpeedButtonRedaktir", QStringLiteral("Редактировать"),
+    InSav = toolButton(Panel5, "InSav", QStringLiteral("Новое описание (Ctrl+N)"), int(Artwork::Tool::NewDescription));
+    InSav->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    SpeedButtonRedaktir = toolButton(Panel5, "SpeedButtonRedaktir", QStringLiteral("Редактировать (Ctrl+E)"),
                                      int(Artwork::Tool::Edit));
+    SpeedButtonRedaktir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     SpeedButtonUdalitOpisanie = toolButton(Panel5, "SpeedButtonUdalitOpisanie", QStringLiteral("Удалить описание"),
                                            int(Artwork::Tool::Delete));
     SpeedButtonOSWEGIT = toolButton(Panel5, "SpeedButtonOSWEGIT", QStringLiteral("Обновить данные"),
@@ -246,6 +222,15 @@ void TForm1::buildDataTab()
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
     connect(SpeedButtonSave, &QToolButton::clicked, this, &TForm1::SpeedButtonSaveClick);
+    // The entry panel covers the buttons while shown; only their keys could reach them then.
+    connect(InSav, &QToolButton::clicked, this, [this] {
+        if (!Panel_Vv1->isVisible())
+            InSavClick();
+    });
+    connect(SpeedButtonRedaktir, &QToolButton::clicked, this, [this] {
+        if (!Panel_Vv1->isVisible())
+            SpeedButtonRedaktirClick();
+    });
     connect(SpeedButtonUdalitOpisanie, &QToolButton::clicked, this, &TForm1::SpeedButtonUdalitOpisanieClick);
     connect(SpeedButtonOSWEGIT, &QToolButton::clicked, this, &TForm1::SpeedButtonOSWEGITClick);
 
@@ -387,32 +372,7 @@ void TForm1::buildAboutTab()
 
 void TForm1::buildEntryPanel()
 {
-    Panel_Vv1 = new QWidget(this);
-    Panel_Vv1->setObjectName(QStringLiteral("Panel_Vv1"));
-    setBackground(Panel_Vv1, StringTableModel::moneyGreen());
-    // Site table: 26 site rows and 10 extra fields.
-    StrGr_TRR = entryGrid(Panel_Vv1, "StrGr_TRR", 2, 36);
-    StrGr_Zem = entryGrid(Panel_Vv1, "StrGr_Zem", 11, 14);
-    StrGr_Yr1 = entryGrid(Panel_Vv1, "StrGr_Yr1", 8, 6);
-    StrGr_Yr2 = entryGrid(Panel_Vv1, "StrGr_Yr2", 8, 6);
-    StrGr_Yr3 = entryGrid(Panel_Vv1, "StrGr_Yr3", 8, 6);
-    StrGr_YrK = entryGrid(Panel_Vv1, "StrGr_YrK", 8, 11);
-    StrGr_YAR = entryGrid(Panel_Vv1, "StrGr_YAR", 4, 6);
-    StrGr_FEN = entryGrid(Panel_Vv1, "StrGr_FEN", 2, 5);
-    StrGr_SPE = entryGrid(Panel_Vv1, "StrGr_SPE", 5, 150);
-    StrGr_SPF = entryGrid(Panel_Vv1, "StrGr_SPF", 1, 150);
-    CmbBx_Yr1 = entryCombo(Panel_Vv1, "CmbBx_Yr1");
-    CmbBx_Yr2 = entryCombo(Panel_Vv1, "CmbBx_Yr2");
-    CmbBx_Yr3 = entryCombo(Panel_Vv1, "CmbBx_Yr3");
-    CmbBx_YrK = entryCombo(Panel_Vv1, "CmbBx_YrK");
-    CmbBx_TKA = entryCombo(Panel_Vv1, "CmbBx_TKA");
-    CmbBx_TKA->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                         QStringLiteral("5"), QStringLiteral("6")});
-    CmbBx_TKA->setCurrentIndex(-1);
-    CmbBx_TKA->setEditText(QString());
-    CmbBx_TAX = entryCombo(Panel_Vv1, "CmbBx_TAX");
-    CmbBx_TAX->setEditText(QStringLiteral("М И Р В Е Л А  -  СПРАВОЧНИК ПО ТАКСОНАМ"));
-    Panel_Vv1->hide();
+    Panel_Vv1 = new EntryPanel(*this, this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -459,21 +419,19 @@ bool TForm1::loadReferenceLists()
     RchEd_SpV->setPlainText(lines.join(u'\n'));
     if (!read("SpeciesValidDendro.vlb"))
         return false;
-    setItems(CmbBx_Yr1, lines);
-    setItems(CmbBx_Yr2, lines);
-    setItems(CmbBx_Yr3, lines);
+    Panel_Vv1->setTreeSpeciesList(lines);
     if (!read("SpeciesValidKust.vlb"))
         return false;
-    setItems(CmbBx_YrK, lines);
+    Panel_Vv1->setShrubSpeciesList(lines);
     if (!read("SpeciesValidTKA.vlb"))
         return false;
-    setItems(CmbBx_TKA, lines);
+    Panel_Vv1->setTaxonBoxList(lines);
     if (!read("ScaleRAM.vlb"))
         return false;
     m_scaleLibrary = lines;
     if (!read("Taxon.vlb"))
         return false;
-    setItems(CmbBx_TAX, lines);
+    Panel_Vv1->setTaxonReferenceList(lines);
     return true;
 }
 
@@ -506,10 +464,9 @@ bool TForm1::ButtonZastavkaClick()
     for (int r : {2, 3, 4, 5, 6, 16})
         m_browser->view->StrGr_PRV->setRowHidden(r, true);
 
-    for (int k = 1; k <= 150; ++k) {
-        StrGr_SPE->setCell(0, k - 1, QString::number(k));
+    // The entry panel's species grid numbers its rows itself.
+    for (int k = 1; k <= 150; ++k)
         m_browser->view->StrGr_TKA->setCell(0, k - 1, QString::number(k));
-    }
 
     PageControl1->show();
     // The screen less the task bar, so that no part of the window hides behind it.
@@ -528,38 +485,24 @@ void TForm1::writeInterfaceTexts()
     const auto line = [this](int n) { return m_interfaceLines.value(n); };
     DescriptionView *v = m_browser->view;
 
-    for (int n = 1; n <= 26; ++n) {
-        StrGr_TRR->setCell(0, n - 1, line(n));
+    Panel_Vv1->applyInterfaceTexts(m_interfaceLines);
+    for (int n = 1; n <= 26; ++n)
         v->StrGr_PRV->setCell(0, n - 1, line(n));
-    }
     m_browser->writeTableOfContentsHeader(m_interfaceLines);
-    for (int n = 24; n <= 37; ++n)
-        StrGr_Zem->setCell(0, n - 24, line(n));
-    for (int n = 41; n <= 44; ++n) {
-        StrGr_Zem->setCell(n - 40, 1, line(n));
+    for (int n = 41; n <= 44; ++n)
         v->StrGr_BOD->setCell(n - 40, 1, line(n));
-    }
-    for (int n = 45; n <= 54; ++n) {
-        StrGr_Zem->setCell(n - 44, 3, line(n));
+    for (int n = 45; n <= 54; ++n)
         v->StrGr_BOD->setCell(n - 44, 3, line(n));
-    }
-    // The four layer grids take windows of one run of lines, shifted by 8, 1 and 1.
-    const struct { StringGrid *entry; StringGrid *view; int first; } layers[] = {
-        {StrGr_Yr1, v->StrGr_YP1, 55}, {StrGr_Yr2, v->StrGr_YP2, 63},
-        {StrGr_Yr3, v->StrGr_YP3, 64}, {StrGr_YrK, v->StrGr_YPK, 65}};
+    // The four layer views take windows of one run of lines, shifted by 8, 1 and 1.
+    const struct { StringGrid *view; int first; } layers[] = {
+        {v->StrGr_YP1, 55}, {v->StrGr_YP2, 63}, {v->StrGr_YP3, 64}, {v->StrGr_YPK, 65}};
     for (const auto &l : layers)
-        for (int c = 0; c <= 7; ++c) {
-            l.entry->setCell(c, 0, line(l.first + c));
+        for (int c = 0; c <= 7; ++c)
             l.view->setCell(c, 0, line(l.first + c));
-        }
-    for (int n = 96; n <= 99; ++n) {
-        StrGr_YAR->setCell(n - 96, 0, line(n));
+    for (int n = 96; n <= 99; ++n)
         v->StrGr_YRV->setCell(n - 96, 0, line(n));
-    }
-    for (int n = 100; n <= 101; ++n) {
-        StrGr_FEN->setCell(n - 100, 0, line(n));
+    for (int n = 100; n <= 101; ++n)
         v->StrGr_FEV->setCell(n - 100, 0, line(n));
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -835,6 +778,29 @@ void TForm1::ButtonUdaliatClick()
 void TForm1::ButtonNeUdaliatClick()
 {
     m_browser->ButtonNeUdaliatClick();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entry
+
+void TForm1::InSavClick()
+{
+    Panel_Vv1->InSavClick();
+}
+
+void TForm1::SpeedButtonRedaktirClick()
+{
+    Panel_Vv1->SpeedButtonRedaktirClick();
+}
+
+StringTable &TForm1::entryHistory()
+{
+    return *YGREKA->table();
+}
+
+QString TForm1::historyFilePath() const
+{
+    return filePath(QStringLiteral("YGREKA.Vrd"));
 }
 
 // ---------------------------------------------------------------------------------------------

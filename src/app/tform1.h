@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/browsehost.h"
+#include "entry/entryhost.h"
 #include "scales/scaleshost.h"
 #include "store/descriptiontable.h"
 
@@ -8,7 +9,6 @@
 #include <QStringList>
 #include <QWidget>
 
-class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -25,6 +25,7 @@ namespace verdanta {
 
 class DescriptionBrowser;
 class Dialogs;
+class EntryPanel;
 class ImageCanvas;
 class ScalesPage;
 class StringGrid;
@@ -33,7 +34,7 @@ class StringGrid;
 // reference files of the working directory and opens the window over the screen with the tabs
 // "Данные", "Шкалы" and "О программе". The controls keep the program's own names, and the
 // handlers are public so that one operation can run another as a click would (and so can tests).
-class TForm1 : public QWidget, private BrowseHost, private ScalesHost
+class TForm1 : public QWidget, private BrowseHost, private ScalesHost, private EntryHost
 {
     Q_OBJECT
 public:
@@ -75,6 +76,10 @@ public:
     void SpeedButtonUdalitOpisanieClick();
     void ButtonUdaliatClick();
     void ButtonNeUdaliatClick();
+
+    // --- Entry: "Новое описание" and "Редактировать" show the entry panel ---
+    void InSavClick();
+    void SpeedButtonRedaktirClick();
 
     // --- Status line, panel switch, maintenance, companion programs ---
     void EditProsmotrClick();
@@ -122,6 +127,9 @@ public:
     QString statusText() const;
     QString workingDirectory() const { return m_workDir; }
     DescriptionBrowser *browser() const { return m_browser; }
+    void refreshView() override { SpeedButtonOSWEGITClick(); }
+    StringTable &entryHistory() override;
+    QString historyFilePath() const override;
 
     // The window's controls.
     QLabel *Panel4;
@@ -164,25 +172,8 @@ public:
     ImageCanvas *Image3;
     QPlainTextEdit *Memo2;
 
-    // The entry panel (hidden): the grids and lists that the start-up step fills; the entry
-    // cycle lays them out and works on them.
-    QWidget *Panel_Vv1;
-    StringGrid *StrGr_TRR;
-    StringGrid *StrGr_Zem;
-    StringGrid *StrGr_Yr1;
-    StringGrid *StrGr_Yr2;
-    StringGrid *StrGr_Yr3;
-    StringGrid *StrGr_YrK;
-    StringGrid *StrGr_YAR;
-    StringGrid *StrGr_FEN;
-    StringGrid *StrGr_SPE;
-    StringGrid *StrGr_SPF;
-    QComboBox *CmbBx_Yr1;
-    QComboBox *CmbBx_Yr2;
-    QComboBox *CmbBx_Yr3;
-    QComboBox *CmbBx_YrK;
-    QComboBox *CmbBx_TKA;
-    QComboBox *CmbBx_TAX;
+    // The entry panel (hidden until New or Edit); it fills the window while shown.
+    EntryPanel *Panel_Vv1;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -19,10 +19,12 @@ QStringList fileLines(const StringTable &table);
 void fillFromLines(StringTable &table, const QStringList &lines);
 } // namespace scalelibrary
 
-// The entry history file "YGREKA.Vrd": exactly 102 lines of 25 comma-text fields, no comma after.
+// The entry history file "YGREKA.Vrd": exactly 102 lines of 26 comma-text fields, no comma after.
+// The 26th field (the "D (R)" text) lets the rock box keep its items across runs; a file of 25
+// fields, as older versions wrote, still reads, with that field empty.
 namespace historyfile {
 inline constexpr int LineCount = 102;
-inline constexpr int ColumnCount = 25;
+inline constexpr int ColumnCount = 26;
 // Fills rows 0..101 from lines 0..101. Returns false, with a message naming the file, when the
 // file has fewer than 102 lines (the table is then left as it was).
 bool fillFromLines(StringTable &history, const QStringList &lines, const QString &fileName, QString *error);

@@ -89,7 +89,7 @@ constexpr int layerGridBase(LayerGrid g)
 }
 constexpr int layerGridRowCount(LayerGrid g) { return g == LayerGrid::Shrub ? 10 : 5; }
 // Grid row n (from 1), grid column c (0..7). The last cell of the shrub grid (row 10, column 7)
-// lies one past the record: it is kept only in memory, never in a file.
+// would lie one past the record: it has no column, and the entry panel never writes it.
 constexpr int layerGridColumn(LayerGrid g, int n, int c) { return layerGridBase(g) + 8 * (n - 1) + c; }
 
 } // namespace verdanta::record

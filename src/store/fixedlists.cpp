@@ -1,5 +1,7 @@
 #include "store/fixedlists.h"
 
+#include <QDate>
+
 using namespace Qt::StringLiterals;
 
 namespace verdanta::fixedlists {
@@ -200,10 +202,11 @@ const QStringList &months()
 
 const QStringList &years()
 {
-    // Each year item ends with a tab, which the stored date keeps.
+    // Each year item ends with a tab, which the stored date keeps. The list reaches the
+    // current year, so that this season's descriptions can be dated from it.
     static const QStringList items = [] {
         QStringList l;
-        for (int y = 2013; y >= 1899; --y)
+        for (int y = QDate::currentDate().year(); y >= 1899; --y)
             l.append(QString::number(y) + u'\t');
         return l;
     }();

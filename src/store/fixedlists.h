@@ -29,7 +29,7 @@ const QStringList &neoformations();  // field 8, led by ""
 const QStringList &inclusions();     // field 9, led by ""
 const QStringList &days();           // "", "1" .. "31"
 const QStringList &months();         // "", names with their trailing blanks
-const QStringList &years();          // "2013\t" down to "1899\t"
+const QStringList &years();          // the current year down to 1899, each followed by a tab
 
 // Every combo box of the entry panel that starts with something, by control name.
 const QList<ComboStart> &comboStarts();

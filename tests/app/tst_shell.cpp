@@ -8,6 +8,9 @@
 #include "browse/descriptionview.h"
 #include "browse/photopanel.h"
 #include "browse/photoimage.h"
+#include "entry/entrycombobox.h"
+#include "entry/entrypanel.h"
+#include "store/textfile.h"
 #include "store/cp1251.h"
 #include "ui/stringgrid.h"
 
@@ -42,6 +45,7 @@ private slots:
     void missingCompanionDoesNothing();
     void toolButtonsHaveHintsAndIcons_data();
     void toolButtonsHaveHintsAndIcons();
+    void entryPanelThroughTheWindowKeys();
 };
 
 void TestShell::maintenanceCodes_data()
@@ -323,8 +327,8 @@ void TestShell::toolButtonsHaveHintsAndIcons_data()
     QTest::newRow("open") << "SpeedButton2" << "Открыть";
     QTest::newRow("save as") << "SpeedButton3" << "Сохранить как ...";
     QTest::newRow("save") << "SpeedButtonSave" << "Сохранить";
-    QTest::newRow("new description") << "InSav" << "Новое описание";
-    QTest::newRow("edit") << "SpeedButtonRedaktir" << "Редактировать";
+    QTest::newRow("new description") << "InSav" << "Новое описание (Ctrl+N)";
+    QTest::newRow("edit") << "SpeedButtonRedaktir" << "Редактировать (Ctrl+E)";
     QTest::newRow("delete") << "SpeedButtonUdalitOpisanie" << "Удалить описание";
     QTest::newRow("refresh") << "SpeedButtonOSWEGIT" << "Обновить данные";
     QTest::newRow("validation") << "SpeedButtonRederirod" << "Валидизация";
@@ -342,6 +346,55 @@ void TestShell::toolButtonsHaveHintsAndIcons()
     QVERIFY(b);
     QCOMPARE(b->toolTip(), hint);
     QVERIFY(!b->icon().isNull());
+}
+
+void TestShell::entryPanelThroughTheWindowKeys()
+{
+    FormFixture f;
+    TForm1 &form = f.start();
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    EntryPanel *panel = form.Panel_Vv1;
+    QVERIFY(!panel->isVisible());
+
+    // Ctrl+N: "Новое описание" over the whole window (a key presses a tool button as an animated
+    // click).
+    QTest::keyClick(&form, Qt::Key_N, Qt::ControlModifier);
+    QTRY_VERIFY(panel->isVisible());
+    QCOMPARE(panel->geometry(), form.rect());
+    QVERIFY(form.isUnsaved());
+    panel->findChild<StringGrid *>(QStringLiteral("StrGr_TRR"))->setCell(1, 3, QStringLiteral("42"));
+    panel->findChild<EntryComboBox *>(QStringLiteral("CmbBx_AVT"))->setText(QStringLiteral("Белозёрова"));
+
+    // Ctrl+Enter: "Готово". The view refresh has written the row of the table of contents, and
+    // the history file in the working folder holds the entry.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : panel, Qt::Key_Return,
+                    Qt::ControlModifier);
+    QVERIFY(!panel->isVisible());
+    QVERIFY(form.descriptionTable().isDescription(1));
+    QCOMPARE(form.browser()->StrGr_TOC->cell(1, 1), QStringLiteral("42"));
+    QCOMPARE(form.browser()->StrGr_TOC->cell(3, 1), QStringLiteral("Белозёрова"));
+    QStringList history;
+    QString error;
+    QVERIFY(readTextLines(f.path(QStringLiteral("YGREKA.Vrd")), &history, &error));
+    QCOMPARE(history.size(), 102);
+    QVERIFY(history.at(0).startsWith(QStringLiteral("YGREKA,")));
+
+    // Ctrl+E: "Редактировать" loads the row back.
+    QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
+    QTRY_VERIFY(panel->isVisible());
+    QCOMPARE(panel->findChild<EntryComboBox *>(QStringLiteral("CmbBx_AVT"))->text(), QStringLiteral("Белозёрова"));
+    // While the panel is shown, Ctrl+N does not start another description behind it.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : panel, Qt::Key_N,
+                    Qt::ControlModifier);
+    QTest::qWait(300);
+    QCOMPARE(form.currentDescription(), 1);
+
+    // Esc: "Отмена".
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : panel, Qt::Key_Escape);
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(form.descriptionTable().countDescriptions(), 1);
 }
 
 QTEST_MAIN(TestShell)

@@ -7,6 +7,7 @@
 
 #include "browse/descriptionbrowser.h"
 #include "browse/descriptionview.h"
+#include "entry/entrypanel.h"
 #include "store/cp1251.h"
 #include "ui/stringgrid.h"
 
@@ -30,6 +31,24 @@ QStringList items(const QComboBox *box)
 }
 
 const QStringList DesignTkaItems = {"1", "2", "3", "4", "5", "6"};
+
+// A grid of the entry panel, by its name.
+const StringGrid *grid(const TForm1 &form, const char *name)
+{
+    auto *g = form.Panel_Vv1->findChild<StringGrid *>(QLatin1String(name));
+    if (!g)
+        qFatal("no grid %s", name);
+    return g;
+}
+
+// A box of the entry panel, by its name.
+const QComboBox *box(const TForm1 &form, const char *name)
+{
+    auto *b = form.Panel_Vv1->findChild<QComboBox *>(QLatin1String(name));
+    if (!b)
+        qFatal("no box %s", name);
+    return b;
+}
 
 } // namespace
 
@@ -94,26 +113,27 @@ void TestStartup::startupLoadsEveryStore()
     QCOMPARE(form.interfaceLines().size(), 102);
     QCOMPARE(form.RchEd_SpV->toPlainText(), QStringLiteral("Achillea millefolium\nТрава луговая"));
     const QStringList dendro = {"Betula pendula", "Pinus sylvestris", "Quercus robur"};
-    QCOMPARE(items(form.CmbBx_Yr1), dendro);
-    QCOMPARE(items(form.CmbBx_Yr2), dendro);
-    QCOMPARE(items(form.CmbBx_Yr3), dendro);
-    QCOMPARE(items(form.CmbBx_YrK), QStringList({"Corylus avellana", "Salix cinerea"}));
-    QCOMPARE(items(form.CmbBx_TKA), QStringList({"Carex praecox", "Festuca valesiaca", "Stipa capillata", "Salvia nutans"}));
+    QCOMPARE(items(box(form, "CmbBx_Yr1")), dendro);
+    QCOMPARE(items(box(form, "CmbBx_Yr2")), dendro);
+    QCOMPARE(items(box(form, "CmbBx_Yr3")), dendro);
+    QCOMPARE(items(box(form, "CmbBx_YrK")), QStringList({"Corylus avellana", "Salix cinerea"}));
+    QCOMPARE(items(box(form, "CmbBx_TKA")), QStringList({"Carex praecox", "Festuca valesiaca", "Stipa capillata", "Salvia nutans"}));
     QCOMPARE(form.scaleLibraryList().size(), 3);
     QCOMPARE(form.scaleLibraryList().at(1), QStringLiteral("УВ,,,Festuca valesiaca,1,30,45,"));
-    QCOMPARE(items(form.CmbBx_TAX).size(), 5);
-    QCOMPARE(items(form.CmbBx_TAX).last(), QStringLiteral("Лютиковые"));
+    QCOMPARE(items(box(form, "CmbBx_TAX")).size(), 5);
+    QCOMPARE(items(box(form, "CmbBx_TAX")).last(), QStringLiteral("Лютиковые"));
     // The taxon box keeps its caption: loading replaces the items, not the text.
-    QCOMPARE(form.CmbBx_TAX->currentText(), QStringLiteral("М И Р В Е Л А  -  СПРАВОЧНИК ПО ТАКСОНАМ"));
+    QCOMPARE(box(form, "CmbBx_TAX")->currentText(), QStringLiteral("М И Р В Е Л А  -  СПРАВОЧНИК ПО ТАКСОНАМ"));
 
-    // The history: comma text per row, an empty field is one blank, fields after the 25th are
+    // The history: comma text per row, an empty field is one blank, fields after the 26th are
     // dropped, rows 100 and 101 are kept beyond the grid's 100 rows.
     StringTable &history = *form.YGREKA->table();
     QCOMPARE(history.cell(0, 0), QStringLiteral("Мирвела//YGREKA"));
     QCOMPARE(history.cell(1, 1), QStringLiteral("Полевой бланк"));
     QCOMPARE(history.cell(2, 1), QStringLiteral(" "));
     QCOMPARE(history.cell(24, 2), QStringLiteral("п25"));
-    QCOMPARE(history.cell(25, 2), QString());
+    QCOMPARE(history.cell(25, 2), QStringLiteral("п26"));
+    QCOMPARE(history.cell(26, 2), QString());
     QCOMPARE(history.rowCount(), 100);
     QCOMPARE(history.cell(0, 100), QStringLiteral("Строка100"));
     QCOMPARE(history.cell(0, 101), QStringLiteral("Строка101"));
@@ -121,7 +141,7 @@ void TestStartup::startupLoadsEveryStore()
     // Row numbers of the species grid and the species view.
     DescriptionView *view = form.browser()->view;
     for (int k : {1, 2, 75, 150}) {
-        QCOMPARE(form.StrGr_SPE->cell(0, k - 1), QString::number(k));
+        QCOMPARE(grid(form, "StrGr_SPE")->cell(0, k - 1), QString::number(k));
         QCOMPARE(view->StrGr_TKA->cell(0, k - 1), QString::number(k));
     }
     // Hidden rows of the site view: those of record columns 3 to 7 and 17.
@@ -227,16 +247,16 @@ void TestStartup::listFailureEndsTheGuardedBlock()
     QCOMPARE(form.YGREKA->cell(0, 0), QStringLiteral("Мирвела//YGREKA"));
 
     QCOMPARE(!form.RchEd_SpV->toPlainText().isEmpty(), loadedBefore > 0);
-    QCOMPARE(form.CmbBx_Yr1->count() > 0, loadedBefore > 1);
-    QCOMPARE(form.CmbBx_Yr2->count() > 0, loadedBefore > 1);
-    QCOMPARE(form.CmbBx_Yr3->count() > 0, loadedBefore > 1);
-    QCOMPARE(form.CmbBx_YrK->count() > 0, loadedBefore > 2);
+    QCOMPARE(box(form, "CmbBx_Yr1")->count() > 0, loadedBefore > 1);
+    QCOMPARE(box(form, "CmbBx_Yr2")->count() > 0, loadedBefore > 1);
+    QCOMPARE(box(form, "CmbBx_Yr3")->count() > 0, loadedBefore > 1);
+    QCOMPARE(box(form, "CmbBx_YrK")->count() > 0, loadedBefore > 2);
     if (loadedBefore > 3)
-        QCOMPARE(items(form.CmbBx_TKA).first(), QStringLiteral("Carex praecox"));
+        QCOMPARE(items(box(form, "CmbBx_TKA")).first(), QStringLiteral("Carex praecox"));
     else
-        QCOMPARE(items(form.CmbBx_TKA), DesignTkaItems);
+        QCOMPARE(items(box(form, "CmbBx_TKA")), DesignTkaItems);
     QCOMPARE(!form.scaleLibraryList().isEmpty(), loadedBefore > 4);
-    QCOMPARE(form.CmbBx_TAX->count() > 0, loadedBefore > 5);
+    QCOMPARE(box(form, "CmbBx_TAX")->count() > 0, loadedBefore > 5);
 }
 
 void TestStartup::stoppingFailuresShowOneMessageAndKeepTheSplash_data()
@@ -277,11 +297,11 @@ void TestStartup::stoppingFailuresShowOneMessageAndKeepTheSplash()
     QCOMPARE(form.size(), QSize(562, 296));
     QCOMPARE(form.windowTitle(), QStringLiteral("Verdanta 1.1  //  Мирвела"));
     QCOMPARE(form.browser()->StrGr_TOC->cell(0, 0), QString());
-    QCOMPARE(form.StrGr_TRR->cell(0, 0), QString());
+    QCOMPARE(grid(form, "StrGr_TRR")->cell(0, 0), QString());
     QCOMPARE(form.YGREKA->cell(0, 0), QString());
 
     QCOMPARE(!form.scaleLibraryList().isEmpty(), listsLoaded);
-    QCOMPARE(form.CmbBx_TAX->count() > 0, listsLoaded);
+    QCOMPARE(box(form, "CmbBx_TAX")->count() > 0, listsLoaded);
 }
 
 void TestStartup::longHistoryFileLoadsRowsToHundredAndOne()
@@ -308,7 +328,7 @@ void TestStartup::emptyInterfaceFileGivesEmptyTexts()
     QCOMPARE(form.windowTitle(), QString());
     QCOMPARE(form.browser()->StrGr_TOC->cell(0, 0), QString());
     QCOMPARE(form.browser()->view->StrGr_PRV->cell(0, 0), QString());
-    QCOMPARE(form.StrGr_FEN->cell(1, 0), QString());
+    QCOMPARE(grid(form, "StrGr_FEN")->cell(1, 0), QString());
 }
 
 void TestStartup::pressingTheStartupButtonAgainRunsTheWholeStep()
@@ -319,7 +339,7 @@ void TestStartup::pressingTheStartupButtonAgainRunsTheWholeStep()
     f.writeFile("Interface.vlb", toCp1251(QStringLiteral("Новый заголовок\r\n")));
     QVERIFY(form.ButtonZastavkaClick());
     QCOMPARE(form.windowTitle(), QStringLiteral("Новый заголовок"));
-    QCOMPARE(form.StrGr_TRR->cell(0, 0), QString());
+    QCOMPARE(grid(form, "StrGr_TRR")->cell(0, 0), QString());
 }
 
 QTEST_MAIN(TestStartup)

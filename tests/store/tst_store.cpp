@@ -466,8 +466,10 @@ void TestStore::fixedLists()
     using namespace fixedlists;
     QCOMPARE(regions().size(), 88);
     QCOMPARE(regions().count(QStringLiteral("Курская")), 2);
-    QCOMPARE(years().size(), 115);
-    QCOMPARE(years().first(), QStringLiteral("2013\t"));
+    const int thisYear = QDate::currentDate().year();
+    QCOMPARE(years().size(), thisYear - 1899 + 1);
+    QCOMPARE(years().first(), QString::number(thisYear) + u'\t');
+    QVERIFY(years().contains(QStringLiteral("2013\t")));
     QCOMPARE(years().last(), QStringLiteral("1899\t"));
     QCOMPARE(months().size(), 13);
     QCOMPARE(months().at(6), QStringLiteral("Июнь       "));
@@ -635,39 +637,49 @@ void TestStore::history_goldenFile()
     QVERIFY(historyfile::fillFromLines(h, lines, QStringLiteral("YGREKA.Vrd"), &error));
     QCOMPARE(h.cell(0, 101), QStringLiteral("x,y"));      // kept beyond the shown rows
     QCOMPARE(h.cell(24, 0), QStringLiteral("последнее поле"));
+    QCOMPARE(h.cell(25, 0), QStringLiteral("известняк"));
     QCOMPARE(h.cell(0, 1), QStringLiteral(" "));
-    // Written back: 102 lines without a trailing comma. Empty fields read as blanks are now quoted.
+    // Written back: 102 lines of 26 fields without a trailing comma. Empty fields read as blanks
+    // are now quoted.
     const QStringList written = historyfile::fileLines(h);
     QCOMPARE(written.size(), 102);
     QCOMPARE(written[101], QStringLiteral("\"x,y\",\" \",\" \",\" \",\" \",\" \",\" \",\" \",\" \",\" \",\" \",\" \","
                                           "\" \",\" \",\" \",\" \",\" \",\" \",\" \",\" \",\" \",\" \",\" \",\" \","
-                                          "\" \""));
+                                          "\" \",\" \""));
     StringTable fresh(historyfile::ColumnCount, 100);
     fresh.setCell(0, 0, QStringLiteral("Мирвела // История"));
     fresh.setCell(24, 0, QStringLiteral("последнее поле"));
+    fresh.setCell(25, 0, QStringLiteral("известняк"));
     fresh.setCell(3, 1, QStringLiteral("Полевой бланк"));
     fresh.setCell(10, 1, QStringLiteral("Москва"));
     fresh.setCell(0, 101, QStringLiteral("x,y"));
-    fresh.setCell(25, 2, QStringLiteral("beyond column 24: not written"));
+    fresh.setCell(26, 2, QStringLiteral("beyond column 25: not written"));
     QCOMPARE(joinedLines(historyfile::fileLines(fresh)), fileBytes(dataFile("history.Vrd")));
 }
 
 void TestStore::history_lineCountRules_data()
 {
     QTest::addColumn<int>("lineCount");
+    QTest::addColumn<int>("fields");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("101 lines stop") << 101 << false;
-    QTest::newRow("102 lines") << 102 << true;
-    QTest::newRow("150 lines load 102") << 150 << true;
+    QTest::newRow("101 lines stop") << 101 << 26 << false;
+    QTest::newRow("102 lines") << 102 << 26 << true;
+    QTest::newRow("150 lines load 102") << 150 << 26 << true;
+    QTest::newRow("older file of 25 fields") << 102 << 25 << true;
+    QTest::newRow("27 fields on a line") << 102 << 27 << true;
 }
 
 void TestStore::history_lineCountRules()
 {
     QFETCH(int, lineCount);
+    QFETCH(int, fields);
     QFETCH(bool, ok);
     QStringList lines;
-    for (int i = 0; i < lineCount; ++i)
-        lines.append(QStringLiteral("r%1,").arg(i) + QStringList(25, QStringLiteral("f")).join(u','));
+    for (int i = 0; i < lineCount; ++i) {
+        QStringList items(fields - 1, QStringLiteral("f"));
+        items.last() = QStringLiteral("last");
+        lines.append(QStringLiteral("r%1,").arg(i) + items.join(u','));
+    }
     StringTable h(historyfile::ColumnCount, 100);
     QString error;
     QCOMPARE(historyfile::fillFromLines(h, lines, QStringLiteral("YGREKA.Vrd"), &error), ok);
@@ -678,9 +690,10 @@ void TestStore::history_lineCountRules()
     }
     QCOMPARE(h.cell(0, 101), QStringLiteral("r101"));
     QCOMPARE(h.cell(0, 102), QString());
-    // 26 fields on a line: the 26th is lost.
-    QCOMPARE(h.cell(24, 5), QStringLiteral("f"));
-    QCOMPARE(h.cell(25, 5), QString());
+    // Fields after the 26th are lost; a line of 25 leaves the 26th cell empty.
+    QCOMPARE(h.cell(qMin(fields, 26) - 1, 5), fields <= 26 ? QStringLiteral("last") : QStringLiteral("f"));
+    QCOMPARE(h.cell(25, 5), fields < 26 ? QString() : fields == 26 ? QStringLiteral("last") : QStringLiteral("f"));
+    QCOMPARE(h.cell(26, 5), QString());
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QComboBox>
+#include <QStringList>
+
+namespace verdanta {
+
+// An editable drop-down box of the entry panel. The person may pick an item or type any text;
+// the entry cycle reads and sets only the text, never a list position. A sorted box keeps its
+// items in alphabetical order as they are added. List changes never change the text shown.
+class EntryComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    // A box named `name`, starting with the text and items the panel gives that name (none when
+    // the name has no start of its own).
+    EntryComboBox(const QString &name, QWidget *parent);
+
+    QString text() const { return currentText(); }
+    void setText(const QString &text);
+
+    bool isSorted() const { return m_sorted; }
+    void setSorted(bool sorted) { m_sorted = sorted; }
+
+    QStringList items() const;
+    // Replaces the items (sorting them when the box is sorted); the text stays.
+    void setItems(const QStringList &items);
+
+private:
+    void fill(const QStringList &items);
+
+    bool m_sorted = false;
+};
+
+} // namespace verdanta

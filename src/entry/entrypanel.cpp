@@ -1,0 +1,368 @@
+#include "entry/entrypanel.h"
+
+#include "entry/entrycombobox.h"
+#include "entry/entryhistory.h"
+#include "entry/entryhost.h"
+#include "entry/legendgrids.h"
+#include "entry/photofields.h"
+#include "entry/sitetable.h"
+#include "entry/soilprofile.h"
+#include "entry/specieslist.h"
+#include "entry/woodylayer.h"
+#include "store/descriptionrecord.h"
+#include "store/descriptiontable.h"
+#include "ui/dialogs.h"
+#include "ui/stringgrid.h"
+#include "ui/stringtablemodel.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace verdanta {
+namespace {
+
+const QString ErrorTitle = QStringLiteral("Мирвела // ОШИБКА!");
+const int Margin = 4;
+const int Top = 26;
+const int Gap = 6;
+// Where the soil profile and the woody layers start, and the tops of the four layer grids.
+const int RightColumn = 720;
+const int LayerTops[] = {288, 400, 512, 624};
+
+void setBackground(QWidget *widget, const QColor &colour)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, colour);
+    widget->setPalette(p);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace
+
+EntryPanel::EntryPanel(EntryHost &host, QWidget *parent) : QWidget(parent), m_host(host)
+{
+    setObjectName(QStringLiteral("Panel_Vv1"));
+    setBackground(this, StringTableModel::moneyGreen());
+    // The panel packs many grids with fixed row pitches: a compact font keeps their texts whole.
+    QFont compact = font();
+    compact.setPointSizeF(qMin(compact.pointSizeF(), 8.0));
+    setFont(compact);
+
+    ScrollBoxVv1 = new QScrollArea(this);
+    ScrollBoxVv1->setObjectName(QStringLiteral("ScrollBoxVv1"));
+    ScrollBoxVv1->setFrameShape(QFrame::NoFrame);
+    ScrollBoxVv1->setWidgetResizable(false);
+    PanelVv1Surface = new QWidget;
+    PanelVv1Surface->setObjectName(QStringLiteral("PanelVv1Surface"));
+    setBackground(PanelVv1Surface, StringTableModel::moneyGreen());
+    buildSurface();
+    ScrollBoxVv1->setWidget(PanelVv1Surface);
+    setBackground(ScrollBoxVv1->viewport(), StringTableModel::moneyGreen());
+
+    buildButtons();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ScrollBoxVv1, 1);
+    layout->addWidget(PanelVv1Buttons);
+
+    // The order in which the commit writes the record: columns 1 to 51, the legends, the species,
+    // the soil, the woody layers.
+    site->addFields(m_fields);
+    photos->addFields(m_fields);
+    m_fields.append({record::NoteColumn, [this] { return noteText(); },
+                     [this](const QString &text) { Memo__PrM->setPlainText(text); }});
+    legend->addFields(m_fields);
+    species->addFields(m_fields);
+    soil->addFields(m_fields);
+    for (WoodyLayer *layer : std::as_const(woodyLayers))
+        layer->addFields(m_fields);
+
+    hide();
+}
+
+void EntryPanel::buildSurface()
+{
+    QWidget *s = PanelVv1Surface;
+    CmbBx_TAX = new EntryComboBox(QStringLiteral("CmbBx_TAX"), s);
+    CmbBx_TAX->setText(QStringLiteral("М И Р В Е Л А  -  СПРАВОЧНИК ПО ТАКСОНАМ"));
+    CmbBx_TAX->setMaxVisibleItems(25);
+    site = new SiteTable(s);
+    Memo__PrM = new QPlainTextEdit(record::EmptyNote, s);
+    Memo__PrM->setObjectName(QStringLiteral("Memo__PrM"));
+    Memo__PrM->installEventFilter(this);
+    photos = new PhotoFields(s, site->width());
+    species = new SpeciesList(s);
+    legend = new LegendGrids(s);
+    soil = new SoilProfile(s);
+    for (record::LayerGrid layer : {record::LayerGrid::Tree1, record::LayerGrid::Tree2, record::LayerGrid::Tree3,
+                                    record::LayerGrid::Shrub})
+        woodyLayers.append(new WoodyLayer(layer, s));
+    layOut();
+}
+
+void EntryPanel::layOut()
+{
+    // Left: the site table, the note, the photos.
+    site->move(Margin, Top);
+    Memo__PrM->setGeometry(Margin, site->geometry().bottom() + Gap, site->width(), 60);
+    photos->setWidth(site->width());
+    photos->move(Margin, Memo__PrM->geometry().bottom() + Gap);
+
+    // Middle: the species list, the legends under it.
+    const int middle = site->geometry().right() + 1 + 2 * Gap;
+    species->move(middle, Top);
+    legend->move(middle, species->geometry().bottom() + Gap);
+
+    // Right: the soil profile and the four woody layers, at their usual places when the columns
+    // to their left leave room.
+    const int right = qMax(RightColumn, qMax(species->geometry().right(), legend->geometry().right()) + 1 + Gap);
+    soil->move(right, Top);
+    int below = soil->geometry().bottom() + 1;
+    for (int i = 0; i < woodyLayers.size(); ++i) {
+        woodyLayers[i]->move(right, qMax(LayerTops[i], below + Gap));
+        below = woodyLayers[i]->geometry().bottom() + 1;
+    }
+
+    QRect used;
+    for (QWidget *child : PanelVv1Surface->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child != CmbBx_TAX)
+            used = used.united(child->geometry());
+    PanelVv1Surface->resize(used.right() + 1 + Margin, used.bottom() + 1 + Margin);
+    CmbBx_TAX->setGeometry(Margin, 2, PanelVv1Surface->width() - 2 * Margin, 20);
+}
+
+void EntryPanel::buildButtons()
+{
+    PanelVv1Buttons = new QFrame(this);
+    PanelVv1Buttons->setObjectName(QStringLiteral("PanelVv1Buttons"));
+    PanelVv1Buttons->setFrameShape(QFrame::StyledPanel);
+    ButtonGotovoPriviazka = new QPushButton(QStringLiteral("Готово"), PanelVv1Buttons);
+    ButtonGotovoPriviazka->setObjectName(QStringLiteral("ButtonGotovoPriviazka"));
+    ButtonGotovoPriviazka->setToolTip(QStringLiteral("Готово (Ctrl+Enter)"));
+    Buttn_Otm = new QPushButton(QStringLiteral("Отмена"), PanelVv1Buttons);
+    Buttn_Otm->setObjectName(QStringLiteral("Buttn_Otm"));
+    Buttn_Otm->setToolTip(QStringLiteral("Отмена (Esc)"));
+    Label3 = new QLabel(PanelVv1Buttons);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setAutoFillBackground(true);
+    Label3->hide();
+    auto *row = new QHBoxLayout(PanelVv1Buttons);
+    row->setContentsMargins(Margin, 3, Margin, 3);
+    row->addWidget(ButtonGotovoPriviazka);
+    row->addWidget(Buttn_Otm);
+    row->addSpacing(12);
+    row->addWidget(Label3);
+    row->addStretch(1);
+
+    connect(ButtonGotovoPriviazka, &QPushButton::clicked, this, &EntryPanel::ButtonGotovoPriviazkaClick);
+    connect(Buttn_Otm, &QPushButton::clicked, this, &EntryPanel::Button3Click);
+    // The keys work wherever the focus is while the panel is shown (a shortcut of a hidden
+    // widget never fires); an open cell editor takes Esc for itself.
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, ButtonGotovoPriviazka, &QPushButton::click);
+    }
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, Buttn_Otm, &QPushButton::click);
+
+    site->CmbBx_FRM->lineEdit()->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void EntryPanel::applyInterfaceTexts(const QStringList &lines)
+{
+    site->setCaptions(lines);
+    soil->setCaptions(lines);
+    // The four layer grids take windows of one run of lines, shifted by 8, 1 and 1.
+    const int firstLines[] = {55, 63, 64, 65};
+    for (int i = 0; i < woodyLayers.size(); ++i)
+        woodyLayers[i]->setCaptions(lines, firstLines[i]);
+    legend->setCaptions(lines);
+    layOut();
+}
+
+void EntryPanel::setTreeSpeciesList(const QStringList &lines)
+{
+    for (int i = 0; i < 3; ++i)
+        woodyLayers[i]->box->setItems(lines);
+}
+
+void EntryPanel::setShrubSpeciesList(const QStringList &lines)
+{
+    woodyLayers[3]->box->setItems(lines);
+}
+
+void EntryPanel::setTaxonBoxList(const QStringList &lines)
+{
+    species->CmbBx_TKA->setItems(lines);
+}
+
+void EntryPanel::setTaxonReferenceList(const QStringList &lines)
+{
+    CmbBx_TAX->setItems(lines);
+}
+
+EntryComboBox *EntryPanel::historyBox(int k) const
+{
+    return PanelVv1Surface->findChild<EntryComboBox *>(EntryHistory::boxName(k));
+}
+
+QString EntryPanel::noteText() const
+{
+    // A line break would split the description's line in the file.
+    QString text = Memo__PrM->toPlainText();
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The entry cycle
+
+void EntryPanel::showPanel()
+{
+    show();
+    raise();
+    // Typing goes to the panel, not to the controls it covers.
+    site->CmbBx_FRM->setFocus();
+    ScrollBoxVv1->ensureVisible(0, 0);
+}
+
+void EntryPanel::InSavClick()
+{
+    DescriptionTable &table = m_host.descriptionTable();
+    const int current = m_host.currentDescription();
+    if (table.isDescription(current)) {
+        // A commit into this row would silently replace the description it holds.
+        int free = 0;
+        for (int r = DescriptionTable::FirstDescriptionRow; r <= DescriptionTable::LastDescriptionRow; ++r)
+            if (!table.isDescription(r)) {
+                free = r;
+                break;
+            }
+        if (!free) {
+            m_host.dialogs().beep();
+            m_host.dialogs().message(
+                this, QStringLiteral("Мирвела // Нет свободной строки"),
+                QStringLiteral("Все строки таблицы описаний (с %1 по %2) заняты: новое описание некуда записать.\n\n"
+                               "Удалите ненужное описание или начните новый файл.")
+                    .arg(DescriptionTable::FirstDescriptionRow)
+                    .arg(DescriptionTable::LastDescriptionRow),
+                Dialogs::Icon::Warning);
+            return;
+        }
+        m_host.setCurrentDescription(free);
+        m_host.setStatusText(QStringLiteral("Строка %1 занята описанием: новое описание будет записано в строку %2")
+                                 .arg(current)
+                                 .arg(free));
+    }
+
+    soil->placeBoxes(false);
+    soil->recolourForNewDescription();
+    showPanel();
+    m_host.setUnsaved();
+    rebuildHistoryLists();
+}
+
+void EntryPanel::rebuildHistoryLists()
+{
+    const QList<QStringList> items = EntryHistory(m_host.entryHistory()).listItems();
+    for (int k = 1; k <= EntryHistory::FieldCount; ++k)
+        if (EntryComboBox *box = historyBox(k))
+            box->setItems(items[k - 1]);
+}
+
+void EntryPanel::SpeedButtonRedaktirClick()
+{
+    showPanel();
+    const DescriptionTable &table = m_host.descriptionTable();
+    const int r = m_host.currentDescription();
+    for (const EntryField &field : std::as_const(m_fields))
+        field.write(table.cell(field.column, r));
+    for (WoodyLayer *layer : std::as_const(woodyLayers)) {
+        layer->clearUnstoredCell();
+        layer->showNameUnderBox();
+    }
+    species->showSpeciesUnderTaxonBox();
+    m_host.refreshView();
+    m_host.setUnsaved();
+}
+
+void EntryPanel::ButtonGotovoPriviazkaClick()
+{
+    // What the person is typing into a cell counts, whether or not the cell was left.
+    for (StringGrid *grid : PanelVv1Surface->findChildren<StringGrid *>())
+        grid->finishEditing();
+
+    DescriptionTable &table = m_host.descriptionTable();
+    const int r = m_host.currentDescription();
+    table.setCell(record::MarkerColumn, r, record::Marker);
+    for (const EntryField &field : std::as_const(m_fields))
+        table.setCell(field.column, r, field.read());
+
+    m_host.refreshView();
+    Button3Click();
+
+    EntryHistory history(m_host.entryHistory());
+    history.append(table, r);
+    QString error;
+    if (!history.save(m_host.historyFilePath(), &error)) {
+        m_host.dialogs().beep();
+        m_host.dialogs().message(this, ErrorTitle,
+                                 error + QStringLiteral("\n\nОписание записано в таблицу. История ввода сохранится "
+                                                        "в этот файл при следующем вводе описания."),
+                                 Dialogs::Icon::Critical);
+    }
+}
+
+void EntryPanel::Button3Click()
+{
+    hide();
+    photos->reset();
+    for (WoodyLayer *layer : std::as_const(woodyLayers))
+        layer->reset();
+    species->reset();
+    Memo__PrM->setPlainText(record::EmptyNote);
+    legend->reset();
+    site->clearBoxes();
+    soil->clearBoxes();
+}
+
+bool EntryPanel::CmbBx_FRMKeyDown(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(site->CmbBx_FRM->lineEdit(), &tab);
+    return true;
+}
+
+bool EntryPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (watched == site->CmbBx_FRM->lineEdit() && !(key->modifiers() & Qt::ControlModifier))
+            return CmbBx_FRMKeyDown(key->key());
+        if (watched == Memo__PrM && enter) {
+            // The note is one line; Ctrl+Enter still commits from inside it.
+            if (key->modifiers() & Qt::ControlModifier)
+                ButtonGotovoPriviazka->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace verdanta

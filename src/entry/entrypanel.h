@@ -1,0 +1,102 @@
+#pragma once
+
+#include "entry/entryfield.h"
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace verdanta {
+
+class EntryComboBox;
+class EntryHost;
+class LegendGrids;
+class PhotoFields;
+class SiteTable;
+class SoilProfile;
+class SpeciesList;
+class WoodyLayer;
+
+// The entry panel `Panel_Vv1`, on which one description is entered or edited. While shown it
+// covers the window. Its controls lie on one surface at fixed places; the surface scrolls where
+// the window is smaller, and the buttons "Готово" and "Отмена" stay at the foot. The controls
+// only hold texts: the description table changes when the person commits.
+//
+// New and edit show the panel; the commit writes every field into the current row of the
+// description table, refreshes the view, resets the panel and appends the entry history; the
+// cancel hides and resets the panel. Everything the panel needs from the window comes through
+// EntryHost.
+class EntryPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    EntryPanel(EntryHost &host, QWidget *parent = nullptr);
+
+    // "Новое описание". The description goes into the current row, or, when that row already
+    // holds one, into the first row that holds none.
+    void InSavClick();
+    // "Редактировать": the current description onto the panel.
+    void SpeedButtonRedaktirClick();
+    // "Готово".
+    void ButtonGotovoPriviazkaClick();
+    // "Отмена".
+    void Button3Click();
+    // A key pressed in the formation box: Enter moves the focus on, as Tab does. True when the
+    // key was taken.
+    bool CmbBx_FRMKeyDown(int key);
+
+    // Start-up: the captions of the site table, the soil table, the woody layers and the legends.
+    void applyInterfaceTexts(const QStringList &interfaceLines);
+    // Start-up: the reference lists of the boxes.
+    void setTreeSpeciesList(const QStringList &lines);
+    void setShrubSpeciesList(const QStringList &lines);
+    void setTaxonBoxList(const QStringList &lines);
+    void setTaxonReferenceList(const QStringList &lines);
+
+    // The box whose items history column k (1..25) feeds.
+    EntryComboBox *historyBox(int k) const;
+    // Every record column the panel holds, in the order the commit writes them.
+    const EntryFields &fields() const { return m_fields; }
+    // The note's text as the commit stores it: one line, as every cell of a description file.
+    QString noteText() const;
+
+    // The surface the areas lie on, inside the scroll area (the bare panel). Each area is a
+    // widget of its own, sized to its controls.
+    QScrollArea *ScrollBoxVv1;
+    QWidget *PanelVv1Surface;
+    EntryComboBox *CmbBx_TAX;
+    SiteTable *site;
+    QPlainTextEdit *Memo__PrM;
+    PhotoFields *photos;
+    SpeciesList *species;
+    LegendGrids *legend;
+    SoilProfile *soil;
+    QList<WoodyLayer *> woodyLayers; // StrGr_Yr1, StrGr_Yr2, StrGr_Yr3, StrGr_YrK
+    QFrame *PanelVv1Buttons;
+    QPushButton *ButtonGotovoPriviazka;
+    QPushButton *Buttn_Otm;
+    QLabel *Label3; // the layer totals line, hidden until the species list shows it
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildSurface();
+    // Places the areas from their sizes: the site table, note and photos; the species list and
+    // legends; the soil profile and woody layers.
+    void layOut();
+    void buildButtons();
+    void rebuildHistoryLists();
+    void showPanel();
+
+    EntryHost &m_host;
+    EntryFields m_fields;
+};
+
+} // namespace verdanta

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "entry/entryfield.h"
+
+#include <QList>
+#include <QRect>
+
+class QWidget;
+
+namespace verdanta {
+
+class EntryComboBox;
+class StringGrid;
+
+// Small helpers shared by the areas of the entry panel.
+namespace entrywidgets {
+
+// A grid of the entry panel: `rows` rows of `pitch` pixels (the grid line included), no scroll
+// bars (the panel scrolls, the grids never do), typed into when `editable`.
+StringGrid *grid(QWidget *parent, const char *name, int columns, int rows, int pitch, bool editable);
+// The grid's size when every column and row shows, with its frame.
+QSize fullSize(const StringGrid *grid);
+// Places the grid at `topLeft` at its full size.
+void placeGrid(StringGrid *grid, QPoint topLeft);
+// Where a box laid over cells (column..lastColumn, row) of the grid stands, in the coordinates of
+// the grid's parent: the cells and the grid lines around them.
+QRect overCells(const StringGrid *grid, int column, int row, int lastColumn = -1);
+
+// The width a cell of the grid needs to show `text` whole.
+int textWidth(const StringGrid *grid, const QString &text);
+
+// Record column `column` held by a box's text, or by the cell (gridColumn, row) of a grid.
+EntryField boxField(int column, EntryComboBox *box);
+EntryField cellField(int column, StringGrid *grid, int gridColumn, int row);
+
+} // namespace entrywidgets
+} // namespace verdanta

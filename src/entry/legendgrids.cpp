@@ -1,0 +1,103 @@
+#include "entry/legendgrids.h"
+
+#include "entry/entrycombobox.h"
+#include "entry/entrywidgets.h"
+#include "store/descriptionrecord.h"
+#include "store/stringtable.h"
+#include "ui/stringgrid.h"
+
+namespace verdanta {
+namespace {
+
+// Name columns wide enough for the longest starting names, value columns as narrow as the
+// captions allow.
+const QList<int> LayerWidths = {185, 30, 30, 30};
+const QList<int> PhaseWidths = {320, 30};
+
+int columnsWidth(const StringGrid *grid)
+{
+    int width = 0;
+    for (int c = 0; c < grid->table()->columnCount(); ++c)
+        width += grid->columnWidth(c);
+    return width;
+}
+
+} // namespace
+
+LegendGrids::LegendGrids(QWidget *parent) : QWidget(parent)
+{
+    using namespace record;
+    setObjectName(QStringLiteral("PanelLegends"));
+
+    StrGr_YAR = entrywidgets::grid(this, "StrGr_YAR", 4, LayerCount + 1, RowPitch, true);
+    StrGr_YAR->setFixedRows(1);
+    StrGr_YAR->setColumnWidths(LayerWidths);
+    for (int n = 1; n <= LayerCount; ++n)
+        layerNameBoxes.append(new EntryComboBox(QStringLiteral("CmbBx_ya%1").arg(n), this));
+
+    // The phase numbers are set by clicking, never typed.
+    StrGr_FEN = entrywidgets::grid(this, "StrGr_FEN", 2, PhenologyRowCount + 1, RowPitch, false);
+    StrGr_FEN->setFixedRows(1);
+    StrGr_FEN->setColumnWidths(PhaseWidths);
+    for (int p = 1; p <= PhenologyRowCount; ++p)
+        phaseNameBoxes.append(new EntryComboBox(QStringLiteral("CmbBx_fe%1").arg(p), this));
+    placeGrids();
+}
+
+void LegendGrids::placeGrids()
+{
+    m_markX = qMax(columnsWidth(StrGr_YAR), columnsWidth(StrGr_FEN)) + 4;
+    const int width = m_markX + MarkStripWidth;
+    StrGr_YAR->setGeometry(0, 0, width, entrywidgets::fullSize(StrGr_YAR).height());
+    StrGr_FEN->setGeometry(0, StrGr_YAR->geometry().bottom() + 6, width, entrywidgets::fullSize(StrGr_FEN).height());
+    for (int n = 1; n <= record::LayerCount; ++n)
+        layerNameBoxes[n - 1]->setGeometry(entrywidgets::overCells(StrGr_YAR, 0, n));
+    for (int p = 1; p <= record::PhenologyRowCount; ++p)
+        phaseNameBoxes[p - 1]->setGeometry(entrywidgets::overCells(StrGr_FEN, 0, p));
+    resize(width, StrGr_FEN->geometry().bottom() + 1);
+}
+
+void LegendGrids::addFields(EntryFields &fields)
+{
+    using namespace record;
+    using entrywidgets::boxField;
+    using entrywidgets::cellField;
+    for (int n = 1; n <= LayerCount; ++n)
+        fields.append(boxField(layerNameColumn(n), layerNameBoxes[n - 1]));
+    for (int j = 1; j <= 3; ++j)
+        for (int n = 1; n <= LayerCount; ++n)
+            fields.append(cellField(layerSummaryColumn(n, j), StrGr_YAR, j, n));
+    for (int p = 1; p <= PhenologyRowCount; ++p)
+        fields.append(boxField(phaseNameColumn(p), phaseNameBoxes[p - 1]));
+    for (int p = 1; p <= PhenologyRowCount; ++p)
+        fields.append(cellField(phaseValueColumn(p), StrGr_FEN, 1, p));
+}
+
+void LegendGrids::reset()
+{
+    for (int n = 1; n <= record::LayerCount; ++n)
+        StrGr_YAR->setCell(3, n, QString());
+    for (int p = 1; p <= record::PhenologyRowCount; ++p)
+        StrGr_FEN->setCell(1, p, QString());
+    for (EntryComboBox *box : std::as_const(layerNameBoxes))
+        box->setText(QString());
+    for (EntryComboBox *box : std::as_const(phaseNameBoxes))
+        box->setText(QString());
+}
+
+void LegendGrids::setCaptions(const QStringList &lines)
+{
+    for (int n = 96; n <= 99; ++n) {
+        const int c = n - 96;
+        StrGr_YAR->setCell(c, 0, lines.value(n));
+        StrGr_YAR->setColumnWidth(c, qMax(LayerWidths[c], entrywidgets::textWidth(StrGr_YAR, lines.value(n))));
+    }
+    for (int n = 100; n <= 101; ++n) {
+        const int c = n - 100;
+        StrGr_FEN->setCell(c, 0, lines.value(n));
+        StrGr_FEN->setColumnWidth(c, qMax(PhaseWidths[c], entrywidgets::textWidth(StrGr_FEN, lines.value(n))));
+    }
+    placeGrids();
+}
+
+} // namespace verdanta

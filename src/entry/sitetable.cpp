@@ -1,0 +1,152 @@
+#include "entry/sitetable.h"
+
+#include "entry/entrycombobox.h"
+#include "entry/entrywidgets.h"
+#include "store/descriptionrecord.h"
+#include "ui/stringgrid.h"
+
+namespace verdanta {
+namespace {
+
+const int CaptionWidth = 136;
+// Wide enough for the three date boxes side by side.
+const int ValueWidth = 193;
+const int DayWidth = 41;
+const int MonthWidth = 93;
+const int YearWidth = 59;
+const int ExtraNameWidth = 140;
+
+} // namespace
+
+QString SiteTable::joinDate(const Date &date)
+{
+    return date.day + u' ' + date.month + u' ' + date.year;
+}
+
+SiteTable::Date SiteTable::splitDate(const QString &cell)
+{
+    const qsizetype first = cell.indexOf(u' ');
+    if (first < 0)
+        return {cell, {}, {}};
+    const qsizetype last = cell.lastIndexOf(u' ');
+    Date date;
+    date.day = cell.left(first);
+    date.year = cell.mid(last + 1);
+    if (last > first)
+        date.month = cell.mid(first + 1, last - first - 1);
+    return date;
+}
+
+SiteTable::SiteTable(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PanelTRR"));
+    StrGr_TRR = entrywidgets::grid(this, "StrGr_TRR", 2, Rows, RowPitch, true);
+    // Column 0 holds the captions (and, on rows 26 to 35, lies under the extra-field name boxes):
+    // the values are typed into column 1 only.
+    StrGr_TRR->setFixedColumns(1);
+    StrGr_TRR->setColumnWidths({CaptionWidth, ValueWidth});
+
+    CmbBx_FRM = overValue(0, "CmbBx_FRM");
+    CmbBx_ASS = overValue(1, "CmbBx_ASS");
+    CmbBx_PRV = overValue(4, "CmbBx_PRV");
+    CmbBx_AVT = overValue(5, "CmbBx_AVT");
+    CmbBx_Den = new EntryComboBox(QStringLiteral("CmbBx_Den"), this);
+    CmbBx_Mec = new EntryComboBox(QStringLiteral("CmbBx_Mec"), this);
+    CmbBx_God = new EntryComboBox(QStringLiteral("CmbBx_God"), this);
+    CmbBx_IST = overValue(7, "CmbBx_IST");
+    CmbBx_STR = overValue(8, "CmbBx_STR");
+    CmbBx_REG = overValue(9, "CmbBx_REG");
+    CmbBx_REG->setMaxVisibleItems(50);
+    CmbBx_NSP = overValue(10, "CmbBx_NSP");
+    CmbBx_OBJ = overValue(11, "CmbBx_OBJ");
+    CmbBx_SKD = overValue(15, "CmbBx_SKD");
+    CmbBx_NTZ = overValue(17, "CmbBx_NTZ");
+    CmbBx_LAN = overValue(18, "CmbBx_LAN");
+    CmbBx_TPO = overValue(20, "CmbBx_TPO");
+    CmbBx_VZD = overValue(21, "CmbBx_VZD");
+    CmbBx_TPV = overValue(22, "CmbBx_TPV");
+    CmbBx_VLA = overValue(23, "CmbBx_VLA");
+    CmbBx_OBL = overValue(25, "CmbBx_OBL");
+    for (int k = 1; k <= record::ExtraFieldCount; ++k)
+        extraNameBoxes.append(new EntryComboBox(QStringLiteral("CmbBx_KR%1").arg(k % 10), this));
+    placeBoxes();
+}
+
+EntryComboBox *SiteTable::overValue(int row, const char *name)
+{
+    auto *box = new EntryComboBox(QLatin1String(name), this);
+    m_rowBoxes.insert(row, box);
+    return box;
+}
+
+void SiteTable::placeBoxes()
+{
+    entrywidgets::placeGrid(StrGr_TRR, QPoint(0, 0));
+    for (auto it = m_rowBoxes.cbegin(); it != m_rowBoxes.cend(); ++it)
+        it.value()->setGeometry(entrywidgets::overCells(StrGr_TRR, 1, it.key()));
+    const QRect date = entrywidgets::overCells(StrGr_TRR, 1, DateRow);
+    CmbBx_Den->setGeometry(date.left(), date.top(), DayWidth, date.height());
+    CmbBx_Mec->setGeometry(date.left() + DayWidth, date.top(), MonthWidth, date.height());
+    CmbBx_God->setGeometry(date.left() + DayWidth + MonthWidth, date.top(), YearWidth, date.height());
+    for (int k = 1; k <= record::ExtraFieldCount; ++k) {
+        const QRect cell = entrywidgets::overCells(StrGr_TRR, 0, 25 + k);
+        extraNameBoxes[k - 1]->setGeometry(cell.left(), cell.top(),
+                                           qMax(ExtraNameWidth, StrGr_TRR->columnWidth(0) + 4), cell.height());
+    }
+    resize(StrGr_TRR->size());
+}
+
+QList<EntryComboBox *> SiteTable::boxes() const
+{
+    QList<EntryComboBox *> all = m_rowBoxes.values();
+    all << CmbBx_Den << CmbBx_Mec << CmbBx_God;
+    all << extraNameBoxes;
+    return all;
+}
+
+void SiteTable::addFields(EntryFields &fields)
+{
+    using namespace record;
+    using entrywidgets::boxField;
+    using entrywidgets::cellField;
+
+    for (int column = FirstSiteColumn; column <= LastSiteColumn; ++column) {
+        const int row = column - 1;
+        if (column == DateColumn) {
+            fields.append({column, [this] { return joinDate({CmbBx_Den->text(), CmbBx_Mec->text(), CmbBx_God->text()}); },
+                           [this](const QString &cell) {
+                               const Date date = splitDate(cell);
+                               CmbBx_Den->setText(date.day);
+                               CmbBx_Mec->setText(date.month);
+                               CmbBx_God->setText(date.year);
+                           }});
+        } else if (EntryComboBox *box = m_rowBoxes.value(row)) {
+            fields.append(boxField(column, box));
+        } else {
+            fields.append(cellField(column, StrGr_TRR, 1, row));
+        }
+    }
+    for (int k = 1; k <= ExtraFieldCount; ++k)
+        fields.append(cellField(extraValueColumn(k), StrGr_TRR, 1, 25 + k));
+    for (int k = 1; k <= ExtraFieldCount; ++k)
+        fields.append(boxField(extraNameColumn(k), extraNameBoxes[k - 1]));
+}
+
+void SiteTable::clearBoxes()
+{
+    for (EntryComboBox *box : boxes())
+        box->setText(QString());
+}
+
+void SiteTable::setCaptions(const QStringList &lines)
+{
+    int width = CaptionWidth;
+    for (int n = 1; n <= 26; ++n) {
+        StrGr_TRR->setCell(0, n - 1, lines.value(n));
+        width = qMax(width, entrywidgets::textWidth(StrGr_TRR, lines.value(n)));
+    }
+    StrGr_TRR->setColumnWidth(0, width);
+    placeBoxes();
+}
+
+} // namespace verdanta

@@ -1,0 +1,777 @@
+// The entry panel against a fake window: its controls, the cycle new / edit / commit / cancel
+// through the description record, and the entry history.
+
+#include "entry/entrycombobox.h"
+#include "entry/entryhistory.h"
+#include "entry/entryhost.h"
+#include "entry/entrypanel.h"
+#include "entry/legendgrids.h"
+#include "entry/photofields.h"
+#include "entry/sitetable.h"
+#include "entry/soilprofile.h"
+#include "entry/specieslist.h"
+#include "entry/woodylayer.h"
+#include "store/cp1251.h"
+#include "store/datafiles.h"
+#include "store/descriptionrecord.h"
+#include "store/descriptiontable.h"
+#include "store/textfile.h"
+#include "ui/imagecanvas.h"
+#include "ui/scripteddialogs.h"
+#include "ui/stringgrid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace verdanta;
+
+namespace {
+
+const QString Note = QStringLiteral("Прим.: \"кротовины\", выпас");
+
+class FakeHost : public EntryHost
+{
+public:
+    DescriptionTable table;
+    StringTable history{historyfile::ColumnCount, 100};
+    ScriptedDialogs scripted;
+    int current = 1;
+    bool unsaved = false;
+    QString status = QStringLiteral("greeting");
+    QString historyPath;
+    // What the view refresh found when it ran.
+    QWidget *panel = nullptr;
+    int refreshes = 0;
+    bool panelShownAtRefresh = false;
+    bool historyUsedAtRefresh = false;
+
+    DescriptionTable &descriptionTable() override { return table; }
+    int currentDescription() const override { return current; }
+    void setCurrentDescription(int row) override { current = row; }
+    void setUnsaved() override { unsaved = true; }
+    void setStatusText(const QString &text) override { status = text; }
+    Dialogs &dialogs() override { return scripted; }
+    void refreshView() override
+    {
+        ++refreshes;
+        panelShownAtRefresh = panel && !panel->isHidden();
+        historyUsedAtRefresh = EntryHistory(history).isUsed(0);
+    }
+    StringTable &entryHistory() override { return history; }
+    QString historyFilePath() const override { return historyPath; }
+};
+
+QStringList fileLines(const QString &path)
+{
+    QStringList lines;
+    QString error;
+    if (!readTextLines(path, &lines, &error))
+        qFatal("%s", qPrintable(error));
+    return lines;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray joinedLines(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += toCp1251(line) + "\r\n";
+    return bytes;
+}
+
+struct Entry
+{
+    QTemporaryDir dir;
+    FakeHost host;
+    QWidget window;
+    EntryPanel *panel;
+
+    explicit Entry(QSize size = QSize(1600, 1000))
+    {
+        host.historyPath = dir.filePath(QStringLiteral("YGREKA.Vrd"));
+        window.resize(size);
+        panel = new EntryPanel(host, &window);
+        panel->setGeometry(window.rect());
+        host.panel = panel;
+    }
+
+    template<typename T> T *find(const QString &name) const
+    {
+        T *w = panel->findChild<T *>(name);
+        if (!w)
+            qFatal("no control %s", qPrintable(name));
+        return w;
+    }
+    EntryComboBox *box(const QString &name) const { return find<EntryComboBox>(name); }
+    StringGrid *grid(const QString &name) const { return find<StringGrid>(name); }
+
+    // A distinct text in every control of the panel: a box holds its name, a grid cell
+    // "grid:column:row" (slot 150 of the species list too), a photo field its name.
+    void fillEveryControl()
+    {
+        for (EntryComboBox *b : panel->findChildren<EntryComboBox *>())
+            b->setText(b->objectName());
+        for (StringGrid *g : panel->findChildren<StringGrid *>()) {
+            const int rows = g->objectName() == u"StrGr_SPE" || g->objectName() == u"StrGr_SPF"
+                                 ? record::SpeciesSlotCount
+                                 : g->table()->rowCount();
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < g->table()->columnCount(); ++c)
+                    g->setCell(c, r, QStringLiteral("%1:%2:%3").arg(g->objectName()).arg(c).arg(r));
+        }
+        for (int n = 1; n <= 4; ++n)
+            panel->photos->field(n)->setText(panel->photos->field(n)->objectName());
+        panel->Memo__PrM->setPlainText(Note);
+    }
+
+    void describe(int row) { host.table.setCell(record::MarkerColumn, row, record::Marker); }
+};
+
+} // namespace
+
+class TestEntry : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void boxesStartWithTheirListsAndTexts_data();
+    void boxesStartWithTheirListsAndTexts();
+    void boxesLieOverTheirCells_data();
+    void boxesLieOverTheirCells();
+    void everyControlIsReachableAt1366x768();
+
+    void commitWritesEveryColumnAsTheFixture();
+    void commitRunsTheRefreshThenTheCancelThenTheHistory();
+    void rowsFromAFilePassThroughEditAndCommit();
+    void dateCellSplitsAndJoins_data();
+    void dateCellSplitsAndJoins();
+    void datePickedFromTheListsIsStoredWithItsBlanksAndTab();
+    void cancelKeepsTheSiteValuesAndTheSoilTableOnly();
+    void shrubGridLastCellHasNoColumn();
+    void newOnAnOccupiedRowTakesTheFirstFreeRow_data();
+    void newOnAnOccupiedRowTakesTheFirstFreeRow();
+
+    void historyRowsCopyTheirRecordColumns();
+    void historyWritesTheFirstFreeRowAndThinsOnlyWhenFull();
+    void newRebuildsTheHistoryListsFromTheFile();
+    void unwritableHistoryIsReportedAndKeptForTheNextCommit();
+
+    void keysCommitCancelAndMoveOn();
+};
+
+// ---------------------------------------------------------------------------------------------
+// The panel's controls
+
+void TestEntry::boxesStartWithTheirListsAndTexts_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+
+    const QString thisYear = QString::number(QDate::currentDate().year()) + u'\t';
+    QTest::newRow("formation: empty, no items") << "CmbBx_FRM" << "" << 0 << "" << "";
+    QTest::newRow("author: one empty item") << "CmbBx_AVT" << "" << 1 << "" << "";
+    QTest::newRow("source") << "CmbBx_IST" << "Полевой бланк" << 2 << "" << "Полевой бланк";
+    QTest::newRow("region: 88 names") << "CmbBx_REG" << "Выберите субъект федерации" << 88 << "Агинский Бурятский АО"
+                                       << "Ярославская";
+    QTest::newRow("day") << "CmbBx_Den" << "" << 32 << "" << "31";
+    QTest::newRow("month with its blanks") << "CmbBx_Mec" << "" << 13 << "" << "Декабрь ";
+    QTest::newRow("year from this year to 1899") << "CmbBx_God" << "" << QDate::currentDate().year() - 1899 + 1
+                                                 << thisYear << "1899\t";
+    QTest::newRow("natural zone, not sorted") << "CmbBx_NTZ" << "" << 9 << "" << "южная часть лесной зоны";
+    QTest::newRow("extra field 10: no items") << "CmbBx_KR0" << "" << 0 << "" << "";
+    QTest::newRow("layer 1") << "CmbBx_ya1" << "Травяно-кустарничковый" << 3 << "" << "Травяно-кустарничковый";
+    QTest::newRow("layer 3") << "CmbBx_ya3" << "" << 3 << "" << "Травяно-кустарничковый";
+    QTest::newRow("phase 4") << "CmbBx_fe4" << "Покой" << 5 << "" << "Ранняя генерация (цветки)";
+    QTest::newRow("soil cover") << "CmbBx_PDS" << "" << 4 << "" << "Степной войлок";
+    QTest::newRow("soil cover colour") << "CmbBx_CLR" << "" << 19 << "" << "Палевая";
+    QTest::newRow("texture of A1") << "CmbBx_M27" << "" << 8 << "" << "Торф";
+    QTest::newRow("inclusions of A1") << "CmbBx_V07" << "" << 6 << "" << "Археологические находки";
+    QTest::newRow("texture of B1: typed only") << "CmbBx_M21" << "" << 0 << "" << "";
+    QTest::newRow("rock") << "CmbBx_DR_" << "" << 0 << "" << "";
+    QTest::newRow("taxon box before start-up") << "CmbBx_TKA" << "" << 6 << "1" << "6";
+    QTest::newRow("taxon reference") << "CmbBx_TAX" << "М И Р В Е Л А  -  СПРАВОЧНИК ПО ТАКСОНАМ" << 0 << ""
+                                     << "";
+}
+
+void TestEntry::boxesStartWithTheirListsAndTexts()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+
+    Entry e;
+    EntryComboBox *b = e.box(box);
+    QVERIFY(b->isEditable());
+    QCOMPARE(b->text(), text);
+    QCOMPARE(b->count(), count);
+    if (count > 0) {
+        QCOMPARE(b->itemText(0), first);
+        QCOMPARE(b->itemText(count - 1), last);
+    }
+}
+
+void TestEntry::boxesLieOverTheirCells_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("row");
+
+    QTest::newRow("formation") << "CmbBx_FRM" << "StrGr_TRR" << 1 << 0;
+    QTest::newRow("cloudiness, last boxed site row") << "CmbBx_OBL" << "StrGr_TRR" << 1 << 25;
+    QTest::newRow("extra field name 10") << "CmbBx_KR0" << "StrGr_TRR" << 0 << 35;
+    QTest::newRow("layer name 5") << "CmbBx_ya5" << "StrGr_YAR" << 0 << 5;
+    QTest::newRow("phase name 1") << "CmbBx_fe1" << "StrGr_FEN" << 0 << 1;
+    QTest::newRow("soil cover colour") << "CmbBx_CLR" << "StrGr_Zem" << 3 << 2;
+    QTest::newRow("texture of A1") << "CmbBx_M27" << "StrGr_Zem" << 2 << 4;
+    QTest::newRow("inclusions of C") << "CmbBx_V05" << "StrGr_Zem" << 10 << 12;
+    QTest::newRow("rock, from column 2") << "CmbBx_DR_" << "StrGr_Zem" << 2 << 13;
+    QTest::newRow("rock, to column 10") << "CmbBx_DR_" << "StrGr_Zem" << 10 << 13;
+    QTest::newRow("shrub species") << "CmbBx_YrK" << "StrGr_YrK" << 0 << 1;
+    QTest::newRow("taxon box") << "CmbBx_TKA" << "StrGr_SPE" << 1 << 0;
+}
+
+void TestEntry::boxesLieOverTheirCells()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, grid);
+    QFETCH(int, column);
+    QFETCH(int, row);
+
+    Entry e;
+    e.panel->applyInterfaceTexts(fileLines(QStringLiteral(SHIPPED_DATA_DIR "/Interface.vlb")));
+    e.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e.window));
+    e.panel->InSavClick();
+    QCoreApplication::processEvents();
+
+    StringGrid *g = e.grid(grid);
+    EntryComboBox *b = e.box(box);
+    const QRect cell = g->visualRect(g->model()->index(row, column));
+    const QPoint centre = g->viewport()->mapTo(&e.window, cell.center());
+    const QRect boxRect(b->mapTo(&e.window, QPoint(0, 0)), b->size());
+    QVERIFY2(boxRect.contains(centre), qPrintable(QStringLiteral("box %1,%2 %3x%4, cell centre %5,%6")
+                                                     .arg(boxRect.x()).arg(boxRect.y()).arg(boxRect.width())
+                                                     .arg(boxRect.height()).arg(centre.x()).arg(centre.y())));
+    // No taller than the row, so the rows above and below stay readable.
+    QVERIFY(b->height() <= g->rowHeight(row) + 2);
+}
+
+void TestEntry::everyControlIsReachableAt1366x768()
+{
+    Entry e(QSize(1366, 768));
+    e.panel->applyInterfaceTexts(fileLines(QStringLiteral(SHIPPED_DATA_DIR "/Interface.vlb")));
+    e.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e.window));
+    e.panel->InSavClick();
+    QCoreApplication::processEvents();
+
+    QScrollArea *area = e.panel->ScrollBoxVv1;
+    QWidget *viewport = area->viewport();
+    QVERIFY(e.panel->PanelVv1Buttons->geometry().bottom() < e.panel->height());
+    // The scroll bars reach every corner of the surface.
+    QWidget *surface = e.panel->PanelVv1Surface;
+    QVERIFY(area->horizontalScrollBar()->maximum() + viewport->width() >= surface->width());
+    QVERIFY(area->verticalScrollBar()->maximum() + viewport->height() >= surface->height());
+    const auto scrollTo = [&](const QRect &rect) {
+        QScrollBar *h = area->horizontalScrollBar();
+        QScrollBar *v = area->verticalScrollBar();
+        h->setValue(qMin(rect.left(), qMax(h->value(), rect.right() + 1 - viewport->width())));
+        v->setValue(qMin(rect.top(), qMax(v->value(), rect.bottom() + 1 - viewport->height())));
+    };
+    int checked = 0;
+    const QList<QWidget *> controls = surface->findChildren<QWidget *>();
+    for (QWidget *w : controls) {
+        const bool control = qobject_cast<EntryComboBox *>(w) || qobject_cast<StringGrid *>(w)
+                             || (qobject_cast<QLineEdit *>(w) && w->objectName().startsWith(u"EditFoto"))
+                             || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QSlider *>(w);
+        // The species panel and the soil table's panel are scrolled by their own track bars.
+        if (!control || w->objectName() == u"CmbBx_TAX" || e.panel->species->Panel_SPE->isAncestorOf(w)
+            || e.panel->soil->PanelZem->isAncestorOf(w))
+            continue;
+        scrollTo(QRect(w->mapTo(surface, QPoint(0, 0)), w->size()));
+        const QRect shown(w->mapTo(viewport, QPoint(0, 0)), w->size());
+        QVERIFY2(viewport->rect().contains(shown), qPrintable(w->objectName()));
+        ++checked;
+    }
+    QVERIFY(checked > 50);
+    // The taxon reference box runs across the top: its start and its button can be reached.
+    scrollTo(QRect(QPoint(0, 0), QSize(1, 1)));
+    QVERIFY(viewport->rect().contains(e.panel->CmbBx_TAX->mapTo(viewport, QPoint(0, 0))));
+    scrollTo(QRect(e.panel->CmbBx_TAX->geometry().topRight(), QSize(1, 1)));
+    QVERIFY(viewport->rect().contains(e.panel->CmbBx_TAX->mapTo(viewport, QPoint(e.panel->CmbBx_TAX->width() - 1, 0))));
+
+    // The last species row comes into the species frame at the end of its track bar.
+    SpeciesList *species = e.panel->species;
+    species->TrackBar1->setValue(species->TrackBar1->maximum());
+    const QRect lastRow = species->StrGr_SPE->visualRect(species->StrGr_SPE->model()->index(149, 1));
+    const QRect lastShown(species->StrGr_SPE->viewport()->mapTo(species->PanelSpeciesFrame, lastRow.topLeft()),
+                          lastRow.size());
+    QVERIFY(species->PanelSpeciesFrame->rect().contains(lastShown));
+
+    // The last soil column comes into the soil frame at the end of its track bar.
+    SoilProfile *soil = e.panel->soil;
+    soil->TrackBar2->setValue(soil->TrackBar2->maximum());
+    QVERIFY(soil->TrackBar2->maximum() >= SoilProfile::TrackBarMinimumRange);
+    EntryComboBox *lastBox = e.box(QStringLiteral("CmbBx_V05"));
+    const QRect boxShown(lastBox->mapTo(soil->PanelZemFrame, QPoint(0, 0)), lastBox->size());
+    QVERIFY(soil->PanelZemFrame->rect().adjusted(0, 0, 2, 0).contains(boxShown));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The entry cycle
+
+void TestEntry::commitWritesEveryColumnAsTheFixture()
+{
+    Entry e;
+    e.host.current = 3;
+    e.panel->InSavClick();
+    e.fillEveryControl();
+    e.panel->ButtonGotovoPriviazkaClick();
+
+    const QString fixture = QStringLiteral(ENTRY_DATA_DIR "/filled.gbo");
+    QCOMPARE(joinedLines(e.host.table.fileLines()), fileBytes(fixture));
+    // The shrub grid's last cell has no column: nothing lies past the record.
+    QCOMPARE(e.host.table.cell(record::ColumnCount, 3), QString());
+
+    // Edit and commit without a change: the same file, byte for byte, and no other row written.
+    e.panel->SpeedButtonRedaktirClick();
+    QVERIFY(!e.panel->isHidden());
+    QCOMPARE(e.box(QStringLiteral("CmbBx_Mec"))->text(), QStringLiteral("CmbBx_Mec"));
+    QCOMPARE(e.panel->Memo__PrM->toPlainText(), Note);
+    e.panel->ButtonGotovoPriviazkaClick();
+    QCOMPARE(joinedLines(e.host.table.fileLines()), fileBytes(fixture));
+    QCOMPARE(e.host.table.descriptionRows(), QList<int>{3});
+}
+
+void TestEntry::commitRunsTheRefreshThenTheCancelThenTheHistory()
+{
+    Entry e;
+    e.panel->InSavClick();
+    QVERIFY(e.host.unsaved);
+    e.host.unsaved = false;
+    e.grid(QStringLiteral("StrGr_TRR"))->setCell(1, 3, QStringLiteral("12"));
+    e.panel->ButtonGotovoPriviazkaClick();
+
+    // The refresh saw the panel still shown and the history not yet appended.
+    QCOMPARE(e.host.refreshes, 1);
+    QVERIFY(e.host.panelShownAtRefresh);
+    QVERIFY(!e.host.historyUsedAtRefresh);
+    QVERIFY(e.panel->isHidden());
+    QVERIFY(EntryHistory(e.host.history).isUsed(0));
+    QVERIFY(QFile::exists(e.host.historyPath));
+    // The commit leaves the unsaved flag alone and asks nothing.
+    QVERIFY(!e.host.unsaved);
+    QCOMPARE(e.host.scripted.shown.size(), 0);
+    QCOMPARE(e.host.table.cell(record::OfficeNumberColumn, 1), QStringLiteral("12"));
+}
+
+void TestEntry::rowsFromAFilePassThroughEditAndCommit()
+{
+    Entry e;
+    const QStringList lines = fileLines(QStringLiteral(ENTRY_DATA_DIR "/fromfile.gbo"));
+    e.host.table.fillFromLines(lines);
+
+    // Row 2 carries texts in the spare columns and in slot 150: the line comes back unchanged.
+    e.host.current = 2;
+    e.panel->SpeedButtonRedaktirClick();
+    QCOMPARE(e.grid(QStringLiteral("StrGr_SPE"))->cell(1, 150), QStringLiteral("StrGr_SPE:1:150"));
+    e.panel->ButtonGotovoPriviazkaClick();
+    QCOMPARE(e.host.table.fileLines().at(2), lines.at(2));
+
+    // Row 1 came with every field empty, so every cell holds a blank: the commit writes the
+    // blanks back, and the date in the commit's form.
+    e.host.current = 1;
+    e.panel->SpeedButtonRedaktirClick();
+    QCOMPARE(e.box(QStringLiteral("CmbBx_FRM"))->text(), QStringLiteral(" "));
+    QCOMPARE(e.panel->Memo__PrM->toPlainText(), QStringLiteral(" "));
+    e.panel->ButtonGotovoPriviazkaClick();
+    for (int c = 1; c < record::ColumnCount; ++c)
+        QCOMPARE(e.host.table.cell(c, 1), c == record::DateColumn ? QStringLiteral("  ") : QStringLiteral(" "));
+}
+
+void TestEntry::dateCellSplitsAndJoins_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("committed");
+
+    QTest::newRow("September 2013") << "15 Сентябрь 2013\t" << "15" << "Сентябрь" << "2013\t"
+                                    << "15 Сентябрь 2013\t";
+    QTest::newRow("June keeps its blanks") << "15 Июнь        2013\t" << "15" << "Июнь       " << "2013\t"
+                                           << "15 Июнь        2013\t";
+    QTest::newRow("no blank: all into the day") << "12.06.2013" << "12.06.2013" << "" << "" << "12.06.2013  ";
+    QTest::newRow("one blank: no month") << "5 2013" << "5" << "" << "2013" << "5  2013";
+    QTest::newRow("blank from a file") << " " << "" << "" << "" << "  ";
+    QTest::newRow("no date") << "" << "" << "" << "" << "  ";
+}
+
+void TestEntry::dateCellSplitsAndJoins()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, day);
+    QFETCH(QString, month);
+    QFETCH(QString, year);
+    QFETCH(QString, committed);
+
+    Entry e;
+    e.describe(1);
+    e.host.table.setCell(record::DateColumn, 1, cell);
+    e.panel->SpeedButtonRedaktirClick();
+    QCOMPARE(e.box(QStringLiteral("CmbBx_Den"))->text(), day);
+    QCOMPARE(e.box(QStringLiteral("CmbBx_Mec"))->text(), month);
+    QCOMPARE(e.box(QStringLiteral("CmbBx_God"))->text(), year);
+    e.panel->ButtonGotovoPriviazkaClick();
+    QCOMPARE(e.host.table.cell(record::DateColumn, 1), committed);
+}
+
+void TestEntry::datePickedFromTheListsIsStoredWithItsBlanksAndTab()
+{
+    Entry e;
+    e.panel->InSavClick();
+    for (const auto &[name, item] : {std::pair{"CmbBx_Den", QStringLiteral("15")},
+                                     std::pair{"CmbBx_Mec", QStringLiteral("Июнь       ")},
+                                     std::pair{"CmbBx_God", QStringLiteral("2013\t")}}) {
+        EntryComboBox *b = e.box(QLatin1String(name));
+        const int index = b->findText(item);
+        QVERIFY(index >= 0);
+        b->setCurrentIndex(index);
+    }
+    e.panel->ButtonGotovoPriviazkaClick();
+    QCOMPARE(e.host.table.cell(record::DateColumn, 1), QStringLiteral("15 Июнь        2013\t"));
+}
+
+void TestEntry::cancelKeepsTheSiteValuesAndTheSoilTableOnly()
+{
+    Entry e;
+    e.panel->InSavClick();
+    e.fillEveryControl();
+    e.panel->woodyLayers[3]->placeBox(7);
+    e.panel->species->moveTaxonBox(40);
+    for (ImageCanvas *strip : {e.panel->species->Image_SpY, e.panel->species->Image_SpF}) {
+        QPainter p(&strip->image());
+        p.fillRect(0, 30, 12, 11, Qt::blue);
+    }
+    e.panel->Button3Click();
+    QVERIFY(e.panel->isHidden());
+
+    // Kept: the site table's values, the soil table, the typed columns of the layer summary, the
+    // taxon reference.
+    QCOMPARE(e.grid(QStringLiteral("StrGr_TRR"))->cell(1, 2), QStringLiteral("StrGr_TRR:1:2"));
+    QCOMPARE(e.grid(QStringLiteral("StrGr_TRR"))->cell(1, 35), QStringLiteral("StrGr_TRR:1:35"));
+    QCOMPARE(e.grid(QStringLiteral("StrGr_Zem"))->cell(7, 6), QStringLiteral("StrGr_Zem:7:6"));
+    QCOMPARE(e.grid(QStringLiteral("StrGr_YAR"))->cell(1, 2), QStringLiteral("StrGr_YAR:1:2"));
+    QCOMPARE(e.grid(QStringLiteral("StrGr_YAR"))->cell(2, 5), QStringLiteral("StrGr_YAR:2:5"));
+    QCOMPARE(e.box(QStringLiteral("CmbBx_TAX"))->text(), QStringLiteral("CmbBx_TAX"));
+
+    // Reset: every other box, the marks, the species, the layers, the note and the photos.
+    for (EntryComboBox *b : e.panel->findChildren<EntryComboBox *>())
+        if (b->objectName() != u"CmbBx_TAX")
+            QVERIFY2(b->text().isEmpty(), qPrintable(b->objectName()));
+    for (int n = 1; n <= 5; ++n)
+        QCOMPARE(e.grid(QStringLiteral("StrGr_YAR"))->cell(3, n), QString());
+    for (int p = 1; p <= 4; ++p)
+        QCOMPARE(e.grid(QStringLiteral("StrGr_FEN"))->cell(1, p), QString());
+    for (int s = 0; s <= 150; ++s) {
+        for (int g = 1; g <= 4; ++g)
+            QCOMPARE(e.grid(QStringLiteral("StrGr_SPE"))->cell(g, s), QString());
+        QCOMPARE(e.grid(QStringLiteral("StrGr_SPF"))->cell(0, s), QString());
+    }
+    QCOMPARE(e.panel->species->taxonBoxRow(), 0);
+    for (ImageCanvas *strip : {e.panel->species->Image_SpY, e.panel->species->Image_SpF})
+        QCOMPARE(strip->image().pixelColor(5, 35), QColor(Qt::white));
+    for (WoodyLayer *layer : e.panel->woodyLayers) {
+        QCOMPARE(layer->boxRow(), 1);
+        for (int n = 1; n <= layer->lastRow(); ++n)
+            for (int c = 0; c < 8; ++c)
+                QCOMPARE(layer->grid->cell(c, n), QString());
+        QCOMPARE(layer->grid->cell(0, 0), layer->grid->objectName() + QStringLiteral(":0:0"));
+    }
+    QCOMPARE(e.panel->Memo__PrM->toPlainText(), QStringLiteral("Прим."));
+    for (int n = 1; n <= 4; ++n)
+        QCOMPARE(e.panel->photos->field(n)->text(), QStringLiteral("Кликните дважды для загрузки фото"));
+
+    // A description begun now starts from those values; no date chosen gives two blanks.
+    e.panel->InSavClick();
+    e.panel->ButtonGotovoPriviazkaClick();
+    const DescriptionTable &t = e.host.table;
+    QCOMPARE(t.cell(record::FieldNumberColumn, 1), QStringLiteral("StrGr_TRR:1:2"));
+    QCOMPARE(t.cell(record::SoilCoverColumn1, 1), QStringLiteral("StrGr_Zem:1:2"));
+    QCOMPARE(t.cell(record::FormationColumn, 1), QString());
+    QCOMPARE(t.cell(record::DateColumn, 1), QStringLiteral("  "));
+    QCOMPARE(t.cell(record::photoColumn(1), 1), QStringLiteral("Кликните дважды для загрузки фото"));
+    QCOMPARE(t.cell(record::NoteColumn, 1), QStringLiteral("Прим."));
+    QCOMPARE(t.cell(record::speciesNameColumn(150), 1), QString());
+}
+
+void TestEntry::shrubGridLastCellHasNoColumn()
+{
+    Entry e;
+    e.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e.window));
+    e.panel->InSavClick();
+    StringGrid *shrub = e.grid(QStringLiteral("StrGr_YrK"));
+    const auto opensEditor = [shrub](int column, int row) {
+        const QModelIndex index = shrub->model()->index(row, column);
+        shrub->setCurrentIndex(index);
+        shrub->edit(index);
+        const bool open = shrub->indexWidget(index) != nullptr;
+        shrub->finishEditing();
+        return open;
+    };
+    QVERIFY(opensEditor(6, 10));
+    QVERIFY(!opensEditor(7, 10));
+
+    // Editing starts it empty for every description, whatever it held.
+    shrub->setCell(7, 10, QStringLiteral("left over"));
+    e.describe(1);
+    e.panel->SpeedButtonRedaktirClick();
+    QCOMPARE(shrub->cell(7, 10), QString());
+}
+
+void TestEntry::newOnAnOccupiedRowTakesTheFirstFreeRow_data()
+{
+    QTest::addColumn<QList<int>>("occupied");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("free row stays") << QList<int>{1, 2, 3} << 5 << 5;
+    QTest::newRow("occupied row moves to the first free") << QList<int>{1, 2, 3, 5} << 2 << 4;
+    QTest::newRow("occupied row, the free row before it") << QList<int>{2, 3} << 3 << 1;
+    QList<int> all;
+    for (int r = 1; r <= DescriptionTable::LastDescriptionRow; ++r)
+        all.append(r);
+    QTest::newRow("every row occupied") << all << 7 << -1;
+}
+
+void TestEntry::newOnAnOccupiedRowTakesTheFirstFreeRow()
+{
+    QFETCH(QList<int>, occupied);
+    QFETCH(int, current);
+    QFETCH(int, expected);
+
+    Entry e;
+    for (int r : occupied)
+        e.describe(r);
+    e.host.current = current;
+    e.panel->InSavClick();
+
+    if (expected < 0) {
+        QCOMPARE(e.host.current, current);
+        QVERIFY(e.panel->isHidden());
+        QVERIFY(!e.host.unsaved);
+        QCOMPARE(e.host.scripted.count(QStringLiteral("message")), 1);
+        QVERIFY(e.host.scripted.shown.first().text.contains(QStringLiteral("заняты")));
+        QCOMPARE(e.host.scripted.beeps, 1);
+        return;
+    }
+    QCOMPARE(e.host.current, expected);
+    QVERIFY(!e.panel->isHidden());
+    QVERIFY(e.host.unsaved);
+    QCOMPARE(e.host.scripted.shown.size(), 0);
+    if (expected == current) {
+        QCOMPARE(e.host.status, QStringLiteral("greeting"));
+    } else {
+        QVERIFY(e.host.status.contains(QString::number(current)));
+        QVERIFY(e.host.status.contains(QString::number(expected)));
+    }
+    // The commit goes into that row and leaves the others as they were.
+    e.panel->ButtonGotovoPriviazkaClick();
+    QList<int> rows = occupied;
+    rows.append(expected);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QCOMPARE(e.host.table.descriptionRows(), rows);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The entry history
+
+void TestEntry::historyRowsCopyTheirRecordColumns()
+{
+    StringTable history(historyfile::ColumnCount, 100);
+    DescriptionTable table;
+    for (int c = 0; c < record::ColumnCount; ++c)
+        table.setCell(c, 4, QStringLiteral("c%1").arg(c));
+    QCOMPARE(EntryHistory(history).append(table, 4), 0);
+    const QStringList expected = {"YGREKA", "c1",  "c2",  "c6",  "c8",  "c9",  "c10", "c11", "c12",
+                                  "c16",    "c19", "c21", "c22", "c23", "c37", "c60", "c64", "c68",
+                                  "c72",    "c76", "c80", "c82", "c84", "c86", "c850", "c951"};
+    QCOMPARE(history.rowItems(0), expected);
+}
+
+void TestEntry::historyWritesTheFirstFreeRowAndThinsOnlyWhenFull()
+{
+    StringTable history(historyfile::ColumnCount, 100);
+    DescriptionTable table;
+    EntryHistory h(history);
+    const auto commit = [&](int i) {
+        table.setCell(record::AuthorColumn, 1, QStringLiteral("автор %1").arg(i));
+        return h.append(table, 1);
+    };
+    const auto used = [&] {
+        int n = 0;
+        for (int r = 0; r < EntryHistory::RowCount; ++r)
+            n += h.isUsed(r) ? 1 : 0;
+        return n;
+    };
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(commit(i), i);
+    QCOMPARE(used(), 100);
+
+    // The 101st commit finds no free row: 34 rows are freed (99 and every third from 0), and the
+    // first of them is written.
+    QCOMPARE(commit(100), 0);
+    QCOMPARE(used(), 67);
+    QVERIFY(!h.isUsed(99));
+    QVERIFY(!h.isUsed(96));
+    QVERIFY(h.isUsed(97));
+    QCOMPARE(history.cell(3, 0), QStringLiteral("автор 100"));
+    // Only the markers went: the cells of a freed row stay until it is written again.
+    QCOMPARE(history.cell(3, 3), QStringLiteral("автор 3"));
+    // Later commits keep learning: each takes the next free row.
+    QCOMPARE(commit(101), 3);
+    QCOMPARE(commit(102), 6);
+    QCOMPARE(used(), 69);
+    // Rows 100 and 101 are never written.
+    QCOMPARE(history.cell(0, 100), QString());
+}
+
+void TestEntry::newRebuildsTheHistoryListsFromTheFile()
+{
+    Entry e;
+    QString error;
+    QVERIFY(historyfile::fillFromLines(e.host.history, fileLines(QStringLiteral(ENTRY_DATA_DIR "/history.Vrd")),
+                                       QStringLiteral("history.Vrd"), &error));
+    e.box(QStringLiteral("CmbBx_AVT"))->setText(QStringLiteral("typed"));
+    e.panel->InSavClick();
+
+    // Consecutive repeats once, the same name in rows apart twice, rows not in use (a free row 5,
+    // a row 101 whose marker differs in case) never; sorted.
+    QCOMPARE(e.box(QStringLiteral("CmbBx_AVT"))->items(), QStringList({"Абрамов", "Петров", "Петров"}));
+    // A blank (an empty field of the file) after a value is offered like any text, and sorts
+    // first.
+    QCOMPARE(e.box(QStringLiteral("CmbBx_FRM"))->items(),
+             QStringList({" ", "Ковыльники", "Ковыльники", "Типчаковые"}));
+    QCOMPARE(e.box(QStringLiteral("CmbBx_OBJ"))->items(), QStringList({" ", "Балка"}));
+    // The rock box learns from the 26th field.
+    QCOMPARE(e.box(QStringLiteral("CmbBx_DR_"))->items(), QStringList({" ", "Известняк"}));
+    // History boxes lose their starting items; the others keep theirs; texts stay.
+    QCOMPARE(e.box(QStringLiteral("CmbBx_STR"))->count(), 0);
+    QCOMPARE(e.box(QStringLiteral("CmbBx_ya1"))->count(), 0);
+    QCOMPARE(e.box(QStringLiteral("CmbBx_ya1"))->text(), QStringLiteral("Травяно-кустарничковый"));
+    QCOMPARE(e.box(QStringLiteral("CmbBx_NTZ"))->count(), 9);
+    QCOMPARE(e.box(QStringLiteral("CmbBx_VLA"))->count(), 5);
+    QCOMPARE(e.box(QStringLiteral("CmbBx_AVT"))->text(), QStringLiteral("typed"));
+}
+
+void TestEntry::unwritableHistoryIsReportedAndKeptForTheNextCommit()
+{
+    Entry e;
+    // A folder where the history file should be: the file can't be written.
+    QVERIFY(QDir(e.dir.path()).mkdir(QStringLiteral("YGREKA.Vrd")));
+    e.panel->InSavClick();
+    e.box(QStringLiteral("CmbBx_AVT"))->setText(QStringLiteral("Первый"));
+    e.panel->ButtonGotovoPriviazkaClick();
+
+    QCOMPARE(e.host.scripted.count(QStringLiteral("message")), 1);
+    const ScriptedDialogs::Shown &shown = e.host.scripted.shown.first();
+    QCOMPARE(shown.title, QStringLiteral("Мирвела // ОШИБКА!"));
+    QVERIFY(shown.text.contains(e.host.historyPath));
+    QCOMPARE(e.host.scripted.beeps, 1);
+    // The description is in the table, the panel is reset, the entry is in memory.
+    QVERIFY(e.host.table.isDescription(1));
+    QCOMPARE(e.host.table.cell(record::AuthorColumn, 1), QStringLiteral("Первый"));
+    QVERIFY(e.panel->isHidden());
+    QCOMPARE(e.host.history.cell(3, 0), QStringLiteral("Первый"));
+
+    // Once the file can be written, the next commit writes both entries.
+    QVERIFY(QDir(e.dir.path()).rmdir(QStringLiteral("YGREKA.Vrd")));
+    e.host.current = 2;
+    e.panel->InSavClick();
+    e.box(QStringLiteral("CmbBx_AVT"))->setText(QStringLiteral("Второй"));
+    e.panel->ButtonGotovoPriviazkaClick();
+    QCOMPARE(e.host.scripted.count(QStringLiteral("message")), 1);
+    const QStringList lines = fileLines(e.host.historyPath);
+    QCOMPARE(lines.size(), EntryHistory::RowCount);
+    QVERIFY(lines[0].startsWith(QStringLiteral("YGREKA,,,Первый,")));
+    QVERIFY(lines[1].startsWith(QStringLiteral("YGREKA,,,Второй,")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+void TestEntry::keysCommitCancelAndMoveOn()
+{
+    Entry e;
+    e.window.show();
+    e.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&e.window));
+
+    // Enter in the formation box moves the focus on to the association box.
+    e.panel->InSavClick();
+    EntryComboBox *formation = e.box(QStringLiteral("CmbBx_FRM"));
+    formation->setFocus();
+    QTest::keyClicks(formation->lineEdit(), QStringLiteral("Stipetum"));
+    QTest::keyClick(formation->lineEdit(), Qt::Key_Return);
+    QVERIFY(e.box(QStringLiteral("CmbBx_ASS"))->hasFocus() || e.box(QStringLiteral("CmbBx_ASS"))->lineEdit()->hasFocus());
+
+    // Ctrl+Enter presses "Готово", also while a cell is being typed into.
+    StringGrid *site = e.grid(QStringLiteral("StrGr_TRR"));
+    site->setFocus();
+    site->setCurrentIndex(site->model()->index(2, 1));
+    QTest::keyClick(site, Qt::Key_1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+    QVERIFY(site->indexWidget(site->currentIndex()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(e.panel->isHidden());
+    QCOMPARE(e.host.table.cell(record::FormationColumn, 1), QStringLiteral("Stipetum"));
+    QCOMPARE(e.host.table.cell(record::FieldNumberColumn, 1), QStringLiteral("17"));
+
+    // Esc presses "Отмена": nothing is written.
+    e.host.current = 2;
+    e.panel->InSavClick();
+    e.panel->Memo__PrM->setFocus();
+    QTest::keyClick(e.panel->Memo__PrM, Qt::Key_Escape);
+    QVERIFY(e.panel->isHidden());
+    QVERIFY(!e.host.table.isDescription(2));
+
+    // The note is one line: Enter adds nothing, Ctrl+Enter commits from inside it.
+    e.panel->InSavClick();
+    e.panel->Memo__PrM->setFocus();
+    e.panel->Memo__PrM->clear();
+    QTest::keyClicks(e.panel->Memo__PrM, QStringLiteral("a"));
+    QTest::keyClick(e.panel->Memo__PrM, Qt::Key_Return);
+    QTest::keyClicks(e.panel->Memo__PrM, QStringLiteral("b"));
+    QTest::keyClick(e.panel->Memo__PrM, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(e.panel->isHidden());
+    QCOMPARE(e.host.table.cell(record::NoteColumn, 2), QStringLiteral("ab"));
+
+    QCOMPARE(e.panel->ButtonGotovoPriviazka->toolTip(), QStringLiteral("Готово (Ctrl+Enter)"));
+    QCOMPARE(e.panel->Buttn_Otm->toolTip(), QStringLiteral("Отмена (Esc)"));
+}
+
+QTEST_MAIN(TestEntry)
+#include "tst_entry.moc"
