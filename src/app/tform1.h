@@ -3,6 +3,7 @@
 #include "browse/browsehost.h"
 #include "scales/scaleshost.h"
 #include "store/descriptiontable.h"
+#include "store/speciesvalidator.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -75,6 +76,8 @@ public:
     void SpeedButtonUdalitOpisanieClick();
     void ButtonUdaliatClick();
     void ButtonNeUdaliatClick();
+    // "Валидизация": the species names of the current description against "SpeciesValid.vlb".
+    void SpeedButtonRederirodClick();
 
     // --- Status line, panel switch, maintenance, companion programs ---
     void EditProsmotrClick();
@@ -208,6 +211,8 @@ private:
     // Created before anything else of the window, kept for the whole run.
     QStringList m_scaleLibrary;
     QStringList m_interfaceLines;
+    // "SpeciesValid.vlb" as loaded at start-up, prepared for validation.
+    SpeciesValidator m_speciesValid;
     DescriptionTable m_gbo;
     DescriptionBrowser *m_browser = nullptr;
     ScalesPage *m_scales = nullptr;
