@@ -2,6 +2,7 @@
 
 #include "app/artwork.h"
 #include "app/companionprograms.h"
+#include "app/speciesvalidation.h"
 #include "browse/descriptionbrowser.h"
 #include "browse/descriptionview.h"
 #include "browse/deletepanel.h"
@@ -193,6 +194,7 @@ void TForm1::buildDataTab()
     SpeedButtonAmbitor = toolButton(Panel1, "SpeedButtonAmbitor",
                                     QStringLiteral("Запустить программу редактирования экологических шкал"),
                                     int(Artwork::Tool::ScaleEditor));
+    connect(SpeedButtonRederirod, &QToolButton::clicked, this, &TForm1::SpeedButtonRederirodClick);
     connect(SpeedButtonRedTaxon, &QToolButton::clicked, this, &TForm1::SpeedButtonRedTaxonClick);
     connect(SpeedButtonAmbitor, &QToolButton::clicked, this, &TForm1::SpeedButtonAmbitorClick);
 
@@ -417,6 +419,7 @@ bool TForm1::loadReferenceLists()
     if (!read("SpeciesValid.vlb"))
         return false;
     RchEd_SpV->setPlainText(lines.join(u'\n'));
+    m_speciesValid = SpeciesValidator(lines);
     if (!read("SpeciesValidDendro.vlb"))
         return false;
     Panel_Vv1->setTreeSpeciesList(lines);
@@ -778,6 +781,11 @@ void TForm1::ButtonUdaliatClick()
 void TForm1::ButtonNeUdaliatClick()
 {
     m_browser->ButtonNeUdaliatClick();
+}
+
+void TForm1::SpeedButtonRederirodClick()
+{
+    validateCurrentDescription(*this, m_speciesValid);
 }
 
 // ---------------------------------------------------------------------------------------------

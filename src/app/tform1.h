@@ -4,6 +4,7 @@
 #include "entry/entryhost.h"
 #include "scales/scaleshost.h"
 #include "store/descriptiontable.h"
+#include "store/speciesvalidator.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -76,6 +77,8 @@ public:
     void SpeedButtonUdalitOpisanieClick();
     void ButtonUdaliatClick();
     void ButtonNeUdaliatClick();
+    // "Валидизация": the species names of the current description against "SpeciesValid.vlb".
+    void SpeedButtonRederirodClick();
 
     // --- Entry: "Новое описание" and "Редактировать" show the entry panel ---
     void InSavClick();
@@ -199,6 +202,8 @@ private:
     // Created before anything else of the window, kept for the whole run.
     QStringList m_scaleLibrary;
     QStringList m_interfaceLines;
+    // "SpeciesValid.vlb" as loaded at start-up, prepared for validation.
+    SpeciesValidator m_speciesValid;
     DescriptionTable m_gbo;
     DescriptionBrowser *m_browser = nullptr;
     ScalesPage *m_scales = nullptr;

@@ -1,6 +1,7 @@
 // verdanta-cli: a command-line companion for scripting around description files. It shares the
 // store (and the analysis) code with Verdanta, so its output is what the program would produce.
 #include "cli/storecommands.h"
+#include "cli/validatecommand.h"
 #ifdef VERDANTA_CLI_ANALYSIS
 #include "cli/analysiscommands.h"
 #endif
@@ -29,6 +30,7 @@ QString usage()
         "Файлы читаются и пишутся в кодировке Windows-1251, вывод на экран в UTF-8.\n\n"
         "Команды:\n");
     text += storeCommandsUsage();
+    text += validateCommandUsage();
 #ifdef VERDANTA_CLI_ANALYSIS
     text += analysisCommandsUsage();
 #endif
@@ -70,6 +72,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("list"), runListCommand},
         {QStringLiteral("dump"), runDumpCommand},
         {QStringLiteral("resave"), runResaveCommand},
+        {QStringLiteral("validate"), runValidateCommand},
 #ifdef VERDANTA_CLI_ANALYSIS
         {QStringLiteral("analyse"), runAnalyseCommand},
         {QStringLiteral("graph"), runGraphCommand},

@@ -1,26 +1,12 @@
 #include "cli/storecommands.h"
 
+#include "cli/commandsupport.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
 #include "store/textfile.h"
 
 namespace verdanta::cli {
 namespace {
-
-// Opens a description file as Verdanta's Open does: a fresh table filled from the file's lines.
-bool openDescriptions(const QString &path, DescriptionTable &table, int *lineCount, QTextStream &err)
-{
-    QStringList lines;
-    QString error;
-    if (!readTextLines(path, &lines, &error)) {
-        err << "verdanta-cli: " << error << Qt::endl;
-        return false;
-    }
-    table.fillFromLines(lines);
-    if (lineCount)
-        *lineCount = int(lines.size());
-    return true;
-}
 
 bool expectArguments(const QStringList &args, int count, const char *command, QTextStream &err)
 {
@@ -51,24 +37,6 @@ QString jsonString(const QString &s)
         }
     }
     out += u'"';
-    return out;
-}
-
-// A field of the tab-separated listing: tabs and line breaks inside it (the year item of a date
-// ends with a tab) are escaped so that every row stays one line of the same number of fields.
-QString tsvField(const QString &s)
-{
-    QString out;
-    out.reserve(s.size());
-    for (QChar c : s) {
-        switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        default: out += c;
-        }
-    }
     return out;
 }
 

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QtEndian>
 #include <QJsonArray>
@@ -29,6 +30,11 @@ QString fixture(const char *name)
     return QStringLiteral(STORE_DATA_DIR "/") + QLatin1String(name);
 }
 
+QString cliFixture(const char *name)
+{
+    return QStringLiteral(CLI_DATA_DIR "/") + QLatin1String(name);
+}
+
 QByteArray bytes(const QString &path)
 {
     QFile f(path);
@@ -44,6 +50,7 @@ private slots:
     void list();
     void dump();
     void resave();
+    void validate();
     void errors_data();
     void errors();
     void help();
@@ -89,6 +96,40 @@ void TestCli::resave()
     QCOMPARE(bytes(twice), bytes(once));
 }
 
+void TestCli::validate()
+{
+    // The list's first line, "Carex nigrum", is its title and never replaces "Carex nigra";
+    // "Carex acuta" is kept although the later "Carex acutiformis" fits it, while "Carex acutx"
+    // goes through "Carex acuta" on to "Carex acutiformis". Row 2 has species but no marker, so
+    // it is no description; "Poa" is too short and "poa annu" differs in case.
+    QTemporaryDir dir;
+    const QString input = cliFixture("validate.gbo");
+    const QByteArray before = bytes(input);
+    const QStringList args = {"validate", input, "--list", cliFixture("SpeciesValid.vlb")};
+    const QString expected = QStringLiteral("1\tCarex acutx\tCarex acutiformis\n"
+                                            "1\tОсока остра\tОсока острая\n"
+                                            "1\tPoa annu\tPoa annua\n"
+                                            "3\tFestuca pratens\tFestuca pratensis\n");
+
+    const Run dry = runCli(args);
+    QCOMPARE(dry.exitCode, 0);
+    QCOMPARE(dry.out, expected);
+    QCOMPARE(bytes(input), before);
+    QVERIFY(QDir(dir.path()).isEmpty());
+
+    const QString output = dir.filePath("validated.gbo");
+    const Run written = runCli(args + QStringList{"--out", output});
+    QCOMPARE(written.exitCode, 0);
+    QCOMPARE(written.out, expected);
+    QCOMPARE(bytes(output), bytes(cliFixture("validate.validated.gbo")));
+    QCOMPARE(bytes(input), before);
+
+    // A validated file has nothing left to replace.
+    const Run again = runCli({"validate", output, "--list", cliFixture("SpeciesValid.vlb")});
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY(again.out.isEmpty());
+}
+
 void TestCli::errors_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -103,6 +144,24 @@ void TestCli::errors_data()
     QTest::newRow("dump of a folder") << QStringList{"dump", "/"} << 1 << QStringLiteral("\"/\"");
     QTest::newRow("unwritable output") << QStringList{"resave", fixture("descriptions.gbo"), "/nonexistent/out.gbo"}
                                        << 1 << QStringLiteral("/nonexistent/out.gbo");
+    const QString gbo = cliFixture("validate.gbo");
+    const QString list = cliFixture("SpeciesValid.vlb");
+    QTest::newRow("validate: no list") << QStringList{"validate", gbo} << 2 << QStringLiteral("--list");
+    QTest::newRow("validate: no file") << QStringList{"validate", "--list", list} << 2 << QStringLiteral("validate");
+    QTest::newRow("validate: list without name") << QStringList{"validate", gbo, "--list"} << 2
+                                                 << QStringLiteral("--list");
+    QTest::newRow("validate: unknown option") << QStringList{"validate", gbo, "--list", list, "--in", "x"} << 2
+                                              << QStringLiteral("--in");
+    QTest::newRow("validate: extra file") << QStringList{"validate", gbo, gbo, "--list", list} << 2
+                                          << QStringLiteral("лишний");
+    QTest::newRow("validate: missing list") << QStringList{"validate", gbo, "--list", "/nonexistent/SpeciesValid.vlb"}
+                                            << 1 << QStringLiteral("/nonexistent/SpeciesValid.vlb");
+    QTest::newRow("validate: missing file") << QStringList{"validate", "/nonexistent/none.gbo", "--list", list} << 1
+                                            << QStringLiteral("/nonexistent/none.gbo");
+    // The replacements are not printed when the corrected file could not be written.
+    QTest::newRow("validate: unwritable output")
+        << QStringList{"validate", gbo, "--list", list, "--out", "/nonexistent/out.gbo"} << 1
+        << QStringLiteral("/nonexistent/out.gbo");
 }
 
 void TestCli::errors()
@@ -120,7 +179,8 @@ void TestCli::help()
 {
     const Run r = runCli({QStringLiteral("--help")});
     QCOMPARE(r.exitCode, 0);
-    for (const char *command : {"list FILE.gbo", "dump FILE.gbo", "resave IN.gbo OUT.gbo"})
+    for (const char *command : {"list FILE.gbo", "dump FILE.gbo", "resave IN.gbo OUT.gbo",
+                                "validate FILE.gbo --list SpeciesValid.vlb [--out OUT.gbo]"})
         QVERIFY2(r.out.contains(QLatin1String(command)), command);
 }
 

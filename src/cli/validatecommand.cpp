@@ -1,0 +1,93 @@
+#include "cli/validatecommand.h"
+
+#include "cli/commandsupport.h"
+#include "store/descriptiontable.h"
+#include "store/speciesvalidator.h"
+#include "store/textfile.h"
+
+namespace verdanta::cli {
+namespace {
+
+struct Arguments
+{
+    QString file;
+    QString list;
+    QString output;
+};
+
+bool parseArguments(const QStringList &args, Arguments *a, QTextStream &err)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &word = args[i];
+        QString *value = word == QLatin1String("--list") ? &a->list
+                         : word == QLatin1String("--out") ? &a->output
+                                                          : nullptr;
+        if (value) {
+            if (i + 1 >= args.size()) {
+                err << "verdanta-cli: validate: после " << word << " нужно имя файла" << Qt::endl;
+                return false;
+            }
+            *value = args[++i];
+        } else if (word.startsWith(QLatin1String("--"))) {
+            err << "verdanta-cli: validate: неизвестный параметр " << word << " (см. verdanta-cli --help)" << Qt::endl;
+            return false;
+        } else if (a->file.isEmpty()) {
+            a->file = word;
+        } else {
+            err << "verdanta-cli: validate: лишний аргумент \"" << word << "\"" << Qt::endl;
+            return false;
+        }
+    }
+    if (a->file.isEmpty() || a->list.isEmpty()) {
+        err << "verdanta-cli: validate: нужны файл описаний и --list (см. verdanta-cli --help)" << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString validateCommandUsage()
+{
+    return QStringLiteral(
+        "  validate FILE.gbo --list SpeciesValid.vlb [--out OUT.gbo]\n"
+        "                           \"Валидизация\" каждого описания файла по списку видов:\n"
+        "                           по строке на замену (строка описания, прежнее название,\n"
+        "                           новое) через табуляцию, UTF-8; исправленный файл пишется\n"
+        "                           только в --out, так, как его сохраняет Verdanta\n");
+}
+
+int runValidateCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    Arguments a;
+    if (!parseArguments(args, &a, err))
+        return 2;
+    DescriptionTable table;
+    if (!openDescriptions(a.file, table, nullptr, err))
+        return 1;
+    QStringList listLines;
+    QString error;
+    if (!readTextLines(a.list, &listLines, &error)) {
+        err << "verdanta-cli: " << error << Qt::endl;
+        return 1;
+    }
+
+    const SpeciesValidator validator(listLines);
+    QString listing;
+    QTextStream lines(&listing);
+    for (int row : table.descriptionRows())
+        for (const SpeciesValidator::Replacement &r : validator.validateRow(table, row))
+            lines << row << '\t' << tsvField(r.oldName) << '\t' << tsvField(r.newName) << '\n';
+    lines.flush();
+
+    // The replacements are printed only once they are where they were asked to go.
+    if (!a.output.isEmpty() && !writeTextLines(a.output, table.fileLines(), &error)) {
+        err << "verdanta-cli: " << error << Qt::endl;
+        return 1;
+    }
+    out << listing;
+    out.flush();
+    return 0;
+}
+
+} // namespace verdanta::cli
