@@ -1,5 +1,6 @@
 // verdanta-cli: a command-line companion for scripting around description files. It shares the
 // store (and the analysis) code with Verdanta, so its output is what the program would produce.
+#include "cli/exportcommands.h"
 #include "cli/storecommands.h"
 #ifdef VERDANTA_CLI_ANALYSIS
 #include "cli/analysiscommands.h"
@@ -29,6 +30,7 @@ QString usage()
         "Файлы читаются и пишутся в кодировке Windows-1251, вывод на экран в UTF-8.\n\n"
         "Команды:\n");
     text += storeCommandsUsage();
+    text += exportCommandsUsage();
 #ifdef VERDANTA_CLI_ANALYSIS
     text += analysisCommandsUsage();
 #endif
@@ -70,6 +72,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("list"), runListCommand},
         {QStringLiteral("dump"), runDumpCommand},
         {QStringLiteral("resave"), runResaveCommand},
+        {QStringLiteral("export"), runExportCommand},
 #ifdef VERDANTA_CLI_ANALYSIS
         {QStringLiteral("analyse"), runAnalyseCommand},
         {QStringLiteral("graph"), runGraphCommand},

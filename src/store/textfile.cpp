@@ -62,6 +62,11 @@ bool writeTextLines(const QString &path, const QStringList &lines, QString *erro
         bytes += toCp1251(line);
         bytes += "\r\n";
     }
+    return writeFileBytes(path, bytes, error);
+}
+
+bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)

@@ -17,4 +17,7 @@ bool readTextLines(const QString &path, QStringList *lines, QString *error);
 // write leaves the old file as it was. On failure returns false and sets *error (naming the file).
 bool writeTextLines(const QString &path, const QStringList &lines, QString *error);
 
+// Writes the bytes as they are, replacing the file atomically in the same way.
+bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error);
+
 } // namespace verdanta
