@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 
 #include <cmath>
@@ -98,11 +99,15 @@ QColor intervalColour(int d)
 // The drawing state of the canvas: its pen and brush carry over from one description to the
 // next, which decides the interval colour of descriptions from 11 on. Pens are one unit wide
 // rather than cosmetic: at scale 1 that is the same single pixel, and a scaled painter (print,
-// SVG) widens the lines with the rest of the picture.
+// SVG) widens the lines with the rest of the picture. A line of one unit is centred on its
+// coordinate, so a scaled raster painter draws strokes half a unit further on: then a line and
+// an outline cover exactly the pixels of the unscaled ones, scaled.
 class Canvas
 {
 public:
-    explicit Canvas(QPainter &p) : m_p(p), m_metrics(OrdinationPainter::font())
+    explicit Canvas(QPainter &p)
+        : m_p(p), m_metrics(OrdinationPainter::font()),
+          m_stroke(p.device()->devType() == QInternal::Image && p.transform().m11() > 1 ? 0.5 : 0)
     {
         m_p.setFont(OrdinationPainter::font());
         m_p.setRenderHint(QPainter::Antialiasing, false);
@@ -126,7 +131,7 @@ public:
         const int dy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
         QPen pen(m_pen, 1, m_style);
         m_p.setPen(pen);
-        m_p.drawLine(x1, y1, x2 - dx, y2 - dy);
+        m_p.drawLine(QLineF(x1, y1, x2 - dx, y2 - dy).translated(m_stroke, m_stroke));
     }
 
     // Filled with the brush, outlined with the pen, inside the box (x1..x2-1, y1..y2-1).
@@ -135,7 +140,7 @@ public:
         const QRect box = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
         m_p.setPen(QPen(m_pen, 1, Qt::SolidLine));
         m_p.setBrush(m_brush);
-        m_p.drawEllipse(box.adjusted(0, 0, -1, -1));
+        m_p.drawEllipse(QRectF(box.adjusted(0, 0, -1, -1)).translated(m_stroke, m_stroke));
         m_p.setBrush(Qt::NoBrush);
     }
 
@@ -155,6 +160,7 @@ private:
     QColor m_pen = Qt::black;
     Qt::PenStyle m_style = Qt::SolidLine;
     QColor m_brush = Qt::white;
+    qreal m_stroke;
 };
 
 } // namespace

@@ -20,4 +20,7 @@ bool writeTextLines(const QString &path, const QStringList &lines, QString *erro
 // Writes the bytes as they are, replacing the file atomically in the same way.
 bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error);
 
+// Writes the bytes as they are, replacing the file atomically in the same way.
+bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error);
+
 } // namespace verdanta

@@ -7,14 +7,12 @@
 #include "store/numbertext.h"
 #include "store/stringtable.h"
 #include "store/textfile.h"
+#include "../common/filesizelimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace verdanta;
 
@@ -57,6 +55,7 @@ private slots:
     void splitLines_data();
     void splitLines();
     void writeTextLines_endsEveryLineWithCrLf();
+    void writeTextLines_failedWriteKeepsOldFile_data();
     void writeTextLines_failedWriteKeepsOldFile();
     void readTextLines_missingFileNamesIt();
 
@@ -162,8 +161,18 @@ void TestStore::writeTextLines_endsEveryLineWithCrLf()
     QCOMPARE(fileBytes(path), QByteArray("\xD8\xEA\xE0\xEB\xE0\r\n\r\nx\r\n"));
 }
 
+void TestStore::writeTextLines_failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<int>("lineCount");
+    QTest::newRow("more than the write buffer") << 2000;
+    // Held in the file's buffer until the final flush, where the failure used to go unnoticed
+    // and the cut-off file replaced the old one.
+    QTest::newRow("less than the write buffer") << 50;
+}
+
 void TestStore::writeTextLines_failedWriteKeepsOldFile()
 {
+    QFETCH(int, lineCount);
     QTemporaryDir dir;
     const QString path = dir.filePath("keep.gbo");
     QString error;
@@ -171,20 +180,17 @@ void TestStore::writeTextLines_failedWriteKeepsOldFile()
     const QByteArray before = fileBytes(path);
 
     // A file-size limit makes the write fail half-way, as a full disk would, even for root.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const QStringList big(2000, QString(100, u'ж'));
-    const bool written = writeTextLines(path, big, &error);
-    setrlimit(RLIMIT_FSIZE, &old);
+    const QStringList lines(lineCount, QString(100, u'ж'));
+    bool written = true;
+    {
+        testsupport::FileSizeLimit limit(4096);
+        written = writeTextLines(path, lines, &error);
+    }
 
     QVERIFY(!written);
     QVERIFY2(error.contains(path), qPrintable(error));
     QCOMPARE(fileBytes(path), before);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.gbo"});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.gbo"});
 
     QVERIFY(!writeTextLines(dir.filePath("no/such/dir/x.gbo"), {QStringLiteral("x")}, &error));
     QVERIFY(error.contains(QStringLiteral("no/such/dir/x.gbo")));
