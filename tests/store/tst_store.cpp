@@ -1,4 +1,5 @@
 #include "store/commatext.h"
+#include "store/csvformat.h"
 #include "store/cp1251.h"
 #include "store/datafiles.h"
 #include "store/descriptionrecord.h"
@@ -76,6 +77,13 @@ private slots:
     void formatNumber();
     void parseInteger_data();
     void parseInteger();
+
+    // CSV for R and spreadsheets
+    void csv_fields_data();
+    void csv_fields();
+    void csv_numbers_data();
+    void csv_numbers();
+    void csv_document();
 
     // description record and table
     void record_columns_data();
@@ -379,6 +387,73 @@ void TestStore::parseInteger()
     QCOMPARE(verdanta::parseInteger(text, &v), ok);
     if (ok)
         QCOMPARE(v, value);
+}
+
+void TestStore::csv_fields_data()
+{
+    QTest::addColumn<int>("separator");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    const int comma = int(CsvFormat::Separator::Comma), tab = int(CsvFormat::Separator::Tab),
+              semicolon = int(CsvFormat::Separator::Semicolon);
+    QTest::newRow("plain") << comma << "Carex acuta" << "Carex acuta";
+    QTest::newRow("empty") << comma << "" << "";
+    QTest::newRow("comma") << comma << "пойма, луг" << "\"пойма, луг\"";
+    QTest::newRow("quote") << comma << "Carex \"acuta\"" << "\"Carex \"\"acuta\"\"\"";
+    QTest::newRow("line break") << comma << "a\r\nb" << "\"a\r\nb\"";
+    QTest::newRow("comma under tab") << tab << "a,b" << "a,b";
+    QTest::newRow("tab under tab") << tab << "a\tb" << "\"a\tb\"";
+    QTest::newRow("semicolon") << semicolon << "a;b" << "\"a;b\"";
+    QTest::newRow("comma under semicolon") << semicolon << "0,5" << "0,5";
+}
+
+void TestStore::csv_fields()
+{
+    QFETCH(int, separator);
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    CsvFormat format;
+    format.separator = CsvFormat::Separator(separator);
+    QCOMPARE(format.field(text), field);
+}
+
+void TestStore::csv_numbers_data()
+{
+    QTest::addColumn<bool>("decimalComma");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("half") << false << QVariant(0.5) << "0.5";
+    QTest::newRow("half, decimal comma, quoted for the comma") << true << QVariant(0.5) << "\"0,5\"";
+    QTest::newRow("whole") << false << QVariant(100.0) << "100";
+    QTest::newRow("15 digits stay 15") << false << QVariant(51.6666666666667) << "51.6666666666667";
+    QTest::newRow("single precision") << false << QVariant(0.1f) << "0.1";
+    QTest::newRow("negative zero") << false << QVariant(-0.0) << "0";
+    QTest::newRow("small") << true << QVariant(1.5e-5) << "\"1,5e-05\"";
+    QTest::newRow("integer") << true << QVariant(1001) << "1001";
+    QTest::newRow("missing") << false << QVariant() << "";
+}
+
+void TestStore::csv_numbers()
+{
+    QFETCH(bool, decimalComma);
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    CsvFormat format;
+    format.decimal = decimalComma ? CsvFormat::Decimal::Comma : CsvFormat::Decimal::Point;
+    QCOMPARE(format.cell(value), text);
+}
+
+void TestStore::csv_document()
+{
+    TidyTable table;
+    table.header = {QStringLiteral("row"), QStringLiteral("Вид")};
+    table.rows = {{1, 2.5}, {2, QVariant()}};
+    CsvFormat format;
+    format.separator = CsvFormat::Separator::Semicolon;
+    format.decimal = CsvFormat::Decimal::Comma;
+    QCOMPARE(format.document(table), QStringLiteral("row;Вид\n1;2,5\n2;\n"));
+    format.byteOrderMark = true;
+    QCOMPARE(format.document(table).toUtf8().left(3), QByteArray("\xEF\xBB\xBF"));
 }
 
 void TestStore::record_columns_data()
