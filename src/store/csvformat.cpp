@@ -84,13 +84,7 @@ QString CsvFormat::line(const QVariantList &cells) const
 
 QString CsvFormat::line(const QStringList &texts) const
 {
-    QString out;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        if (i)
-            out += separatorChar();
-        out += field(texts[i]);
-    }
-    return out;
+    return line(QVariantList(texts.cbegin(), texts.cend()));
 }
 
 QString CsvFormat::document(const TidyTable &table) const
