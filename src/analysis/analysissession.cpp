@@ -160,4 +160,68 @@ QStringList AnalysisSession::exportLines() const
     return m_analysis.exportLines(m_gbo.lastDescriptionRow());
 }
 
+namespace {
+
+// "moisture_min", "moisture_max", ... in score-set order.
+QStringList scoreSetNames()
+{
+    QStringList names;
+    for (const QString &scale : scales::names())
+        names << scale + QStringLiteral("_min") << scale + QStringLiteral("_max");
+    return names;
+}
+
+} // namespace
+
+TidyTable AnalysisSession::tidyAnalysisTable() const
+{
+    TidyTable table;
+    table.header = {QStringLiteral("row"), QStringLiteral("office_number"), QStringLiteral("keywords"),
+                    QStringLiteral("formation"), QStringLiteral("association")};
+    table.header << scoreSetNames();
+    for (const QString &scale : scales::names())
+        table.header << scale + QStringLiteral("_mid");
+
+    for (int d : m_gbo.descriptionRows()) {
+        const int r = AnalysisTable::rowOfDescription(d);
+        QVariantList row{d};
+        for (int c = 0; c < AnalysisTable::FirstEstimateColumn; ++c) {
+            const QString text = m_analysis.cell(c, r).trimmed();
+            row << (text.isEmpty() ? QVariant() : QVariant(text));
+        }
+        for (int c = AnalysisTable::FirstEstimateColumn; c <= AnalysisTable::LastColumn; ++c) {
+            const QString text = m_analysis.cell(c, r);
+            double v = 0;
+            if (text.isEmpty())
+                row << QVariant();
+            else if (parseNumber(text, &v, m_locale))
+                row << v;
+            else
+                row << text; // never written so by the analysis; kept rather than lost
+        }
+        table.rows << row;
+    }
+    return table;
+}
+
+TidyTable AnalysisSession::tidySpeciesScales(int row) const
+{
+    TidyTable table;
+    table.header = QStringList{QStringLiteral("row"), QStringLiteral("slot"), QStringLiteral("species")}
+                   + scoreSetNames();
+    for (int s = 0; s < ScoreStore::SlotCount; ++s) {
+        const QString name = m_gbo.cell(record::speciesNameColumn(s), row).trimmed();
+        QVariantList cells{row, s + 1, name.isEmpty() ? QVariant() : QVariant(name)};
+        bool scored = false;
+        for (int k = 0; k < ScoreStore::SetCount; ++k) {
+            const float score = m_scores.score(k, row, s);
+            scored = scored || score != 0;
+            cells << (score != 0 ? QVariant(score) : QVariant());
+        }
+        if (!name.isEmpty() || scored)
+            table.rows << cells;
+    }
+    return table;
+}
+
 } // namespace verdanta

@@ -4,6 +4,7 @@
 #include "analysis/scalescorer.h"
 #include "analysis/scorestore.h"
 #include "analysis/speciesscaletable.h"
+#include "store/tidytable.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -59,6 +60,16 @@ public:
     // The analysis export; only the header lines while nothing was refreshed since the start or
     // the last clearScores.
     QStringList exportLines() const;
+
+    // The analysis table in tidy form: one row per description, "row" (its row), then
+    // "office_number", "keywords", "formation", "association", the ten estimates
+    // ("moisture_min", "moisture_max", ..., "alluviality_max") and the five midpoints
+    // ("moisture_mid", ...), numbers as numbers and missing where the table is empty.
+    TidyTable tidyAnalysisTable() const;
+    // The species scale table of the description in `row` in tidy form: one row per filled
+    // species slot (all 151, not only the 100 the window shows): "row", "slot" (from 1),
+    // "species" and the ten scores, missing where there is no score.
+    TidyTable tidySpeciesScales(int row) const;
 
 private:
     bool fillMidpoints(QString *error);

@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 
 #include <cmath>
@@ -96,11 +97,17 @@ QColor intervalColour(int d)
 }
 
 // The drawing state of the canvas: its pen and brush carry over from one description to the
-// next, which decides the interval colour of descriptions from 11 on.
+// next, which decides the interval colour of descriptions from 11 on. Pens are one unit wide
+// rather than cosmetic: at scale 1 that is the same single pixel, and a scaled painter (print,
+// SVG) widens the lines with the rest of the picture. A line of one unit is centred on its
+// coordinate, so a scaled raster painter draws strokes half a unit further on: then a line and
+// an outline cover exactly the pixels of the unscaled ones, scaled.
 class Canvas
 {
 public:
-    explicit Canvas(QPainter &p) : m_p(p), m_metrics(OrdinationPainter::font())
+    explicit Canvas(QPainter &p)
+        : m_p(p), m_metrics(OrdinationPainter::font()),
+          m_stroke(p.device()->devType() == QInternal::Image && p.transform().m11() > 1 ? 0.5 : 0)
     {
         m_p.setFont(OrdinationPainter::font());
         m_p.setRenderHint(QPainter::Antialiasing, false);
@@ -122,18 +129,18 @@ public:
             return;
         const int dx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0;
         const int dy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
-        QPen pen(m_pen, 0, m_style);
+        QPen pen(m_pen, 1, m_style);
         m_p.setPen(pen);
-        m_p.drawLine(x1, y1, x2 - dx, y2 - dy);
+        m_p.drawLine(QLineF(x1, y1, x2 - dx, y2 - dy).translated(m_stroke, m_stroke));
     }
 
     // Filled with the brush, outlined with the pen, inside the box (x1..x2-1, y1..y2-1).
     void ellipse(int x1, int y1, int x2, int y2)
     {
         const QRect box = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
-        m_p.setPen(QPen(m_pen, 0, Qt::SolidLine));
+        m_p.setPen(QPen(m_pen, 1, Qt::SolidLine));
         m_p.setBrush(m_brush);
-        m_p.drawEllipse(box.adjusted(0, 0, -1, -1));
+        m_p.drawEllipse(QRectF(box.adjusted(0, 0, -1, -1)).translated(m_stroke, m_stroke));
         m_p.setBrush(Qt::NoBrush);
     }
 
@@ -153,6 +160,7 @@ private:
     QColor m_pen = Qt::black;
     Qt::PenStyle m_style = Qt::SolidLine;
     QColor m_brush = Qt::white;
+    qreal m_stroke;
 };
 
 } // namespace
@@ -170,12 +178,56 @@ QFont OrdinationPainter::font()
     return f;
 }
 
-bool OrdinationPainter::paint(QPainter &painter, const OrdinationChoices &choices, QString *error) const
+bool OrdinationPainter::plot(const OrdinationChoices &choices, OrdinationPlot *plot, QString *error) const
 {
-    const QList<int> rows = m_gbo.descriptionRows();
     const Axis hx = horizontalAxis(choices.horizontal);
     const Axis vy = verticalAxis(choices.vertical);
-    const Layers layers = layersOf(choices.view);
+    plot->choices = choices;
+    plot->descriptions.clear();
+
+    const auto value = [&](int column, int row, int *out) {
+        *out = 0;
+        const QString text = m_analysis.cell(column, row);
+        if (text.isEmpty())
+            return true;
+        double v = 0;
+        if (!parseNumber(text, &v, m_locale)) {
+            if (error)
+                *error = QStringLiteral("Строка %1 таблицы анализа: \"%2\" не является числом. Построение графика "
+                                        "остановлено.")
+                             .arg(row)
+                             .arg(text);
+            return false;
+        }
+        v = std::trunc(v);
+        *out = v > 1e6 ? 1000000 : v < -1e6 ? -1000000 : int(v);
+        return true;
+    };
+
+    for (int d : m_gbo.descriptionRows()) {
+        const int row = AnalysisTable::rowOfDescription(d);
+        OrdinationPlot::Description p;
+        p.row = d;
+        if (hx.chosen
+            && (!value(hx.minimumColumn, row, &p.xmin) || !value(hx.maximumColumn, row, &p.xmax)
+                || !value(hx.midpointColumn, row, &p.xmid)))
+            return false;
+        if (vy.chosen
+            && (!value(vy.minimumColumn, row, &p.ymin) || !value(vy.maximumColumn, row, &p.ymax)
+                || !value(vy.midpointColumn, row, &p.ymid)))
+            return false;
+        if (choices.legend != OrdinationChoices::NoLegend)
+            p.label = m_gbo.cell(choices.legend < 0 ? record::FormationColumn : choices.legend, d);
+        plot->descriptions.append(p);
+    }
+    return true;
+}
+
+void OrdinationPainter::draw(QPainter &painter, const OrdinationPlot &plot)
+{
+    const Axis hx = horizontalAxis(plot.choices.horizontal);
+    const Axis vy = verticalAxis(plot.choices.vertical);
+    const Layers layers = layersOf(plot.choices.view);
     const QColor black(0, 0, 0), white(255, 255, 255), red(255, 0, 0), maroon(128, 0, 0);
 
     Canvas c(painter);
@@ -200,49 +252,18 @@ bool OrdinationPainter::paint(QPainter &painter, const OrdinationChoices &choice
 
     const auto X = [&](int v) { return hx.pixelsPerUnit * v + 61; };
     const auto Y = [&](int v) { return 11 * Q - vy.pixelsPerUnit * v - 31; };
-    const auto value = [&](int column, int row, int *out) {
-        *out = 0;
-        const QString text = m_analysis.cell(column, row);
-        if (text.isEmpty())
-            return true;
-        double v = 0;
-        if (!parseNumber(text, &v, m_locale)) {
-            if (error)
-                *error = QStringLiteral("Строка %1 таблицы анализа: \"%2\" не является числом. Построение графика "
-                                        "остановлено.")
-                             .arg(row)
-                             .arg(text);
-            return false;
-        }
-        v = std::trunc(v);
-        *out = v > 1e6 ? 1000000 : v < -1e6 ? -1000000 : int(v);
-        return true;
-    };
+    const bool labelled = plot.choices.legend != OrdinationChoices::NoLegend;
 
-    for (int d : rows) {
-        const int row = AnalysisTable::rowOfDescription(d);
-        int xmin = 0, xmax = 0, xmid = 0, ymin = 0, ymax = 0, ymid = 0;
-        if (hx.chosen
-            && (!value(hx.minimumColumn, row, &xmin) || !value(hx.maximumColumn, row, &xmax)
-                || !value(hx.midpointColumn, row, &xmid)))
-            return false;
-        if (vy.chosen
-            && (!value(vy.minimumColumn, row, &ymin) || !value(vy.maximumColumn, row, &ymax)
-                || !value(vy.midpointColumn, row, &ymid)))
-            return false;
-
-        QString label;
-        const bool labelled = choices.legend != OrdinationChoices::NoLegend;
-        if (labelled)
-            label = m_gbo.cell(choices.legend < 0 ? record::FormationColumn : choices.legend, d);
+    for (const OrdinationPlot::Description &p : plot.descriptions) {
+        const int xmin = p.xmin, xmax = p.xmax, xmid = p.xmid, ymin = p.ymin, ymax = p.ymax, ymid = p.ymid;
         const auto writeLabel = [&](int x, int y) {
             c.setBrush(white);
             if (labelled)
-                c.text(x, y, label, black);
+                c.text(x, y, p.label, black);
         };
 
-        if (d <= 10)
-            c.setPenColour(intervalColour(d));
+        if (p.row <= 10)
+            c.setPenColour(intervalColour(p.row));
 
         if (layers.intervals) {
             if (xmax != 0 && ymin != 0 && ymax != 0)
@@ -279,20 +300,32 @@ bool OrdinationPainter::paint(QPainter &painter, const OrdinationChoices &choice
                 mark(xmax, ymin);
         }
     }
-    return true;
+}
+
+QImage OrdinationPainter::image(const OrdinationPlot &plot, int scale)
+{
+    QImage image(W * scale, H * scale, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    draw(painter, plot);
+    return image;
+}
+
+bool OrdinationPainter::paint(QPainter &painter, const OrdinationChoices &choices, QString *error) const
+{
+    OrdinationPlot p;
+    const bool ok = plot(choices, &p, error);
+    draw(painter, p);
+    return ok;
 }
 
 bool OrdinationPainter::render(QImage *image, const OrdinationChoices &choices, QString *error) const
 {
-    *image = QImage(W, H, QImage::Format_RGB32);
-    image->fill(Qt::white);
-    QPainter painter(image);
-    return paint(painter, choices, error);
-}
-
-bool OrdinationPainter::saveBmp(const QImage &image, const QString &path)
-{
-    return image.save(path, "BMP");
+    OrdinationPlot p;
+    const bool ok = plot(choices, &p, error);
+    *image = OrdinationPainter::image(p);
+    return ok;
 }
 
 } // namespace verdanta

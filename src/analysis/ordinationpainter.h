@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/ordinationchoices.h"
+#include "analysis/ordinationplot.h"
 
 #include <QFont>
 #include <QLocale>
@@ -30,14 +31,20 @@ public:
     // The small font of every text on the graph, the same for the window and verdanta-cli.
     static QFont font();
 
-    // Redraws the whole surface. An axis cell that is neither empty nor a number stops the
-    // drawing there and returns false with the message.
-    bool paint(QPainter &painter, const OrdinationChoices &choices, QString *error) const;
-    // A 681 x 361 image of the graph (as far as it was drawn when paint fails).
-    bool render(QImage *image, const OrdinationChoices &choices, QString *error) const;
+    // Reads what the graph shows for the choices. An axis cell that is neither empty nor a number
+    // stops the reading there and returns false with the message; `plot` then holds the
+    // descriptions before it, which is as far as the drawing goes.
+    bool plot(const OrdinationChoices &choices, OrdinationPlot *plot, QString *error) const;
 
-    // Writes the image as a Windows bitmap, whatever the extension of the name.
-    static bool saveBmp(const QImage &image, const QString &path);
+    // Redraws the whole surface from a plot. The surface is 681 x 361 in the painter's logical
+    // coordinates; a scaled painter draws the same picture larger, lines and marks included.
+    static void draw(QPainter &painter, const OrdinationPlot &plot);
+    // The graph as an image of 681 x 361 pixels times `scale`.
+    static QImage image(const OrdinationPlot &plot, int scale = 1);
+
+    // Reads and draws in one step (as far as the reading went when it fails).
+    bool paint(QPainter &painter, const OrdinationChoices &choices, QString *error) const;
+    bool render(QImage *image, const OrdinationChoices &choices, QString *error) const;
 
 private:
     const AnalysisTable &m_analysis;

@@ -9,6 +9,13 @@ const QStringList &keys()
     return k;
 }
 
+const QStringList &names()
+{
+    static const QStringList n = {QStringLiteral("moisture"), QStringLiteral("richness"), QStringLiteral("variability"),
+                                  QStringLiteral("digression"), QStringLiteral("alluviality")};
+    return n;
+}
+
 int scaleOfKey(QStringView key)
 {
     const QStringList &k = keys();

@@ -14,6 +14,9 @@ enum Scale { Moisture = 0, Richness = 1, Variability = 2, Digression = 3, Alluvi
 
 // "РамУвл", "РамБЗ", "РамПер", "РамДиг", "РамАлл": the keys of column 0 of the scale library.
 const QStringList &keys();
+// "moisture", "richness", "variability", "digression", "alluviality": the scales' names in
+// verdanta-cli's options and in the column names of the tidy tables.
+const QStringList &names();
 // The scale of a library key, compared byte for byte ("РамБз" is no key); -1 for any other text.
 int scaleOfKey(QStringView key);
 

@@ -1,51 +1,29 @@
 #include "cli/analysiscommands.h"
 
 #include "analysis/analysissession.h"
+#include "analysis/graphfile.h"
 #include "analysis/ordinationpainter.h"
+#include "analysis/scalekeys.h"
+#include "cli/commandoptions.h"
+#include "store/csvformat.h"
 #include "store/descriptiontable.h"
+#include "store/numbertext.h"
 #include "store/textfile.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
 #include <QLocale>
-#include <QMap>
 
 namespace verdanta::cli {
 namespace {
 
-struct Options
+// The description file and --library are needed by both commands.
+bool parseOptions(const QStringList &args, const QStringList &valued, const QStringList &flags, const char *command,
+                  CommandOptions *options, QTextStream &err)
 {
-    QString file;
-    QMap<QString, QString> values;
-};
-
-// FILE and "--name value" pairs; false (with the message) for an unknown or incomplete option.
-bool parseOptions(const QStringList &args, const QStringList &known, const char *command, Options *options,
-                  QTextStream &err)
-{
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a.startsWith(QLatin1String("--"))) {
-            const QString name = a.mid(2);
-            if (!known.contains(name)) {
-                err << "verdanta-cli: " << command << ": неизвестный параметр " << a << " (см. verdanta-cli --help)"
-                    << Qt::endl;
-                return false;
-            }
-            if (i + 1 >= args.size()) {
-                err << "verdanta-cli: " << command << ": после " << a << " нужно значение" << Qt::endl;
-                return false;
-            }
-            options->values[name] = args[++i];
-        } else if (options->file.isEmpty()) {
-            options->file = a;
-        } else {
-            err << "verdanta-cli: " << command << ": лишний аргумент \"" << a << "\"" << Qt::endl;
-            return false;
-        }
-    }
-    if (options->file.isEmpty() || !options->values.contains(QStringLiteral("library"))) {
+    if (!parseCommandOptions(args, valued, flags, command, options, err))
+        return false;
+    if (options->file.isEmpty() || !options->has(QStringLiteral("library"))) {
         err << "verdanta-cli: " << command << ": нужны файл описаний и --library (см. verdanta-cli --help)"
             << Qt::endl;
         return false;
@@ -53,49 +31,17 @@ bool parseOptions(const QStringList &args, const QStringList &known, const char 
     return true;
 }
 
-// An option whose value must be one of `names`; the index of the name gives the list index.
-bool choice(const Options &o, const QString &option, const QStringList &names, int firstIndex, int *index,
-            QTextStream &err)
-{
-    if (!o.values.contains(option))
-        return true;
-    const qsizetype i = names.indexOf(o.values.value(option));
-    if (i < 0) {
-        err << "verdanta-cli: --" << option << ": ожидается одно из: " << names.join(QStringLiteral(", "))
-            << Qt::endl;
-        return false;
-    }
-    *index = firstIndex + int(i);
-    return true;
-}
-
-QLocale localeOf(const Options &o)
-{
-    // Results must not depend on the machine: the Russian number format unless asked otherwise.
-    return o.values.contains(QStringLiteral("locale")) ? QLocale(o.values.value(QStringLiteral("locale")))
-                                                       : QLocale(QLocale::Russian, QLocale::Russia);
-}
-
-bool readLines(const QString &path, QStringList *lines, QTextStream &err)
-{
-    QString error;
-    if (readTextLines(path, lines, &error))
-        return true;
-    err << "verdanta-cli: " << error << Qt::endl;
-    return false;
-}
-
 // Opens the description file and the library and runs "Рассчитать!" with the chosen method:
 // 0 on success, 1 on a file or conversion failure, 2 on a bad method name.
-int analyse(const Options &o, DescriptionTable &gbo, AnalysisSession &session, QTextStream &err)
+int analyse(const CommandOptions &o, DescriptionTable &gbo, AnalysisSession &session, QTextStream &err)
 {
     // Without --method the list has no selection, which the window calculates as the mean.
     int method = -1;
-    if (!choice(o, QStringLiteral("method"), {QStringLiteral("mean"), QStringLiteral("sd"), QStringLiteral("median")},
-                1, &method, err))
+    if (!choiceOption(o, QStringLiteral("method"),
+                      {QStringLiteral("mean"), QStringLiteral("sd"), QStringLiteral("median")}, 1, &method, err))
         return 2;
     QStringList lines, library;
-    if (!readLines(o.file, &lines, err) || !readLines(o.values.value(QStringLiteral("library")), &library, err))
+    if (!readFileLines(o.file, &lines, err) || !readFileLines(o.value(QStringLiteral("library")), &library, err))
         return 1;
     gbo.fillFromLines(lines);
     QString error;
@@ -112,51 +58,82 @@ QString analysisCommandsUsage()
 {
     return QStringLiteral(
         "  analyse FILE.gbo --library LIB.vlb [--method mean|sd|median] [--export OUT.txt]\n"
+        "          [--csv] [--species СТРОКА] [--sep ...] [--decimal ...] [--bom ...]\n"
         "          [--interface FILE] [--locale ИМЯ]\n"
         "                           обновление экологических шкал и \"Рассчитать!\": таблица\n"
         "                           анализа (строки экспорта, UTF-8); --export пишет файл так,\n"
         "                           как его сохраняет Verdanta. Без --method - среднее, как без\n"
         "                           выбора в списке. Заголовки из --interface (по умолчанию\n"
-        "                           Interface.vlb в текущей папке, если он есть)\n"
-        "  graph FILE.gbo --library LIB.vlb --out GRAPH.bmp|.png [--method ...]\n"
+        "                           Interface.vlb в текущей папке, если он есть).\n"
+        "                           --csv: таблица анализа для R и таблиц (как export): row,\n"
+        "                           office_number, keywords, formation, association,\n"
+        "                           moisture_min, moisture_max, ... alluviality_max,\n"
+        "                           moisture_mid, ... alluviality_mid.\n"
+        "                           --species СТРОКА: таблица видов одного описания в том же\n"
+        "                           виде: row, slot, species и десять оценок видов\n"
+        "  graph FILE.gbo --library LIB.vlb --out GRAPH.png|.jpeg|.bmp|.svg|... [--method ...]\n"
         "          [--x moisture|richness|variability|digression|alluviality]\n"
         "          [--y richness|variability|digression|alluviality]\n"
-        "          [--view both|points|intervals] [--legend СТОЛБЕЦ|none] [--locale ИМЯ]\n"
-        "                           график ординации 681 x 361, как в окне; BMP, или PNG для\n"
-        "                           имени на .png. Без --view - интервалы, точки и метки углов;\n"
-        "                           без --legend - подписи по формации (столбец 1)\n"
-        "                           Числа - в русском формате, если --locale не задаёт другой\n");
+        "          [--view both|points|intervals] [--legend СТОЛБЕЦ|none] [--scale 1-4]\n"
+        "          [--locale ИМЯ]\n"
+        "                           график ординации 681 x 361, как в окне, в формате по\n"
+        "                           расширению имени (SVG - векторный рисунок); имя без\n"
+        "                           известного формата - BMP. --scale 2 - вдвое крупнее для\n"
+        "                           печати. Без --view - интервалы, точки и метки углов; без\n"
+        "                           --legend - подписи по формации (столбец 1)\n"
+        "                           Числа файлов - в русском формате, если --locale не задаёт\n"
+        "                           другой\n");
 }
 
 int runAnalyseCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    Options o;
+    CommandOptions o;
     if (!parseOptions(args,
                       {QStringLiteral("library"), QStringLiteral("method"), QStringLiteral("export"),
-                       QStringLiteral("interface"), QStringLiteral("locale")},
-                      "analyse", &o, err))
+                       QStringLiteral("interface"), QStringLiteral("locale"), QStringLiteral("species"),
+                       QStringLiteral("sep"), QStringLiteral("decimal"), QStringLiteral("bom")},
+                      {QStringLiteral("csv")}, "analyse", &o, err))
         return 2;
+    CsvFormat format;
+    if (!csvFormatOptions(o, &format, err))
+        return 2;
+    int speciesRow = 0;
+    if (o.has(QStringLiteral("species")) && !parseInteger(o.value(QStringLiteral("species")), &speciesRow)) {
+        err << "verdanta-cli: --species: ожидается номер строки описания" << Qt::endl;
+        return 2;
+    }
 
     DescriptionTable gbo;
-    AnalysisSession session(gbo, localeOf(o));
+    AnalysisSession session(gbo, localeOption(o));
     // As in Verdanta, the headers come from "Interface.vlb" in the working directory.
     const QString interfacePath = o.values.value(QStringLiteral("interface"), QStringLiteral("Interface.vlb"));
-    if (o.values.contains(QStringLiteral("interface")) || QFileInfo::exists(interfacePath)) {
+    if (o.has(QStringLiteral("interface")) || QFileInfo::exists(interfacePath)) {
         QStringList interfaceLines;
-        if (!readLines(interfacePath, &interfaceLines, err))
+        if (!readFileLines(interfacePath, &interfaceLines, err))
             return 1;
         session.setInterfaceLines(interfaceLines);
     }
     if (const int code = analyse(o, gbo, session, err))
         return code;
 
+    if (o.has(QStringLiteral("species")) && !gbo.descriptionRows().contains(speciesRow)) {
+        err << "verdanta-cli: --species: в строке " << speciesRow << " файла \"" << o.file << "\" нет описания"
+            << Qt::endl;
+        return 2;
+    }
+
     const QStringList lines = session.exportLines();
-    for (const QString &line : lines)
-        out << line << '\n';
+    if (o.has(QStringLiteral("species")))
+        out << format.document(session.tidySpeciesScales(speciesRow));
+    else if (o.flags.contains(QStringLiteral("csv")))
+        out << format.document(session.tidyAnalysisTable());
+    else
+        for (const QString &line : lines)
+            out << line << '\n';
     out.flush();
-    if (o.values.contains(QStringLiteral("export"))) {
+    if (o.has(QStringLiteral("export"))) {
         QString error;
-        if (!writeTextLines(o.values.value(QStringLiteral("export")), lines, &error)) {
+        if (!writeTextLines(o.value(QStringLiteral("export")), lines, &error)) {
             err << "verdanta-cli: " << error << Qt::endl;
             return 1;
         }
@@ -167,41 +144,42 @@ int runAnalyseCommand(const QStringList &args, QTextStream &out, QTextStream &er
 int runGraphCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     Q_UNUSED(out);
-    Options o;
+    CommandOptions o;
     if (!parseOptions(args,
                       {QStringLiteral("library"), QStringLiteral("method"), QStringLiteral("out"), QStringLiteral("x"),
-                       QStringLiteral("y"), QStringLiteral("view"), QStringLiteral("legend"), QStringLiteral("locale")},
-                      "graph", &o, err))
+                       QStringLiteral("y"), QStringLiteral("view"), QStringLiteral("legend"), QStringLiteral("scale"),
+                       QStringLiteral("locale")},
+                      {}, "graph", &o, err))
         return 2;
-    const QString outPath = o.values.value(QStringLiteral("out"));
+    const QString outPath = o.value(QStringLiteral("out"));
     if (outPath.isEmpty()) {
         err << "verdanta-cli: graph: нужен --out ФАЙЛ" << Qt::endl;
         return 2;
     }
     OrdinationChoices choices;
-    if (!choice(o, QStringLiteral("x"),
-                {QStringLiteral("moisture"), QStringLiteral("richness"), QStringLiteral("variability"),
-                 QStringLiteral("digression"), QStringLiteral("alluviality")},
-                1, &choices.horizontal, err)
-        || !choice(o, QStringLiteral("y"),
-                   {QStringLiteral("richness"), QStringLiteral("variability"), QStringLiteral("digression"),
-                    QStringLiteral("alluviality")},
-                   1, &choices.vertical, err)
-        || !choice(o, QStringLiteral("view"), {QStringLiteral("both"), QStringLiteral("points"), QStringLiteral("intervals")},
-                   1, &choices.view, err))
+    if (!choiceOption(o, QStringLiteral("x"), scales::names(), 1, &choices.horizontal, err)
+        || !choiceOption(o, QStringLiteral("y"), scales::names().mid(1), 1, &choices.vertical, err)
+        || !choiceOption(o, QStringLiteral("view"),
+                         {QStringLiteral("both"), QStringLiteral("points"), QStringLiteral("intervals")}, 1,
+                         &choices.view, err))
         return 2;
-    if (o.values.contains(QStringLiteral("legend"))) {
-        const QString legend = o.values.value(QStringLiteral("legend"));
-        bool ok = false;
-        const int column = legend.toInt(&ok);
+    if (o.has(QStringLiteral("legend"))) {
+        const QString legend = o.value(QStringLiteral("legend"));
+        int column = -1;
         if (legend == QLatin1String("none"))
             choices.legend = OrdinationChoices::NoLegend;
-        else if (ok && column >= 0 && column < OrdinationChoices::NoLegend)
+        else if (parseInteger(legend, &column) && column >= 0 && column < OrdinationChoices::NoLegend)
             choices.legend = column;
         else {
             err << "verdanta-cli: --legend: ожидается номер столбца описания от 0 до 37 или none" << Qt::endl;
             return 2;
         }
+    }
+    int scale = 1;
+    if (o.has(QStringLiteral("scale"))
+        && (!parseInteger(o.value(QStringLiteral("scale")), &scale) || scale < 1 || scale > 4)) {
+        err << "verdanta-cli: --scale: ожидается целое число от 1 до 4" << Qt::endl;
+        return 2;
     }
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         err << "verdanta-cli: graph: для текста на графике нужен QGuiApplication" << Qt::endl;
@@ -209,18 +187,14 @@ int runGraphCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     }
 
     DescriptionTable gbo;
-    AnalysisSession session(gbo, localeOf(o));
+    AnalysisSession session(gbo, localeOption(o));
     if (const int code = analyse(o, gbo, session, err))
         return code;
-    QImage image;
+    OrdinationPlot plot;
     QString error;
-    if (!OrdinationPainter(session.analysisTable(), gbo, session.locale()).render(&image, choices, &error)) {
+    if (!OrdinationPainter(session.analysisTable(), gbo, session.locale()).plot(choices, &plot, &error)
+        || !graphfile::write(outPath, plot, scale, &error)) {
         err << "verdanta-cli: " << error << Qt::endl;
-        return 1;
-    }
-    const bool png = outPath.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
-    if (!(png ? image.save(outPath, "PNG") : OrdinationPainter::saveBmp(image, outPath))) {
-        err << "verdanta-cli: не удаётся записать файл \"" << outPath << "\"" << Qt::endl;
         return 1;
     }
     return 0;

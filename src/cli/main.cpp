@@ -1,5 +1,6 @@
 // verdanta-cli: a command-line companion for scripting around description files. It shares the
 // store (and the analysis) code with Verdanta, so its output is what the program would produce.
+#include "cli/exportcommands.h"
 #include "cli/storecommands.h"
 #include "cli/validatecommand.h"
 #ifdef VERDANTA_CLI_ANALYSIS
@@ -31,6 +32,7 @@ QString usage()
         "Команды:\n");
     text += storeCommandsUsage();
     text += validateCommandUsage();
+    text += exportCommandsUsage();
 #ifdef VERDANTA_CLI_ANALYSIS
     text += analysisCommandsUsage();
 #endif
@@ -73,6 +75,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("dump"), runDumpCommand},
         {QStringLiteral("resave"), runResaveCommand},
         {QStringLiteral("validate"), runValidateCommand},
+        {QStringLiteral("export"), runExportCommand},
 #ifdef VERDANTA_CLI_ANALYSIS
         {QStringLiteral("analyse"), runAnalyseCommand},
         {QStringLiteral("graph"), runGraphCommand},

@@ -1,11 +1,13 @@
 #include "scales/scalespage.h"
 
+#include "analysis/graphfile.h"
 #include "analysis/ordinationpainter.h"
 #include "analysis/refreshprogress.h"
 #include "scales/collapsiblelist.h"
 #include "scales/scalegrid.h"
 #include "scales/scaleshost.h"
 #include "store/descriptionrecord.h"
+#include "store/csvformat.h"
 #include "store/descriptiontable.h"
 #include "store/textfile.h"
 #include "ui/dialogs.h"
@@ -46,11 +48,15 @@ void paintMoneyGreen(QWidget *w)
     w->setPalette(p);
 }
 
-// The save dialog of the graph lists every picture format the platform can write.
+const QString CsvFilter = QStringLiteral("CSV для R и таблиц (*.csv)");
+
+// The save dialog of the graph lists every picture format the platform can write, and SVG.
 QStringList pictureFilters()
 {
     QStringList patterns, filters;
-    for (const QByteArray &format : QImageWriter::supportedImageFormats()) {
+    QList<QByteArray> formats = QImageWriter::supportedImageFormats();
+    formats << QByteArrayLiteral("svg");
+    for (const QByteArray &format : formats) {
         const QString f = QString::fromLatin1(format).toLower();
         patterns << QStringLiteral("*.") + f;
         filters << QStringLiteral("%1 (*.%2)").arg(f.toUpper(), f);
@@ -310,7 +316,8 @@ void ScalesPage::SpeedButtonORDINAZIAClick()
 {
     QString error;
     const bool ok = OrdinationPainter(m_session.analysisTable(), m_host.descriptionTable(), m_session.locale())
-                        .render(&m_graph, choices(), &error);
+                        .plot(choices(), &m_plot, &error);
+    m_graph = OrdinationPainter::image(m_plot);
     Image2RamGraf->setPixmap(QPixmap::fromImage(m_graph));
     if (!ok)
         showError(error);
@@ -320,15 +327,19 @@ void ScalesPage::SpeedButtonSaveRAMTABClick()
 {
     FileDialogOptions options;
     options.title = QStringLiteral("Мирвела // Verdanta 1.0");
-    options.filters = {QStringLiteral("Текстовый файл (*.txt)")};
+    options.filters = {QStringLiteral("Текстовый файл (*.txt)"), CsvFilter};
     options.defaultSuffix = QStringLiteral("txt");
     options.confirmOverwrite = true;
-    const QStringList lines = m_session.exportLines();
     const QString name = m_host.dialogs().saveFileName(this, options);
     if (name.isEmpty())
         return;
+    // The name says the form: ".csv" is the tidy table for R and spreadsheets (one header row,
+    // decimal point, UTF-8), anything else the program's own text export.
     QString error;
-    if (!writeTextLines(name, lines, &error))
+    const bool ok = name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)
+                        ? writeFileBytes(name, CsvFormat().document(m_session.tidyAnalysisTable()).toUtf8(), &error)
+                        : writeTextLines(name, m_session.exportLines(), &error);
+    if (!ok)
         showError(error);
 }
 
@@ -340,9 +351,11 @@ void ScalesPage::SpeedButton5Click()
     options.defaultSuffix = QStringLiteral("jpeg");
     options.confirmOverwrite = true;
     const QString name = m_host.dialogs().saveFileName(this, options);
-    // Always a Windows bitmap, whatever the extension; a failure is ignored, as it always was.
+    // In the format the name says (a Windows bitmap for a name Qt has no writer for). A failure
+    // is ignored, as it always was, but the file is written aside and replaced only when whole,
+    // so a failure never costs the picture saved before.
     if (!name.isEmpty())
-        OrdinationPainter::saveBmp(m_graph, name);
+        graphfile::write(name, m_plot, 1, nullptr);
 }
 
 void ScalesPage::StrGr_ScESelectCell(int column, int row)

@@ -2,6 +2,7 @@
 
 #include "analysis/analysissession.h"
 #include "analysis/ordinationchoices.h"
+#include "analysis/ordinationplot.h"
 
 #include <QImage>
 #include <QWidget>
@@ -68,6 +69,8 @@ private:
     AnalysisSession m_session;
     Progress *m_progress;
     QImage m_graph;
+    // What the graph shows, kept to save it in any format exactly as shown.
+    OrdinationPlot m_plot;
 
     QWidget *Panel2 = nullptr;
     QWidget *Panel10 = nullptr;

@@ -63,16 +63,29 @@ bool writeTextLines(const QString &path, const QStringList &lines, QString *erro
         bytes += toCp1251(line);
         bytes += "\r\n";
     }
+    return writeFileBytes(path, bytes, error);
+}
+
+bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error)
+{
+    // Unbuffered, so that the one write either reaches the file whole or says how far it got.
+    // Through QSaveFile's buffer a write that fails at the final flush (a full disk) goes
+    // unnoticed in Qt 6.4, and commit() then puts the cut-off file in place of the old one.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = QStringLiteral("Не удаётся создать файл \"%1\": %2").arg(path, file.errorString());
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (file.write(bytes) != bytes.size()) {
         if (error)
             *error = writeFailureText(path, bytes.size(), file.errorString());
         file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = writeFailureText(path, bytes.size(), file.errorString());
         return false;
     }
     return true;

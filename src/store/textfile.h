@@ -21,4 +21,7 @@ bool writeTextLines(const QString &path, const QStringList &lines, QString *erro
 // other failure gives the system's reason.
 QString writeFailureText(const QString &path, qint64 size, const QString &reason);
 
+// Writes the bytes as they are, replacing the file atomically in the same way.
+bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error);
+
 } // namespace verdanta

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace verdanta {
 namespace {
@@ -26,6 +27,15 @@ void prepare(QFileDialog &dialog, const FileDialogOptions &options)
     dialog.setDefaultSuffix(options.defaultSuffix);
     if (!options.directory.isEmpty())
         dialog.setDirectory(options.directory);
+}
+
+// The one extension of a filter such as "CSV для R и таблиц (*.csv)"; empty for a filter of
+// several patterns.
+QString singleSuffixOf(const QString &filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.(\\w+)\\)$"));
+    const QRegularExpressionMatch m = pattern.match(filter);
+    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 } // namespace
@@ -71,6 +81,12 @@ QString QtDialogs::saveFileName(QWidget *parent, const FileDialogOptions &option
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
+    // A name typed without an extension takes the one of the chosen file type, so that the file
+    // is written in the form the user chose.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &options](const QString &filter) {
+        const QString suffix = singleSuffixOf(filter);
+        dialog.setDefaultSuffix(suffix.isEmpty() ? options.defaultSuffix : suffix);
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -2,6 +2,8 @@
 #include "analysis/analysissession.h"
 #include "analysis/ordinationpainter.h"
 #include "cli/analysiscommands.h"
+#include "../common/csvreader.h"
+#include "../common/filesizelimit.h"
 #include "store/commatext.h"
 #include "store/cp1251.h"
 #include "store/textfile.h"
@@ -13,6 +15,9 @@
 #include <QtTest>
 
 using namespace verdanta;
+using verdanta::testsupport::CsvTable;
+using verdanta::testsupport::FileSizeLimit;
+using verdanta::testsupport::readCsv;
 
 namespace {
 
@@ -70,8 +75,12 @@ private slots:
     void localeChangesTheNumberFormat();
     void badArguments_data();
     void badArguments();
+    void analysisTableAsCsv();
+    void speciesScalesOfOneDescription();
     void graphIsTheWindowsPicture();
-    void graphAsPng();
+    void graphInTheFormatOfItsName_data();
+    void graphInTheFormatOfItsName();
+    void graphFailedWriteKeepsTheOldFile();
 };
 
 void TestAnalysisCommands::analysePrintsAndExportsTheTable()
@@ -163,6 +172,13 @@ void TestAnalysisCommands::badArguments_data()
                                      << "richness";
     QTest::newRow("graph, bad legend") << true << base + QStringList{"--out", "g.bmp", "--legend", "38"} << 2
                                        << "--legend";
+    QTest::newRow("graph, bad scale") << true << base + QStringList{"--out", "g.png", "--scale", "5"} << 2
+                                      << "--scale";
+    QTest::newRow("species of no description") << false << base + QStringList{"--species", "3"} << 2
+                                               << QStringLiteral("строке 3");
+    QTest::newRow("species not a number") << false << base + QStringList{"--species", "первое"} << 2 << "--species";
+    QTest::newRow("csv, unknown decimal") << false << base + QStringList{"--csv", "--decimal", "dot"} << 2
+                                          << "point, comma";
 }
 
 void TestAnalysisCommands::badArguments()
@@ -176,15 +192,61 @@ void TestAnalysisCommands::badArguments()
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
 }
 
+void TestAnalysisCommands::analysisTableAsCsv()
+{
+    const Result r = run(cli::runAnalyseCommand, fixtureArgs() + QStringList{"--csv"});
+    QCOMPARE(r.code, 0);
+    const CsvTable t = readCsv(r.out);
+    QVERIFY(t.wellFormed);
+    QCOMPARE(t.header.mid(0, 7), QStringList({"row", "office_number", "keywords", "formation", "association",
+                                              "moisture_min", "moisture_max"}));
+    QCOMPARE(t.header.mid(13), QStringList({"alluviality_min", "alluviality_max", "moisture_mid", "richness_mid",
+                                            "variability_mid", "digression_mid", "alluviality_mid"}));
+    // One row per description (rows 1, 2 and 4 of the file), with decimal points; an empty
+    // estimate is missing.
+    QCOMPARE(t.rows.size(), 3);
+    QCOMPARE(t.cell("1", "keywords"), QStringLiteral("пойма, луг"));
+    QCOMPARE(t.cell("1", "moisture_min"), QStringLiteral("51.6666666666667"));
+    QCOMPARE(t.cell("1", "moisture_mid"), QStringLiteral("56.6666666666667"));
+    QCOMPARE(t.cell("2", "alluviality_mid"), QStringLiteral("4"));
+    QCOMPARE(t.cell("2", "variability_min"), QString());
+    QCOMPARE(t.cell("4", "office_number"), QStringLiteral("4"));
+    QCOMPARE(t.cell("4", "moisture_min"), QString());
+
+    // A spreadsheet's form of the same table.
+    const Result sheet =
+        run(cli::runAnalyseCommand, fixtureArgs() + QStringList{"--csv", "--sep", "semicolon", "--decimal", "comma"});
+    QVERIFY(sheet.out.startsWith(QChar(0xFEFF)));
+    QCOMPARE(readCsv(sheet.out.mid(1), u';').cell("1", "moisture_min"), QStringLiteral("51,6666666666667"));
+}
+
+void TestAnalysisCommands::speciesScalesOfOneDescription()
+{
+    const Result r = run(cli::runAnalyseCommand, fixtureArgs() + QStringList{"--species", "2"});
+    QCOMPARE(r.code, 0);
+    const CsvTable t = readCsv(r.out);
+    QVERIFY(t.wellFormed);
+    QCOMPARE(t.header.mid(0, 5), QStringList({"row", "slot", "species", "moisture_min", "moisture_max"}));
+    QCOMPARE(t.header.size(), 13);
+    // Description 2: Festuca ovina (8 %) and Carex acuta ("+"): the amplitudes the library gives
+    // each in its abundance class, which is why the description lands at moisture 45..55.
+    QCOMPARE(t.rows.size(), 2);
+    const int moisture = int(t.header.indexOf("moisture_min")), alluviality = int(t.header.indexOf("alluviality_min"));
+    QCOMPARE(t.rows[0].mid(0, 3), QStringList({"2", "1", "Festuca ovina"}));
+    QCOMPARE(t.rows[0].mid(moisture, 4), QStringList({"45", "55", "14", "16"}));
+    QCOMPARE(t.rows[1].mid(0, 3), QStringList({"2", "2", "Carex acuta"}));
+    QCOMPARE(t.rows[1].mid(moisture, 2), QStringList({"", ""}));
+    QCOMPARE(t.rows[1].mid(alluviality, 2), QStringList({"3", "5"}));
+}
+
 void TestAnalysisCommands::graphIsTheWindowsPicture()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("graph.jpeg");
+    const QString path = dir.filePath("graph.bmp");
     const Result r = run(cli::runGraphCommand, fixtureArgs() + QStringList{"--method", "median", "--out", path, "--x",
                                                                            "richness", "--y", "variability", "--view",
                                                                            "points", "--legend", "2"});
     QCOMPARE(r.code, 0);
-    QCOMPARE(fileBytes(path).left(2), QByteArray("BM"));
 
     // The window's way: open, calculate with "Медиана", draw with the same four list indexes.
     DescriptionTable gbo;
@@ -205,14 +267,57 @@ void TestAnalysisCommands::graphIsTheWindowsPicture()
     QVERIFY(written.convertToFormat(QImage::Format_RGB32) != otherChoices);
 }
 
-void TestAnalysisCommands::graphAsPng()
+void TestAnalysisCommands::graphInTheFormatOfItsName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("more");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("jpeg") << "graph.jpeg" << QStringList{} << QByteArray("\xff\xd8\xff") << QSize(681, 361);
+    QTest::newRow("png in capitals") << "graph.PNG" << QStringList{"--legend", "none"} << QByteArray("\x89PNG")
+                                     << QSize(681, 361);
+    QTest::newRow("png, twice for print") << "graph.png" << QStringList{"--scale", "2"} << QByteArray("\x89PNG")
+                                          << QSize(1362, 722);
+    QTest::newRow("svg") << "graph.svg" << QStringList{} << QByteArray("<?xml") << QSize();
+    QTest::newRow("no writer for gif: bitmap") << "graph.gif" << QStringList{} << QByteArray("BM") << QSize(681, 361);
+}
+
+void TestAnalysisCommands::graphInTheFormatOfItsName()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, more);
+    QFETCH(QByteArray, magic);
+    QFETCH(QSize, size);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    const Result r = run(cli::runGraphCommand, fixtureArgs() + QStringList{"--out", path} + more);
+    QCOMPARE(r.code, 0);
+    const QByteArray bytes = fileBytes(path);
+    QVERIFY2(bytes.startsWith(magic), bytes.left(8).toHex().constData());
+    if (size.isValid())
+        QCOMPARE(QImage::fromData(bytes).size(), size);
+    else
+        QVERIFY(bytes.trimmed().endsWith("</svg>"));
+}
+
+void TestAnalysisCommands::graphFailedWriteKeepsTheOldFile()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("graph.PNG");
-    const Result r = run(cli::runGraphCommand, fixtureArgs() + QStringList{"--out", path, "--legend", "none"});
-    QCOMPARE(r.code, 0);
-    QCOMPARE(fileBytes(path).left(4), QByteArray("\x89PNG"));
-    QCOMPARE(QImage(path).size(), QSize(681, 361));
+    const QString path = dir.filePath("graph.png");
+    const QByteArray old("the graph of yesterday");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+    }
+    Result r;
+    {
+        // A full disk: PNG's handler ignores the failed write, the command must not.
+        FileSizeLimit limit(512);
+        r = run(cli::runGraphCommand, fixtureArgs() + QStringList{"--out", path});
+    }
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(path), qPrintable(r.err));
+    QCOMPARE(fileBytes(path), old);
 }
 
 QTEST_MAIN(TestAnalysisCommands)

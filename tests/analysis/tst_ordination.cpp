@@ -1,7 +1,11 @@
 // The ordination graph, checked on the pixels of the drawn image.
 #include "analysis/analysistable.h"
+#include "analysis/graphfile.h"
 #include "analysis/ordinationpainter.h"
+#include "../common/filesizelimit.h"
 #include "testdata.h"
+
+#include <QXmlStreamReader>
 
 #include <QFile>
 #include <QImage>
@@ -10,6 +14,7 @@
 
 using namespace verdanta;
 using namespace verdanta::testdata;
+using verdanta::testsupport::FileSizeLimit;
 
 namespace {
 
@@ -93,7 +98,16 @@ private slots:
     void legendChoices();
     void rowsWithoutDescriptionAreSkipped();
     void cellThatIsNoNumberStops();
-    void savedAsBitmapWhateverTheName();
+    void pictureFormatFollowsTheName_data();
+    void pictureFormatFollowsTheName();
+    void svgHoldsTheRectangleAndPoint();
+    void twiceTheScaleIsTheSamePictureLarger();
+    void failedWriteKeepsTheOldPicture_data();
+    void failedWriteKeepsTheOldPicture();
+
+private:
+    // The worked example without labels, read into `plot` and drawn at `scale`.
+    static QImage workedExample(int scale, OrdinationPlot *plot);
 };
 
 void TestOrdination::workedExampleRectangleAndPoint()
@@ -309,21 +323,158 @@ void TestOrdination::cellThatIsNoNumberStops()
     QCOMPARE(image.pixel(286, 285), Green);
 }
 
-void TestOrdination::savedAsBitmapWhateverTheName()
+QImage TestOrdination::workedExample(int scale, OrdinationPlot *plot)
 {
     Graph g;
     g.describe(1, Example);
-    const QImage image = g.draw(OrdinationChoices{});
+    QString error;
+    OrdinationPainter(g.analysis, g.gbo).plot(noLabels(), plot, &error);
+    return OrdinationPainter::image(*plot, scale).convertToFormat(QImage::Format_RGB32);
+}
+
+void TestOrdination::pictureFormatFollowsTheName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::addColumn<bool>("lossless");
+    QTest::newRow("png") << "граф.png" << QByteArray("\x89PNG\r\n\x1a\n") << true;
+    QTest::newRow("PNG in capitals") << "граф.PNG" << QByteArray("\x89PNG") << true;
+    QTest::newRow("jpeg") << "граф.jpeg" << QByteArray("\xff\xd8\xff") << false;
+    QTest::newRow("jpg") << "граф.jpg" << QByteArray("\xff\xd8\xff") << false;
+    QTest::newRow("bmp") << "граф.bmp" << QByteArray("BM") << true;
+    QTest::newRow("svg") << "граф.svg" << QByteArray("<?xml") << false;
+    // Names that say no format Qt can write get a Windows bitmap, as every graph used to.
+    QTest::newRow("gif") << "граф.gif" << QByteArray("BM") << true;
+    QTest::newRow("unknown extension") << "граф.рисунок" << QByteArray("BM") << true;
+    QTest::newRow("no extension") << "граф" << QByteArray("BM") << true;
+}
+
+void TestOrdination::pictureFormatFollowsTheName()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, magic);
+    QFETCH(bool, lossless);
+    OrdinationPlot plot;
+    const QImage drawn = workedExample(1, &plot);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("граф.jpeg"));
-    QVERIFY(OrdinationPainter::saveBmp(image, path));
+    const QString path = dir.filePath(name);
+    QString error;
+    QVERIFY2(graphfile::write(path, plot, 1, &error), qPrintable(error));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.read(2), QByteArray("BM"));
-    file.close();
-    QImage back(path, "BMP");
+    const QByteArray bytes = file.readAll();
+    QVERIFY2(bytes.startsWith(magic), bytes.left(8).toHex().constData());
+    if (magic == "<?xml") {
+        QVERIFY(bytes.contains("viewBox=\"0 0 681 361\""));
+        return;
+    }
+    const QImage back = QImage::fromData(bytes);
     QCOMPARE(back.size(), QSize(681, 361));
-    QCOMPARE(back.convertToFormat(QImage::Format_RGB32), image);
+    if (lossless)
+        QCOMPARE(back.convertToFormat(QImage::Format_RGB32), drawn);
+}
+
+void TestOrdination::svgHoldsTheRectangleAndPoint()
+{
+    OrdinationPlot plot;
+    workedExample(1, &plot);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("граф.svg"));
+    QString error;
+    QVERIFY2(graphfile::write(path, plot, 1, &error), qPrintable(error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+
+    // The lines drawn in the interval colour of description 1 and the circles filled red.
+    QStringList greenLines;
+    QList<QPointF> redCentres;
+    QXmlStreamReader xml(&file);
+    QStringList strokes{QString()}, fills{QString()};
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const QXmlStreamAttributes a = xml.attributes();
+            strokes << (a.hasAttribute("stroke") ? a.value("stroke").toString() : strokes.last());
+            fills << (a.hasAttribute("fill") ? a.value("fill").toString() : fills.last());
+            if (xml.name() == QLatin1String("polyline") && strokes.last() == QLatin1String("#008000"))
+                greenLines << a.value("points").toString().simplified();
+            if ((xml.name() == QLatin1String("circle") || xml.name() == QLatin1String("ellipse"))
+                && fills.last() == QLatin1String("#ff0000"))
+                redCentres << QPointF(a.value("cx").toDouble(), a.value("cy").toDouble());
+        } else if (xml.isEndElement()) {
+            strokes.removeLast();
+            fills.removeLast();
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    // The rectangle from x 286 to 361 and y 291 to 279, each side up to its last pixel, as on
+    // the screen.
+    greenLines.sort();
+    QCOMPARE(greenLines, QStringList({"286,279 360,279", "286,291 286,280", "286,291 360,291", "361,291 361,280"}));
+    // The point in the box (318, 282)-(323, 287).
+    QCOMPARE(redCentres.size(), 1);
+    QVERIFY(qAbs(redCentres[0].x() - 320.5) <= 0.5 && qAbs(redCentres[0].y() - 284.5) <= 0.5);
+}
+
+void TestOrdination::twiceTheScaleIsTheSamePictureLarger()
+{
+    OrdinationPlot plot;
+    const QImage once = workedExample(1, &plot);
+    const QImage twice = workedExample(2, &plot);
+    QCOMPARE(twice.size(), QSize(1362, 722));
+    // The interval lines: every green pixel of the plot area becomes a green 2 x 2 block, and
+    // nothing else is green there (the green caption lies below y = 330).
+    int green = 0;
+    for (int y = 0; y < 330; ++y) {
+        for (int x = 0; x < 681; ++x) {
+            const bool isGreen = once.pixel(x, y) == Green;
+            green += isGreen ? 1 : 0;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                    QCOMPARE(twice.pixel(2 * x + dx, 2 * y + dy) == Green, isGreen);
+        }
+    }
+    QVERIFY(green > 100);
+    // The point: twice the box at twice the place.
+    const QRect point = boxOf(once, Red, QRect(300, 270, 40, 30));
+    QCOMPARE(boxOf(twice, Red, QRect(600, 540, 80, 60)), QRect(point.topLeft() * 2, point.size() * 2));
+}
+
+void TestOrdination::failedWriteKeepsTheOldPicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("png") << "граф.png";
+    QTest::newRow("jpeg") << "граф.jpeg";
+    QTest::newRow("bmp") << "граф.bmp";
+    QTest::newRow("svg") << "граф.svg";
+}
+
+void TestOrdination::failedWriteKeepsTheOldPicture()
+{
+    QFETCH(QString, name);
+    OrdinationPlot plot;
+    workedExample(1, &plot);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    const QByteArray old("the picture saved before, kept byte for byte");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+    }
+
+    // A full disk, as a file size limit: every write past 256 bytes fails.
+    QString error;
+    bool written = true;
+    {
+        FileSizeLimit limit(256);
+        written = graphfile::write(path, plot, 1, &error);
+    }
+    QVERIFY(!written);
+    QVERIFY2(error.contains(path), qPrintable(error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 QTEST_MAIN(TestOrdination)

@@ -9,6 +9,8 @@
 #include "store/descriptiontable.h"
 #include "store/textfile.h"
 #include "ui/scripteddialogs.h"
+#include "../common/csvreader.h"
+#include "../common/filesizelimit.h"
 
 #include <QFile>
 #include <QLabel>
@@ -122,8 +124,12 @@ private slots:
     void legendFieldNamesFromCurrentDescription();
     void rowSelectionFillsSpeciesTable();
     void exportThroughTheDialog();
+    void exportForRAndSpreadsheets();
     void exportFailureIsReported();
-    void graphSavedAsBitmap();
+    void graphSavedInTheFormatOfItsName_data();
+    void graphSavedInTheFormatOfItsName();
+    void graphSavedAsShownAfterTheTablesChanged();
+    void failedGraphSaveKeepsTheOldFile();
     void separatorLinesOnPointerMovement();
 };
 
@@ -366,13 +372,36 @@ void TestScalesPage::exportThroughTheDialog()
     f.press("SpeedButtonSaveRAMTAB");
     const ScriptedDialogs::Shown &d = f.host.scripted.shown.last();
     QCOMPARE(d.title, QStringLiteral("Мирвела // Verdanta 1.0"));
-    QCOMPARE(d.fileOptions.filters, QStringList{QStringLiteral("Текстовый файл (*.txt)")});
+    QCOMPARE(d.fileOptions.filters,
+             QStringList({QStringLiteral("Текстовый файл (*.txt)"), QStringLiteral("CSV для R и таблиц (*.csv)")}));
     QCOMPARE(d.fileOptions.defaultSuffix, QStringLiteral("txt"));
     QVERIFY(d.fileOptions.confirmOverwrite);
     QFile written(path), golden(QStringLiteral(ANALYSIS_DATA_DIR "/export-mean.txt"));
     QVERIFY(written.open(QIODevice::ReadOnly) && golden.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), golden.readAll());
     QCOMPARE(f.host.scripted.count("message"), 0);
+}
+
+void TestScalesPage::exportForRAndSpreadsheets()
+{
+    Fixture f;
+    f.press("SpeedButton6");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("анализ.CSV"));
+    f.host.scripted.saveNames.enqueue(path);
+    f.press("SpeedButtonSaveRAMTAB");
+    QCOMPARE(f.host.scripted.count("message"), 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // The tidy table of verdanta-cli analyse --csv: UTF-8, one header row, decimal points.
+    const testsupport::CsvTable t = testsupport::readCsv(QString::fromUtf8(file.readAll()));
+    QVERIFY(t.wellFormed);
+    QCOMPARE(t.header.size(), 20);
+    QCOMPARE(t.header.value(5), QStringLiteral("moisture_min"));
+    QCOMPARE(t.rows.size(), 3);
+    QCOMPARE(t.cell("1", "formation"), QStringLiteral("Луг"));
+    QCOMPARE(t.cell("1", "moisture_max"), QStringLiteral("61.6666666666667"));
+    QCOMPARE(t.cell("2", "richness_mid"), QStringLiteral("15"));
 }
 
 void TestScalesPage::exportFailureIsReported()
@@ -386,27 +415,83 @@ void TestScalesPage::exportFailureIsReported()
     QCOMPARE(f.host.scripted.beeps, 1);
 }
 
-void TestScalesPage::graphSavedAsBitmap()
+void TestScalesPage::graphSavedInTheFormatOfItsName_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::addColumn<bool>("lossless");
+    QTest::newRow("jpeg, the dialog's default") << "graph.jpeg" << QByteArray("\xff\xd8\xff") << false;
+    QTest::newRow("png") << "graph.png" << QByteArray("\x89PNG") << true;
+    QTest::newRow("bmp") << "graph.bmp" << QByteArray("BM") << true;
+    QTest::newRow("svg") << "graph.svg" << QByteArray("<?xml") << false;
+}
+
+void TestScalesPage::graphSavedInTheFormatOfItsName()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, magic);
+    QFETCH(bool, lossless);
     Fixture f;
     f.press("SpeedButton6");
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("graph.jpeg"));
+    const QString path = dir.filePath(name);
     f.host.scripted.saveNames.enqueue(path);
     f.press("SpeedButton5");
     const ScriptedDialogs::Shown &d = f.host.scripted.shown.last();
     QCOMPARE(d.fileOptions.defaultSuffix, QStringLiteral("jpeg"));
     QVERIFY(d.fileOptions.confirmOverwrite);
-    QVERIFY(d.fileOptions.filters.join(u' ').contains(QStringLiteral("*.bmp")));
+    for (const char *pattern : {"*.bmp", "*.png", "*.jpeg", "*.svg"})
+        QVERIFY2(d.fileOptions.filters.join(u' ').contains(QLatin1String(pattern)), pattern);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.read(2), QByteArray("BM"));
-    QCOMPARE(QImage(path, "BMP").convertToFormat(QImage::Format_RGB32), f.page.graph());
+    const QByteArray bytes = file.readAll();
+    QVERIFY2(bytes.startsWith(magic), bytes.left(8).toHex().constData());
+    if (magic == "<?xml")
+        return;
+    const QImage back = QImage::fromData(bytes);
+    QCOMPARE(back.size(), f.page.graph().size());
+    if (lossless)
+        QCOMPARE(back.convertToFormat(QImage::Format_RGB32), f.page.graph());
+}
 
-    // A failure is ignored without a message.
-    f.host.scripted.saveNames.enqueue(QStringLiteral("/nonexistent/folder/g.bmp"));
+void TestScalesPage::graphSavedAsShownAfterTheTablesChanged()
+{
+    Fixture f;
+    f.press("SpeedButton6");
+    const QImage shown = f.page.graph();
+    // The tables change after the drawing (an edit of a description, a refresh); the graph on
+    // the screen stays as drawn, and so does the saved one.
+    f.host.gbo.setCell(record::FormationColumn, 1, QStringLiteral("Другая формация"));
+    f.page.session().analysisTable().setCell(4, 2, QStringLiteral("90"));
+    QVERIFY(f.expectedGraph(f.page.choices()) != shown);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("graph.png"));
+    f.host.scripted.saveNames.enqueue(path);
     f.press("SpeedButton5");
+    QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), shown);
+}
+
+void TestScalesPage::failedGraphSaveKeepsTheOldFile()
+{
+    Fixture f;
+    f.press("SpeedButton6");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("graph.png"));
+    const QByteArray old("the graph saved before");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+    }
+    f.host.scripted.saveNames.enqueue(path);
+    {
+        testsupport::FileSizeLimit limit(512);
+        f.press("SpeedButton5");
+    }
+    // Ignored without a message, as saving the graph always was, but the old file is whole.
     QCOMPARE(f.host.scripted.count("message"), 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
 }
 
 void TestScalesPage::separatorLinesOnPointerMovement()

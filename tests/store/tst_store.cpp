@@ -1,4 +1,5 @@
 #include "store/commatext.h"
+#include "store/csvformat.h"
 #include "store/cp1251.h"
 #include "store/datafiles.h"
 #include "store/descriptionrecord.h"
@@ -7,6 +8,7 @@
 #include "store/numbertext.h"
 #include "store/stringtable.h"
 #include "store/textfile.h"
+#include "../common/filesizelimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +17,6 @@
 #include <QtTest>
 
 #include <clocale>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace verdanta;
 
@@ -59,6 +59,7 @@ private slots:
     void splitLines_data();
     void splitLines();
     void writeTextLines_endsEveryLineWithCrLf();
+    void writeTextLines_failedWriteKeepsOldFile_data();
     void writeTextLines_failedWriteKeepsOldFile();
     void writeTextLines_fullDiskIsNamed();
     void readTextLines_missingFileNamesIt();
@@ -81,6 +82,13 @@ private slots:
     void numberTextIgnoresTheCLibraryLocale();
     void parseInteger_data();
     void parseInteger();
+
+    // CSV for R and spreadsheets
+    void csv_fields_data();
+    void csv_fields();
+    void csv_numbers_data();
+    void csv_numbers();
+    void csv_document();
 
     // description record and table
     void record_columns_data();
@@ -166,8 +174,18 @@ void TestStore::writeTextLines_endsEveryLineWithCrLf()
     QCOMPARE(fileBytes(path), QByteArray("\xD8\xEA\xE0\xEB\xE0\r\n\r\nx\r\n"));
 }
 
+void TestStore::writeTextLines_failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<int>("lineCount");
+    QTest::newRow("more than the write buffer") << 2000;
+    // Held in the file's buffer until the final flush, where the failure used to go unnoticed
+    // and the cut-off file replaced the old one.
+    QTest::newRow("less than the write buffer") << 50;
+}
+
 void TestStore::writeTextLines_failedWriteKeepsOldFile()
 {
+    QFETCH(int, lineCount);
     QTemporaryDir dir;
     const QString path = dir.filePath("keep.gbo");
     QString error;
@@ -175,20 +193,17 @@ void TestStore::writeTextLines_failedWriteKeepsOldFile()
     const QByteArray before = fileBytes(path);
 
     // A file-size limit makes the write fail half-way, as a full disk would, even for root.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const QStringList big(2000, QString(100, u'ж'));
-    const bool written = writeTextLines(path, big, &error);
-    setrlimit(RLIMIT_FSIZE, &old);
+    const QStringList lines(lineCount, QString(100, u'ж'));
+    bool written = true;
+    {
+        testsupport::FileSizeLimit limit(4096);
+        written = writeTextLines(path, lines, &error);
+    }
 
     QVERIFY(!written);
     QVERIFY2(error.contains(path), qPrintable(error));
     QCOMPARE(fileBytes(path), before);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.gbo"});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.gbo"});
 
     QVERIFY(!writeTextLines(dir.filePath("no/such/dir/x.gbo"), {QStringLiteral("x")}, &error));
     QVERIFY(error.contains(QStringLiteral("no/such/dir/x.gbo")));
@@ -430,6 +445,73 @@ void TestStore::parseInteger()
     QCOMPARE(verdanta::parseInteger(text, &v), ok);
     if (ok)
         QCOMPARE(v, value);
+}
+
+void TestStore::csv_fields_data()
+{
+    QTest::addColumn<int>("separator");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    const int comma = int(CsvFormat::Separator::Comma), tab = int(CsvFormat::Separator::Tab),
+              semicolon = int(CsvFormat::Separator::Semicolon);
+    QTest::newRow("plain") << comma << "Carex acuta" << "Carex acuta";
+    QTest::newRow("empty") << comma << "" << "";
+    QTest::newRow("comma") << comma << "пойма, луг" << "\"пойма, луг\"";
+    QTest::newRow("quote") << comma << "Carex \"acuta\"" << "\"Carex \"\"acuta\"\"\"";
+    QTest::newRow("line break") << comma << "a\r\nb" << "\"a\r\nb\"";
+    QTest::newRow("comma under tab") << tab << "a,b" << "a,b";
+    QTest::newRow("tab under tab") << tab << "a\tb" << "\"a\tb\"";
+    QTest::newRow("semicolon") << semicolon << "a;b" << "\"a;b\"";
+    QTest::newRow("comma under semicolon") << semicolon << "0,5" << "0,5";
+}
+
+void TestStore::csv_fields()
+{
+    QFETCH(int, separator);
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    CsvFormat format;
+    format.separator = CsvFormat::Separator(separator);
+    QCOMPARE(format.field(text), field);
+}
+
+void TestStore::csv_numbers_data()
+{
+    QTest::addColumn<bool>("decimalComma");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("half") << false << QVariant(0.5) << "0.5";
+    QTest::newRow("half, decimal comma, quoted for the comma") << true << QVariant(0.5) << "\"0,5\"";
+    QTest::newRow("whole") << false << QVariant(100.0) << "100";
+    QTest::newRow("15 digits stay 15") << false << QVariant(51.6666666666667) << "51.6666666666667";
+    QTest::newRow("single precision") << false << QVariant(0.1f) << "0.1";
+    QTest::newRow("negative zero") << false << QVariant(-0.0) << "0";
+    QTest::newRow("small") << true << QVariant(1.5e-5) << "\"1,5e-05\"";
+    QTest::newRow("integer") << true << QVariant(1001) << "1001";
+    QTest::newRow("missing") << false << QVariant() << "";
+}
+
+void TestStore::csv_numbers()
+{
+    QFETCH(bool, decimalComma);
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    CsvFormat format;
+    format.decimal = decimalComma ? CsvFormat::Decimal::Comma : CsvFormat::Decimal::Point;
+    QCOMPARE(format.cell(value), text);
+}
+
+void TestStore::csv_document()
+{
+    TidyTable table;
+    table.header = {QStringLiteral("row"), QStringLiteral("Вид")};
+    table.rows = {{1, 2.5}, {2, QVariant()}};
+    CsvFormat format;
+    format.separator = CsvFormat::Separator::Semicolon;
+    format.decimal = CsvFormat::Decimal::Comma;
+    QCOMPARE(format.document(table), QStringLiteral("row;Вид\n1;2,5\n2;\n"));
+    format.byteOrderMark = true;
+    QCOMPARE(format.document(table).toUtf8().left(3), QByteArray("\xEF\xBB\xBF"));
 }
 
 void TestStore::record_columns_data()

@@ -1,0 +1,94 @@
+#include "cli/exportcommands.h"
+
+#include "cli/commandoptions.h"
+#include "store/csvformat.h"
+#include "store/descriptiontable.h"
+#include "store/numbertext.h"
+#include "store/tidydescriptions.h"
+
+namespace verdanta::cli {
+namespace {
+
+// A number of the cover rule: with a decimal point as on any command line, or in the files'
+// number format.
+bool coverRuleNumber(const CommandOptions &o, const QString &option, const QLocale &locale, double *value,
+                     QTextStream &err)
+{
+    if (!o.has(option))
+        return true;
+    const QString text = o.value(option);
+    if (parseNumber(text, value, QLocale::c()) || parseNumber(text, value, locale))
+        return true;
+    err << "verdanta-cli: export: --" << option << ": \"" << text << "\" не является числом" << Qt::endl;
+    return false;
+}
+
+} // namespace
+
+QString exportCommandsUsage()
+{
+    return QStringLiteral(
+        "  export FILE.gbo --table sites|species|matrix [--out ФАЙЛ]\n"
+        "          [--sep comma|tab|semicolon] [--decimal point|comma] [--bom yes|no]\n"
+        "          [--plus ЧИСЛО] [--solitary ЧИСЛО] [--locale ИМЯ]\n"
+        "                           описания таблицей для R и электронных таблиц: UTF-8, одна\n"
+        "                           строка заголовка, CSV по RFC 4180, строки через LF; в --out\n"
+        "                           или на экран. По умолчанию запятая и десятичная точка (как\n"
+        "                           ждёт read.csv); --sep semicolon --decimal comma открывается\n"
+        "                           двойным щелчком в таблицах с русской локалью (с десятичной\n"
+        "                           запятой пишется метка порядка байтов, если не --bom no).\n"
+        "                           Первый столбец row - номер строки описания в файле.\n"
+        "                           sites: по строке на описание - поля описания под их\n"
+        "                           названиями, доп. поля под названиями из описаний, фото 1-4,\n"
+        "                           примечание;\n"
+        "                           species: длинная форма - row, grid (species - список видов,\n"
+        "                           tree1-tree3 - ярусы древостоя, shrub - подлесок), slot (с 1),\n"
+        "                           species, cover, height, layer, phase и семь значений строки\n"
+        "                           яруса (height_m ... vitality);\n"
+        "                           matrix: описания x виды (столбцы по алфавиту), покрытие\n"
+        "                           числом, 0 - вида нет; \"+\" = --plus, \"Ед.\" = --solitary (по\n"
+        "                           умолчанию 0.1); пустое или нечисловое покрытие - пропуск\n"
+        "                           (NA), покрытие без вида не входит, повторный вид\n"
+        "                           складывается: каждый случай - строка в stderr\n");
+}
+
+int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    CommandOptions o;
+    if (!parseCommandOptions(args,
+                             {QStringLiteral("table"), QStringLiteral("out"), QStringLiteral("sep"),
+                              QStringLiteral("decimal"), QStringLiteral("bom"), QStringLiteral("plus"),
+                              QStringLiteral("solitary"), QStringLiteral("locale")},
+                             {}, "export", &o, err))
+        return 2;
+    if (o.file.isEmpty() || !o.has(QStringLiteral("table"))) {
+        err << "verdanta-cli: export: нужны файл описаний и --table (см. verdanta-cli --help)" << Qt::endl;
+        return 2;
+    }
+    int table = 0;
+    CsvFormat format;
+    if (!choiceOption(o, QStringLiteral("table"),
+                      {QStringLiteral("sites"), QStringLiteral("species"), QStringLiteral("matrix")}, 0, &table, err)
+        || !csvFormatOptions(o, &format, err))
+        return 2;
+    const QLocale locale = localeOption(o);
+    TidyDescriptions::CoverRule rule;
+    if (!coverRuleNumber(o, QStringLiteral("plus"), locale, &rule.plus, err)
+        || !coverRuleNumber(o, QStringLiteral("solitary"), locale, &rule.solitary, err))
+        return 2;
+
+    QStringList lines;
+    if (!readFileLines(o.file, &lines, err))
+        return 1;
+    DescriptionTable gbo;
+    gbo.fillFromLines(lines);
+    const TidyDescriptions tidy(gbo, locale);
+    QStringList reports;
+    const TidyTable result = table == 0 ? tidy.sites() : table == 1 ? tidy.species() : tidy.matrix(rule, &reports);
+    for (const QString &report : reports)
+        err << "verdanta-cli: export: " << report << '\n';
+    err.flush();
+    return writeOutput(o.value(QStringLiteral("out")), format.document(result), out, err) ? 0 : 1;
+}
+
+} // namespace verdanta::cli

@@ -1,0 +1,101 @@
+#include "store/csvformat.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace verdanta {
+namespace {
+
+template<typename T>
+QString shortest(T value, QChar decimal)
+{
+    if (!std::isfinite(value))
+        return QString();
+    if (value == 0)
+        value = 0; // no "-0"
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    QString text = QString::fromLatin1(buf, int(result.ptr - buf));
+    if (decimal != u'.')
+        text.replace(u'.', decimal);
+    return text;
+}
+
+} // namespace
+
+QChar CsvFormat::separatorChar() const
+{
+    switch (separator) {
+    case Separator::Tab: return u'\t';
+    case Separator::Semicolon: return u';';
+    case Separator::Comma: break;
+    }
+    return u',';
+}
+
+QString CsvFormat::field(const QString &text) const
+{
+    const QChar sep = separatorChar();
+    bool quote = false;
+    for (QChar c : text) {
+        if (c == sep || c == u'"' || c == u'\n' || c == u'\r') {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote)
+        return text;
+    QString out = text;
+    out.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + out + u'"';
+}
+
+QString CsvFormat::number(double value) const
+{
+    return field(shortest(value, decimal == Decimal::Comma ? u',' : u'.'));
+}
+
+QString CsvFormat::number(float value) const
+{
+    return field(shortest(value, decimal == Decimal::Comma ? u',' : u'.'));
+}
+
+QString CsvFormat::cell(const QVariant &value) const
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType: return QString();
+    case QMetaType::Int: return QString::number(value.toInt());
+    case QMetaType::Double: return number(value.toDouble());
+    case QMetaType::Float: return number(value.toFloat());
+    default: return field(value.toString());
+    }
+}
+
+QString CsvFormat::line(const QVariantList &cells) const
+{
+    QString out;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i)
+            out += separatorChar();
+        out += cell(cells[i]);
+    }
+    return out;
+}
+
+QString CsvFormat::line(const QStringList &texts) const
+{
+    return line(QVariantList(texts.cbegin(), texts.cend()));
+}
+
+QString CsvFormat::document(const TidyTable &table) const
+{
+    QString out;
+    if (byteOrderMark)
+        out += QChar(0xFEFF);
+    out += line(table.header) + u'\n';
+    for (const QVariantList &row : table.rows)
+        out += line(row) + u'\n';
+    return out;
+}
+
+} // namespace verdanta

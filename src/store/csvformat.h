@@ -1,0 +1,38 @@
+#pragma once
+
+#include "store/tidytable.h"
+
+#include <QString>
+
+namespace verdanta {
+
+// Comma-separated values as RFC 4180 has them, for R and spreadsheets: UTF-8, LF line ends, a
+// field quoted when it holds the separator, a double quote or a line break (inner quotes
+// doubled). Numbers are written in their shortest exact form with the chosen decimal mark,
+// never through the user's locale. The defaults are what R's read.csv expects; a semicolon, a
+// decimal comma and a byte order mark are what a spreadsheet in a Russian locale opens with a
+// double click.
+class CsvFormat
+{
+public:
+    enum class Separator { Comma, Tab, Semicolon };
+    enum class Decimal { Point, Comma };
+
+    Separator separator = Separator::Comma;
+    Decimal decimal = Decimal::Point;
+    bool byteOrderMark = false;
+
+    QChar separatorChar() const;
+    QString field(const QString &text) const;
+    QString number(double value) const;
+    // A single-precision value in the shortest form that reads back to it ("0.1", not
+    // "0.100000001490116").
+    QString number(float value) const;
+    QString cell(const QVariant &value) const;
+    QString line(const QVariantList &cells) const;
+    QString line(const QStringList &texts) const;
+    // The header and every row, each ended by LF; the byte order mark first when asked for.
+    QString document(const TidyTable &table) const;
+};
+
+} // namespace verdanta

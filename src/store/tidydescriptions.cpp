@@ -1,0 +1,262 @@
+#include "store/tidydescriptions.h"
+
+#include "store/descriptionrecord.h"
+#include "store/descriptiontable.h"
+#include "store/numbertext.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace verdanta {
+namespace {
+
+const QString RowColumn = QStringLiteral("row");
+
+// Site fields that hold measurements: written as numbers when they are numbers, so that R reads
+// them as such. The other fields stay texts ("№ камеральный" "007" keeps its zeros).
+bool isMeasuredSiteColumn(int column)
+{
+    switch (column) {
+    case 13: // "Широта"
+    case 14: // "Долгота"
+    case 15: // "Высота"
+    case 17: // "Площадь описания, кв.м"
+    case 20: // "Уклон"
+    case 25: // "Глубина ГВ, см"
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Grid
+{
+    record::LayerGrid grid;
+    const char *name;
+};
+
+constexpr Grid Grids[] = {{record::LayerGrid::Tree1, "tree1"},
+                          {record::LayerGrid::Tree2, "tree2"},
+                          {record::LayerGrid::Tree3, "tree3"},
+                          {record::LayerGrid::Shrub, "shrub"}};
+
+bool anyFilled(const DescriptionTable &gbo, int row, int firstColumn, int count)
+{
+    for (int c = firstColumn; c < firstColumn + count; ++c)
+        if (!gbo.cell(c, row).trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+} // namespace
+
+TidyDescriptions::TidyDescriptions(const DescriptionTable &gbo, const QLocale &locale) : m_gbo(gbo), m_locale(locale)
+{
+}
+
+QVariant TidyDescriptions::text(int column, int row) const
+{
+    const QString t = m_gbo.cell(column, row).trimmed();
+    return t.isEmpty() ? QVariant() : QVariant(t);
+}
+
+QVariant TidyDescriptions::value(int column, int row) const
+{
+    const QVariant t = text(column, row);
+    double v = 0;
+    if (t.isValid() && parseNumber(t.toString(), &v, m_locale))
+        return v;
+    return t;
+}
+
+TidyTable TidyDescriptions::sites() const
+{
+    TidyTable table;
+    QStringList fixed = QStringList{RowColumn} + record::siteFieldNames();
+    QStringList tail;
+    for (int n = 1; n <= record::PhotoCount; ++n)
+        tail << QStringLiteral("Фото %1").arg(n);
+    tail << QStringLiteral("Примечание");
+    const QSet<QString> fixedNames(fixed.cbegin(), fixed.cend());
+    const QSet<QString> tailNames(tail.cbegin(), tail.cend());
+
+    // The extra fields go under the names the descriptions give them, one column per name in the
+    // order the names first appear. An extra field without a name goes under "Доп. поле k"; a
+    // name given twice in one description gets "(2)", "(3)" for its later fields.
+    QStringList extraHeaders;
+    QHash<QString, int> extraIndex;
+    QList<QHash<int, QVariant>> extraValues;
+    const QList<int> rows = m_gbo.descriptionRows();
+    for (int d : rows) {
+        QHash<int, QVariant> values;
+        for (int k = 1; k <= record::ExtraFieldCount; ++k) {
+            const QVariant value = text(record::extraValueColumn(k), d);
+            QString name = m_gbo.cell(record::extraNameColumn(k), d).trimmed();
+            if (name.isEmpty() && !value.isValid())
+                continue;
+            if (name.isEmpty())
+                name = QStringLiteral("Доп. поле %1").arg(k);
+            if (fixedNames.contains(name) || tailNames.contains(name))
+                name += QStringLiteral(" (доп.)");
+            QString header = name;
+            int index = extraIndex.value(header, -1);
+            for (int i = 2; index >= 0 && values.contains(index); ++i) {
+                header = QStringLiteral("%1 (%2)").arg(name).arg(i);
+                index = extraIndex.value(header, -1);
+            }
+            if (index < 0) {
+                index = int(extraHeaders.size());
+                extraHeaders << header;
+                extraIndex.insert(header, index);
+            }
+            values.insert(index, value);
+        }
+        extraValues << values;
+    }
+
+    table.header = fixed + extraHeaders + tail;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const int d = rows[i];
+        QVariantList row{d};
+        for (int c = record::FirstSiteColumn; c <= record::LastSiteColumn; ++c) {
+            if (c == record::DateColumn) {
+                // Day, month and year as the entry panel joins them, without the padding of the
+                // month items and the tab after the year.
+                const QString date = m_gbo.cell(c, d).simplified();
+                row << (date.isEmpty() ? QVariant() : QVariant(date));
+            } else {
+                row << (isMeasuredSiteColumn(c) ? value(c, d) : text(c, d));
+            }
+        }
+        for (qsizetype e = 0; e < extraHeaders.size(); ++e)
+            row << extraValues[i].value(int(e));
+        // The prompt of an empty photo place and the note's placeholder are no data.
+        for (int n = 1; n <= record::PhotoCount; ++n) {
+            const QVariant photo = text(record::photoColumn(n), d);
+            row << (photo.toString() == record::NoPhotoPrompt ? QVariant() : photo);
+        }
+        const QVariant note = text(record::NoteColumn, d);
+        row << (note.toString() == record::EmptyNote ? QVariant() : note);
+        table.rows << row;
+    }
+    return table;
+}
+
+TidyTable TidyDescriptions::species() const
+{
+    TidyTable table;
+    // The seven values of a layer-grid row, named after the captions of the grids' columns.
+    table.header = {RowColumn,
+                    QStringLiteral("grid"),
+                    QStringLiteral("slot"),
+                    QStringLiteral("species"),
+                    QStringLiteral("cover"),
+                    QStringLiteral("height"),
+                    QStringLiteral("layer"),
+                    QStringLiteral("phase"),
+                    QStringLiteral("height_m"),
+                    QStringLiteral("diameter_cm"),
+                    QStringLiteral("age_years"),
+                    QStringLiteral("closure"),
+                    QStringLiteral("stems"),
+                    QStringLiteral("site_class"),
+                    QStringLiteral("vitality")};
+    constexpr int GridValueCount = record::LayerGridColumnCount - 1;
+    for (int d : m_gbo.descriptionRows()) {
+        for (int s = 0; s <= record::LastSpeciesSlot; ++s) {
+            if (!anyFilled(m_gbo, d, record::speciesNameColumn(s), 5))
+                continue;
+            QVariantList row{d, QStringLiteral("species"), s + 1, text(record::speciesNameColumn(s), d),
+                             value(record::speciesCoverColumn(s), d), value(record::speciesHeightColumn(s), d),
+                             value(record::speciesLayerColumn(s), d), value(record::speciesPhaseColumn(s), d)};
+            for (int v = 0; v < GridValueCount; ++v)
+                row << QVariant();
+            table.rows << row;
+        }
+        for (const Grid &g : Grids) {
+            for (int n = 1; n <= record::layerGridRowCount(g.grid); ++n) {
+                const int first = record::layerGridColumn(g.grid, n, 0);
+                if (!anyFilled(m_gbo, d, first, record::LayerGridColumnCount))
+                    continue;
+                QVariantList row{d, QString::fromLatin1(g.name), n, text(first, d)};
+                for (int v = 0; v < 4; ++v)
+                    row << QVariant();
+                for (int c = 1; c <= GridValueCount; ++c)
+                    row << value(first + c, d);
+                table.rows << row;
+            }
+        }
+    }
+    return table;
+}
+
+TidyTable TidyDescriptions::matrix(const CoverRule &rule, QStringList *reports) const
+{
+    const auto report = [reports](const QString &text) {
+        if (reports)
+            reports->append(text);
+    };
+    // Per description, the summed cover of each species; NaN stands for a missing cover.
+    const QList<int> rows = m_gbo.descriptionRows();
+    QList<QHash<QString, double>> covers;
+    QSet<QString> names;
+    for (int d : rows) {
+        QHash<QString, double> cover;
+        QHash<QString, int> firstSlot;
+        for (int s = 0; s <= record::LastSpeciesSlot; ++s) {
+            const QString name = m_gbo.cell(record::speciesNameColumn(s), d).trimmed();
+            const QString text = m_gbo.cell(record::speciesCoverColumn(s), d).trimmed();
+            if (name.isEmpty()) {
+                if (!text.isEmpty())
+                    report(QStringLiteral("строка %1, слот %2: покрытие \"%3\" без названия вида; в матрицу не вошло")
+                               .arg(d)
+                               .arg(s + 1)
+                               .arg(text));
+                continue;
+            }
+            const QString where = QStringLiteral("строка %1, слот %2 (%3)").arg(d).arg(s + 1).arg(name);
+            double v = std::nan("");
+            if (text == QLatin1String("+"))
+                v = rule.plus;
+            else if (text == QStringLiteral("Ед."))
+                v = rule.solitary;
+            else if (text.isEmpty())
+                report(where + QStringLiteral(": покрытие не указано; в матрице - пропуск (NA)"));
+            else if (!parseNumber(text, &v, m_locale)) {
+                v = std::nan("");
+                report(where + QStringLiteral(": покрытие \"%1\" не является числом; в матрице - пропуск (NA)").arg(text));
+            }
+            if (firstSlot.contains(name)) {
+                report(where + QStringLiteral(": вид уже указан в слоте %1; покрытия сложены").arg(firstSlot.value(name) + 1));
+                cover[name] += v;
+            } else {
+                firstSlot.insert(name, s);
+                cover.insert(name, v);
+                names.insert(name);
+            }
+        }
+        covers << cover;
+    }
+
+    QStringList species(names.cbegin(), names.cend());
+    std::sort(species.begin(), species.end());
+    TidyTable table;
+    table.header = QStringList{RowColumn} + species;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QVariantList row{rows[i]};
+        for (const QString &name : species) {
+            const auto it = covers[i].constFind(name);
+            if (it == covers[i].cend())
+                row << 0.0;
+            else
+                row << (std::isnan(*it) ? QVariant() : QVariant(*it));
+        }
+        table.rows << row;
+    }
+    return table;
+}
+
+} // namespace verdanta

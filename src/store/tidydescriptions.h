@@ -1,0 +1,51 @@
+#pragma once
+
+#include "store/tidytable.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace verdanta {
+
+class DescriptionTable;
+
+// The descriptions of a table (rows 1..1001 that hold the record marker) in the tidy forms that
+// R (vegan, vegdata) and spreadsheets read. Every table starts with the column "row", the
+// description's row number, which joins the tables with each other and with the analysis. Texts
+// are trimmed, and a cell that holds only the blank of an empty field is missing. A species slot
+// or a layer-grid row counts as "slot" from 1, as the entry panel numbers them.
+class TidyDescriptions
+{
+public:
+    // How the community matrix turns the covers that are no numbers into numbers.
+    struct CoverRule
+    {
+        double plus = 0.1;     // "+"
+        double solitary = 0.1; // "Ед."
+    };
+
+    // Numbers in the description cells (covers "0,5", latitudes) are read in `locale`.
+    explicit TidyDescriptions(const DescriptionTable &gbo, const QLocale &locale = QLocale());
+
+    // One row per description: the row, the 26 site fields under the program's own names, the
+    // extra fields under the names the descriptions give them, the four photo paths and the note.
+    TidyTable sites() const;
+    // The long form: one row per filled species slot, then per filled row of the tree and shrub
+    // layer grids, with the column "grid" telling where the row comes from.
+    TidyTable species() const;
+    // Descriptions x species: one column per species name of the species lists, sorted; the
+    // cover as a number, 0 where the description lacks the species. Every cover that cannot
+    // become a number (a missing value in the matrix), every cover without a species name (left
+    // out) and every species listed twice in one description (covers added up) is told in
+    // `reports`, one line each, naming the row and the slot.
+    TidyTable matrix(const CoverRule &rule, QStringList *reports) const;
+
+private:
+    QVariant text(int column, int row) const;
+    QVariant value(int column, int row) const;
+
+    const DescriptionTable &m_gbo;
+    QLocale m_locale;
+};
+
+} // namespace verdanta
