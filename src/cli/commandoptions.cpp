@@ -4,6 +4,18 @@
 #include "store/textfile.h"
 
 namespace verdanta::cli {
+namespace {
+
+// QLocale takes any name and falls back to C for the ones it doesn't know: a mistyped --locale
+// would silently change the number format.
+bool knownLocale(const QString &name)
+{
+    if (name == QLatin1String("C") || name == QLatin1String("POSIX"))
+        return true;
+    return QLocale(name).language() != QLocale::C;
+}
+
+} // namespace
 
 bool parseCommandOptions(const QStringList &args, const QStringList &valued, const QStringList &flags,
                          const char *command, CommandOptions *options, QTextStream &err)
@@ -26,6 +38,11 @@ bool parseCommandOptions(const QStringList &args, const QStringList &valued, con
                 return false;
             }
             options->values[name] = args[++i];
+            if (name == QLatin1String("locale") && !knownLocale(options->values[name])) {
+                err << "verdanta-cli: " << command << ": неизвестная локаль \"" << options->values[name]
+                    << "\" (например: ru_RU, en_US, C)" << Qt::endl;
+                return false;
+            }
         } else if (options->file.isEmpty()) {
             options->file = a;
         } else {

@@ -41,10 +41,38 @@ QString usage()
     return text;
 }
 
+// The usage lines of one command: its line in the general usage ("  NAME ...") and the indented
+// lines that continue it.
+QString commandUsage(const QString &command)
+{
+    QString text = QStringLiteral("Использование:\n");
+    bool inside = false;
+    for (const QString &line : usage().split(u'\n')) {
+        const bool commandLine = line.startsWith(QLatin1String("  ")) && line.size() > 2 && line[2] != u' ';
+        if (commandLine)
+            inside = line.startsWith(QLatin1String("  ") + command + u' ');
+        else if (!line.startsWith(QLatin1String("   ")))
+            inside = false;
+        if (inside)
+            text += line + u'\n';
+    }
+    return text;
+}
+
+// Qt's own diagnostics (the platform plugin's note about XDG_RUNTIME_DIR, say) are not the
+// tool's output: a script reading stderr must see only what the command reports. Critical
+// messages still come through.
+void quietQtMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(quietQtMessages);
 #ifdef VERDANTA_CLI_ANALYSIS
     // The graph is drawn with fonts, which need a GUI application; the tool never shows a
     // window, so it needs no display either.
@@ -85,6 +113,10 @@ int main(int argc, char *argv[])
     if (it == commands.end()) {
         err << "verdanta-cli: неизвестная команда \"" << command << "\" (см. verdanta-cli --help)" << Qt::endl;
         return 2;
+    }
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        out << commandUsage(command);
+        return 0;
     }
     return it->second(args, out, err);
 }

@@ -158,6 +158,9 @@ void TestCli::errors_data()
                                             << 1 << QStringLiteral("/nonexistent/SpeciesValid.vlb");
     QTest::newRow("validate: missing file") << QStringList{"validate", "/nonexistent/none.gbo", "--list", list} << 1
                                             << QStringLiteral("/nonexistent/none.gbo");
+    // QLocale would quietly take an unknown name as the C locale.
+    QTest::newRow("export: unknown locale") << QStringList{"export", gbo, "--table", "sites", "--locale", "xx_QQ"} << 2
+                                            << QStringLiteral("xx_QQ");
     // The replacements are not printed when the corrected file could not be written.
     QTest::newRow("validate: unwritable output")
         << QStringList{"validate", gbo, "--list", list, "--out", "/nonexistent/out.gbo"} << 1
@@ -182,6 +185,16 @@ void TestCli::help()
     for (const char *command : {"list FILE.gbo", "dump FILE.gbo", "resave IN.gbo OUT.gbo",
                                 "validate FILE.gbo --list SpeciesValid.vlb [--out OUT.gbo]"})
         QVERIFY2(r.out.contains(QLatin1String(command)), command);
+
+    // COMMAND --help: that command's usage only, wherever the flag stands.
+    for (const QStringList &args : {QStringList{"validate", "--help"}, QStringList{"validate", "x.gbo", "-h"}}) {
+        const Run one = runCli(args);
+        QCOMPARE(one.exitCode, 0);
+        QVERIFY2(one.out.contains(QLatin1String("validate FILE.gbo --list SpeciesValid.vlb")), qPrintable(one.out));
+        QVERIFY2(!one.out.contains(QLatin1String("list FILE.gbo ")) && !one.out.contains(QLatin1String("resave")),
+                 qPrintable(one.out));
+        QVERIFY(one.err.isEmpty());
+    }
 }
 
 void TestCli::analyseAndGraphWithoutDisplay()
@@ -193,12 +206,15 @@ void TestCli::analyseAndGraphWithoutDisplay()
     qunsetenv("QT_QPA_PLATFORM");
     qunsetenv("DISPLAY");
     qunsetenv("WAYLAND_DISPLAY");
+    // Without it Qt's platform plugin has a warning to print; a normal run keeps stderr clean.
+    qunsetenv("XDG_RUNTIME_DIR");
     QTemporaryDir dir;
     const QString data = QStringLiteral(ANALYSIS_DATA_DIR "/");
     const QString exported = dir.filePath("export.txt");
     const Run analyse = runCli({"analyse", data + "descriptions.gbo", "--library", data + "library.vlb",
                                 "--interface", data + "interface.vlb", "--export", exported});
     QCOMPARE(analyse.exitCode, 0);
+    QCOMPARE(analyse.err, QString());
     QCOMPARE(bytes(exported), bytes(data + "export-mean.txt"));
 
     const QString picture = dir.filePath("graph.bmp");
