@@ -1,6 +1,7 @@
 // verdanta-cli: a command-line companion for scripting around description files. It shares the
 // store (and the analysis) code with Verdanta, so its output is what the program would produce.
 #include "cli/storecommands.h"
+#include "store/qttranslations.h"
 #ifdef VERDANTA_CLI_ANALYSIS
 #include "cli/analysiscommands.h"
 #endif
@@ -50,6 +51,8 @@ int main(int argc, char *argv[])
 #else
     QCoreApplication app(argc, argv);
 #endif
+    // Qt's own error texts (of QSaveFile, for one) reach the messages: in Russian, as ours.
+    verdanta::installQtTranslations(app);
     QTextStream out(stdout);
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);

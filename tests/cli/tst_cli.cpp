@@ -103,6 +103,9 @@ void TestCli::errors_data()
     QTest::newRow("dump of a folder") << QStringList{"dump", "/"} << 1 << QStringLiteral("\"/\"");
     QTest::newRow("unwritable output") << QStringList{"resave", fixture("descriptions.gbo"), "/nonexistent/out.gbo"}
                                        << 1 << QStringLiteral("/nonexistent/out.gbo");
+    // Qt's own part of the message is in Russian too.
+    QTest::newRow("output is a folder") << QStringList{"resave", fixture("descriptions.gbo"), QDir::tempPath()} << 1
+                                        << QStringLiteral("Имя файла ссылается на каталог");
 }
 
 void TestCli::errors()
