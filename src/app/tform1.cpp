@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace verdanta {
 namespace {
 
@@ -433,6 +435,10 @@ void TForm1::Timer1ZastavkaTimer()
         return;
     Panel4->hide();
     Panel_Vv1->setGeometry(rect());
+    // A file given on the command line (a double click in a file manager) opens as Open would,
+    // once the window is there.
+    if (!m_startupFile.isEmpty())
+        openFile(std::exchange(m_startupFile, QString()));
 }
 
 QString TForm1::filePath(const QString &name) const
@@ -654,7 +660,11 @@ void TForm1::SpeedButton2Click()
     const QString name = m_dialogs->openFileName(this, options);
     if (name.isEmpty())
         return;
+    openFile(name);
+}
 
+void TForm1::openFile(const QString &name)
+{
     QStringList lines;
     QString error;
     if (!readTextLines(name, &lines, &error)) {

@@ -60,6 +60,10 @@ public:
     void Button1Click();
     void SpeedButton1Click();
     void SpeedButton2Click();
+    // Open without the dialog: reads `path` into the description table as Open does.
+    void openFile(const QString &path);
+    // The file to open once the start-up step has run (the program's file argument).
+    void setStartupFile(const QString &path) { m_startupFile = path; }
     // Save as; true when the file was written.
     bool SpeedButton3Click();
     void SpeedButtonSaveClick();
@@ -212,6 +216,7 @@ private:
     bool m_unsaved = false;
     int m_descriptionCount = 0;
     QString m_fileName;
+    QString m_startupFile;
     bool m_started = false;
     bool m_maintenanceShown = false;
     bool m_destroying = false;

@@ -2,6 +2,7 @@
 #include "store/qttranslations.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 int main(int argc, char *argv[])
 {
@@ -12,5 +13,9 @@ int main(int argc, char *argv[])
     verdanta::QtDialogs dialogs;
     verdanta::ambitor::TForm1 form(dialogs);
     form.show();
+    // `Ambitor FILE.vlb`, as a file manager starts it: the library opens as "Открыть" would.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1)
+        form.openFile(QFileInfo(arguments.at(1)).absoluteFilePath());
     return app.exec();
 }

@@ -26,6 +26,8 @@ void prepare(QFileDialog &dialog, const FileDialogOptions &options)
     dialog.setDefaultSuffix(options.defaultSuffix);
     if (!options.directory.isEmpty())
         dialog.setDirectory(options.directory);
+    if (!options.fileName.isEmpty())
+        dialog.selectFile(options.fileName);
 }
 
 } // namespace
