@@ -30,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -121,6 +122,7 @@ TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *paren
     buildDataTab();
     buildMaintenanceTabs();
     buildAboutTab();
+    buildKeys();
 
     m_scales = new ScalesPage(*this, TabSheet2);
     auto *scalesLayout = new QVBoxLayout(TabSheet2);
@@ -286,6 +288,33 @@ void TForm1::buildDataTab()
     CheckListBoxDannue->viewport()->installEventFilter(this);
     m_browser->StrGr_TOC->viewport()->setMouseTracking(true);
     m_browser->StrGr_TOC->viewport()->installEventFilter(this);
+}
+
+void TForm1::buildKeys()
+{
+    // The file commands work from every tab; F5 refreshes the view that the data tab shows.
+    // While the splash or the entry panel covers the window, the buttons can't be reached, and
+    // neither can their keys.
+    const struct { QToolButton *button; QKeySequence key; bool dataTabOnly; } keys[] = {
+        {SpeedButton2, QKeySequence(Qt::CTRL | Qt::Key_O), false},
+        {SpeedButtonSave, QKeySequence(Qt::CTRL | Qt::Key_S), false},
+        {SpeedButton3, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), false},
+        {SpeedButtonOSWEGIT, QKeySequence(Qt::Key_F5), true},
+    };
+    for (const auto &k : keys) {
+        QToolButton *button = k.button;
+        const bool dataTabOnly = k.dataTabOnly;
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(button->toolTip(), k.key.toString(QKeySequence::NativeText)));
+        auto *shortcut = new QShortcut(k.key, this);
+        shortcut->setObjectName(button->objectName() + QStringLiteral("Key"));
+        connect(shortcut, &QShortcut::activated, this, [this, button, dataTabOnly] {
+            if (!m_started || Panel_Vv1->isVisible() || !PageControl1->isVisible())
+                return;
+            if (dataTabOnly && PageControl1->currentWidget() != TabSheet1)
+                return;
+            button->click();
+        });
+    }
 }
 
 void TForm1::buildMaintenanceTabs()

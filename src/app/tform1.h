@@ -194,6 +194,7 @@ private:
     void buildDataTab();
     void buildMaintenanceTabs();
     void buildAboutTab();
+    void buildKeys();
     void buildEntryPanel();
     void arrangeDataTab();
     QRect maintenanceArea() const;
