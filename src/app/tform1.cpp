@@ -30,7 +30,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -124,10 +126,17 @@ TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *paren
     buildAboutTab();
     buildKeys();
 
-    m_scales = new ScalesPage(*this, TabSheet2);
+    m_scales = new ScalesPage(*this);
+    // Narrower or lower than its tool strip and graph, the page scrolls; otherwise it fills the
+    // tab.
+    auto *scalesArea = new QScrollArea(TabSheet2);
+    scalesArea->setObjectName(QStringLiteral("ScrollScales"));
+    scalesArea->setFrameShape(QFrame::NoFrame);
+    scalesArea->setWidgetResizable(true);
+    scalesArea->setWidget(m_scales);
     auto *scalesLayout = new QVBoxLayout(TabSheet2);
     scalesLayout->setContentsMargins(0, 0, 0, 0);
-    scalesLayout->addWidget(m_scales);
+    scalesLayout->addWidget(scalesArea);
     // Pointer movement over the page control redraws the separator lines of the analysis table.
     for (QWidget *w : {static_cast<QWidget *>(PageControl1), static_cast<QWidget *>(PageControl1->tabBar())}) {
         w->setMouseTracking(true);
@@ -254,6 +263,33 @@ void TForm1::buildDataTab()
     connect(SpeedButtonOSWEGIT, &QToolButton::clicked, this, &TForm1::SpeedButtonOSWEGITClick);
 
     m_browser = new DescriptionBrowser(*this, TabSheet1, this);
+
+    // The top bar over the whole tab: the status line takes the width that the buttons and the
+    // panel switch (which lies over the bar's right end, so that it can open downwards) leave.
+    Panel1->setFixedHeight(TopBarHeight);
+    auto *bar = new QHBoxLayout(Panel1);
+    bar->setContentsMargins(2, 0, 2, 0);
+    bar->setSpacing(2);
+    bar->addWidget(EditProsmotr, 1);
+    EditProsmotr->setMinimumWidth(200);
+    EditProsmotr->setFixedHeight(TopBarHeight - 4);
+    bar->addSpacing(4);
+    bar->addWidget(SpeedButtonRederirod);
+    bar->addWidget(SpeedButtonRedTaxon);
+    bar->addWidget(SpeedButtonAmbitor);
+    bar->addSpacing(SwitchWidth + 6);
+
+    Panel5->setFixedWidth(ToolBarWidth);
+    auto *page = new QVBoxLayout(TabSheet1);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(Panel1);
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 2, 2);
+    body->setSpacing(0);
+    body->addWidget(Panel5);
+    body->addWidget(m_browser->SplitterData, 1);
+    page->addLayout(body, 1);
 
     CheckListBoxDannue = new QListWidget(TabSheet1);
     CheckListBoxDannue->setObjectName(QStringLiteral("CheckListBoxDannue"));
@@ -595,6 +631,7 @@ void TForm1::writeInterfaceTexts()
         StrGr_FEN->setCell(n - 100, 0, line(n));
         v->StrGr_FEV->setCell(n - 100, 0, line(n));
     }
+    m_browser->fitCaptions();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1014,18 +1051,10 @@ QRect TForm1::maintenanceArea() const
 
 void TForm1::arrangeDataTab()
 {
-    const QSize page = TabSheet1->size();
-    Panel1->setGeometry(0, 0, page.width(), TopBarHeight);
-    EditProsmotr->setGeometry(2, 2, 593, TopBarHeight - 4);
-    int x = 600;
-    for (QToolButton *b : {SpeedButtonRederirod, SpeedButtonRedTaxon, SpeedButtonAmbitor}) {
-        b->move(x, 0);
-        x += b->width() + 2;
-    }
-    CheckListBoxDannue->move(page.width() - SwitchWidth - 2, 2);
+    // The layouts place the bars and the browsing area; the panel switch and the maintenance
+    // tab set lie over them.
+    CheckListBoxDannue->move(TabSheet1->width() - SwitchWidth - 2, 2);
     CheckListBoxDannue->raise();
-    Panel5->setGeometry(0, TopBarHeight, ToolBarWidth, 8 * 26 + 4);
-    m_browser->arrange(page, TopBarHeight, ToolBarWidth);
     if (m_maintenanceShown)
         PageControl2->setGeometry(maintenanceArea());
     PageControl2->raise();

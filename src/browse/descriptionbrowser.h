@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QStringList>
 
+class QSplitter;
 class QWidget;
 
 namespace verdanta {
@@ -46,10 +47,9 @@ public:
     void writeTableOfContentsHeader(const QStringList &interfaceLines);
     // The four photos become empty.
     void clearPhotos();
+    // After the interface texts are written: the captions and numbers of the view show whole.
+    void fitCaptions();
 
-    // Places the controls for a page of the given size. The left tool bar stands at
-    // (0, top) and is `toolBarWidth` wide; the confirmation panel is placed from it.
-    void arrange(QSize pageSize, int top, int toolBarWidth);
     // Where the confirmation panel shows, in the window's coordinates.
     void setConfirmationPlace(QPoint topLeft) { m_confirmationPlace = topLeft; }
 
@@ -58,7 +58,26 @@ public:
     PhotoPanel *PanelfurFoto;
     DeletePanel *PanelUdalitOpisanie;
 
+    // The browsing area as the window lays it out, left to right: the contents with the woody
+    // layers and the soil (one above the other), the photos with the note, the layer summary and
+    // the phenology, the species list with its track bar, the site data. The person moves the
+    // splitters; extra height goes to the table of contents, the species list and the site
+    // data, extra width to the contents and the site data.
+    QSplitter *SplitterData;
+    QSplitter *SplitterContents;
+    QWidget *PanelViewMiddle;
+    QWidget *PanelSpecies;
+    // Keeps the photo panel's place in the layout; the panel itself lies over the tab, so that
+    // photo 1 can be enlarged over it.
+    QWidget *PanelPhotoPlace;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void buildLayout();
+    void placePhotoPanel();
+
     BrowseHost &m_host;
     QWidget *m_page;
     QPoint m_confirmationPlace;

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QSplitter;
 class QToolButton;
 
 namespace verdanta {
@@ -30,6 +31,8 @@ public:
     // The graph surface as last drawn.
     const QImage &graph() const { return m_graph; }
     OrdinationChoices choices() const;
+    // Between the analysis table with the graph and the species scale table.
+    QSplitter *splitter() const;
 
     // Start-up: the header cells of both tables from the interface texts and the numbers of the
     // species scale table. The start-up step then presses SpeedButtonORDINAZIA.
@@ -60,7 +63,7 @@ private:
     void buildTopStrip();
     void buildTables();
     void buildGraphPanel();
-    QLabel *headerPanel(const QString &caption, const QRect &geometry);
+    void placeLists();
     void showError(const QString &text);
     bool refresh();
 
@@ -85,6 +88,9 @@ private:
     ScaleGrid *StrGr_ScD = nullptr;
     QWidget *PanelORDINAZII = nullptr;
     QLabel *Image2RamGraf = nullptr;
+    QSplitter *SplitterScales = nullptr;
+    // Each choice list and the place in the top strip it lies over.
+    QList<std::pair<CollapsibleList *, QWidget *>> m_listPlaces;
 };
 
 } // namespace verdanta

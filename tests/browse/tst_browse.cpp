@@ -16,7 +16,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSplitter>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace verdanta;
@@ -48,8 +50,11 @@ struct Browsing
 
     Browsing()
     {
+        auto *layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(28, 26, 0, 0);
+        layout->addWidget(browser.SplitterData);
         page.resize(1600, 950);
-        browser.arrange(page.size(), 26, 28);
+        layout->activate();
     }
 
     void describe(int row, int office, const QString &author)
