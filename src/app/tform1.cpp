@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -322,6 +323,12 @@ void TForm1::buildDataTab()
         w->installEventFilter(this);
     }
     CheckListBoxDannue->viewport()->installEventFilter(this);
+    // From the keyboard: Tab reaches the switch after the top bar's buttons and opens it, the
+    // arrow keys choose an item, Space or Enter checks it, leaving closes it.
+    CheckListBoxDannue->setFocusPolicy(Qt::StrongFocus);
+    CheckListBoxDannue->installEventFilter(this);
+    QWidget::setTabOrder(SpeedButtonAmbitor, CheckListBoxDannue);
+    QWidget::setTabOrder(CheckListBoxDannue, m_browser->StrGr_TOC);
     m_browser->StrGr_TOC->viewport()->setMouseTracking(true);
     m_browser->StrGr_TOC->viewport()->installEventFilter(this);
 }
@@ -993,6 +1000,25 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (watched == TabSheet1 && type == QEvent::Resize) {
         arrangeDataTab();
+        return false;
+    }
+    if (watched == CheckListBoxDannue) {
+        if (type == QEvent::FocusIn) {
+            CheckListBoxDannueMouseMove(1, 1);
+            if (!CheckListBoxDannue->currentItem())
+                CheckListBoxDannue->setCurrentRow(0);
+        } else if (type == QEvent::FocusOut) {
+            collapsePanelSwitch();
+        } else if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                if (QListWidgetItem *item = CheckListBoxDannue->currentItem()) {
+                    item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+                    CheckListBoxDannueClick();
+                }
+                return true;
+            }
+        }
         return false;
     }
     if (watched == CheckListBoxDannue->viewport()) {

@@ -2,13 +2,13 @@
 
 #include "ui/stringtablemodel.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace verdanta {
 namespace {
@@ -73,17 +73,19 @@ DeletePanel::DeletePanel(QWidget *parent) : QFrame(parent)
     ButtonNeUdaliat->setStyleSheet(QStringLiteral("color: green;"));
     ButtonNeUdaliat->setFont(small);
 
-    auto *layout = new QGridLayout(this);
+    auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 4);
-    layout->setHorizontalSpacing(4);
-    layout->setVerticalSpacing(2);
-    layout->addWidget(ImageWarning, 0, 0, 3, 1, Qt::AlignTop);
-    layout->addWidget(LabelQuestion, 0, 1);
-    layout->addWidget(LabelDescription, 1, 1);
+    layout->setSpacing(4);
+    layout->addWidget(ImageWarning, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(LabelQuestion);
+    texts->addWidget(LabelDescription);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ButtonUdaliat, 3);
     buttons->addWidget(ButtonNeUdaliat, 2);
-    layout->addLayout(buttons, 2, 1);
+    texts->addLayout(buttons);
+    layout->addLayout(texts, 1);
 
     resize(sizeHint());
     hide();
@@ -99,13 +101,16 @@ void DeletePanel::setDescription(int row, bool isDescription, const QString &off
     else
         text = QStringLiteral("Описание в строке %1, № камеральный %2.").arg(row).arg(officeNumber.trimmed());
     LabelDescription->setText(text);
+    // Measured with the fonts and style the texts are shown in.
+    ensurePolished();
+    layout()->invalidate();
     resize(sizeHint());
 }
 
 QSize DeletePanel::sizeHint() const
 {
     // The width stays; the texts wrap to it.
-    return QSize(PanelWidth, qMax(PanelHeight, layout()->heightForWidth(PanelWidth)));
+    return QSize(PanelWidth, qMax(PanelHeight, layout()->totalHeightForWidth(PanelWidth)));
 }
 
 } // namespace verdanta

@@ -33,6 +33,7 @@ private slots:
     void panelSwitchOpensAndCollapses();
     void panelSwitchChecksFollowWhatIsVisible();
     void panelSwitchClicksShowAndHide();
+    void panelSwitchFromTheKeyboard();
     void pressInTheContentsHidesTheConfirmation();
     void converterWritesTheInterfaceFile();
     void converterWithoutTextFileReports();
@@ -176,6 +177,39 @@ void TestShell::panelSwitchClicksShowAndHide()
     QVERIFY(view->StrGr_YP2->isHidden());
     click(0);
     QVERIFY(form.browser()->StrGr_TOC->isHidden());
+}
+
+void TestShell::panelSwitchFromTheKeyboard()
+{
+    FormFixture f;
+    TForm1 &form = f.start();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QListWidget *sw = form.CheckListBoxDannue;
+    DescriptionView *view = form.browser()->view;
+
+    // Tab from the last button of the top bar reaches the switch, which opens.
+    form.SpeedButtonAmbitor->setFocus();
+    QTest::keyClick(form.SpeedButtonAmbitor, Qt::Key_Tab);
+    QTRY_VERIFY(sw->hasFocus());
+    QCOMPARE(sw->height(), 95);
+
+    QTest::keyClick(sw, Qt::Key_Down);
+    QTest::keyClick(sw, Qt::Key_Space);
+    QCOMPARE(sw->item(1)->checkState(), Qt::Checked);
+    QVERIFY(!view->StrGr_YP2->isHidden());
+    QTest::keyClick(sw, Qt::Key_Down);
+    QTest::keyClick(sw, Qt::Key_Return);
+    QVERIFY(!view->StrGr_YP3->isHidden());
+    QTest::keyClick(sw, Qt::Key_Space);
+    QVERIFY(view->StrGr_YP3->isHidden());
+    QCOMPARE(sw->height(), 95);
+
+    // Leaving closes it.
+    QTest::keyClick(sw, Qt::Key_Tab);
+    QTRY_VERIFY(!sw->hasFocus());
+    QCOMPARE(sw->height(), 21);
 }
 
 void TestShell::pressInTheContentsHidesTheConfirmation()
