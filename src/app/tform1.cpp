@@ -31,6 +31,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
@@ -590,9 +591,12 @@ bool TForm1::ButtonZastavkaClick()
     }
 
     PageControl1->show();
-    // The screen less the task bar, so that no part of the window hides behind it.
-    if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-        setGeometry(screen->availableGeometry());
+    // The window as the person left it last time; the first time, the screen less the task bar,
+    // so that no part of the window hides behind it.
+    if (!restoreLayoutSettings()) {
+        if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+            setGeometry(screen->availableGeometry());
+    }
     PageControl1->setGeometry(rect());
 
     m_scales->applyInterfaceTexts();
@@ -835,10 +839,39 @@ bool TForm1::FormCloseQuery()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    if (FormCloseQuery())
-        event->accept();
-    else
+    if (!FormCloseQuery()) {
         event->ignore();
+        return;
+    }
+    if (m_started)
+        saveLayoutSettings();
+    event->accept();
+}
+
+std::unique_ptr<QSettings> TForm1::layoutSettings() const
+{
+    if (!m_settingsFile.isEmpty())
+        return std::make_unique<QSettings>(m_settingsFile, QSettings::IniFormat);
+    return std::make_unique<QSettings>(QStringLiteral("Mirvela"), QStringLiteral("Verdanta"));
+}
+
+void TForm1::saveLayoutSettings() const
+{
+    const std::unique_ptr<QSettings> settings = layoutSettings();
+    settings->setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings->setValue(QStringLiteral("data/splitter"), m_browser->SplitterData->saveState());
+    settings->setValue(QStringLiteral("data/contents"), m_browser->SplitterContents->saveState());
+    settings->setValue(QStringLiteral("scales/splitter"), m_scales->splitter()->saveState());
+}
+
+bool TForm1::restoreLayoutSettings()
+{
+    const std::unique_ptr<QSettings> settings = layoutSettings();
+    // Each part on its own: a splitter of a changed layout falls back to its default sizes.
+    m_browser->SplitterData->restoreState(settings->value(QStringLiteral("data/splitter")).toByteArray());
+    m_browser->SplitterContents->restoreState(settings->value(QStringLiteral("data/contents")).toByteArray());
+    m_scales->splitter()->restoreState(settings->value(QStringLiteral("scales/splitter")).toByteArray());
+    return restoreGeometry(settings->value(QStringLiteral("window/geometry")).toByteArray());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -15,6 +17,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QSettings;
 class QTabWidget;
 class QTextBrowser;
 class QTimer;
@@ -122,6 +125,9 @@ public:
     QString currentFileName() const { return m_fileName; }
     QString statusText() const;
     QString workingDirectory() const { return m_workDir; }
+    // Where the window's size and state and the splitters' positions are kept between runs: the
+    // user's settings of Verdanta, unless another file is given.
+    void setSettingsFile(const QString &path) { m_settingsFile = path; }
     DescriptionBrowser *browser() const { return m_browser; }
 
     // The window's controls.
@@ -203,6 +209,9 @@ private:
     bool loadReferenceLists();
     void writeInterfaceTexts();
     void startCompanion(const QString &fileName);
+    std::unique_ptr<QSettings> layoutSettings() const;
+    void saveLayoutSettings() const;
+    bool restoreLayoutSettings();
     QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, int icon);
 
     Dialogs *m_dialogs;
@@ -218,6 +227,7 @@ private:
     int m_descriptionCount = 0;
     QString m_fileName;
     QString m_startupFile;
+    QString m_settingsFile;
     bool m_started = false;
     bool m_maintenanceShown = false;
     bool m_destroying = false;
