@@ -73,15 +73,24 @@ void DescriptionBrowser::StrGr_TOCSelectCell(int, int row)
     m_host.setStatusText(StrGr_TOC->cell(1, row) + u' ' + StrGr_TOC->cell(3, row));
     m_host.setCurrentDescription(row);
     SpeedButtonOSWEGITClick();
+    // The keys move the selection without closing the question: it names the row it deletes.
+    if (PanelUdalitOpisanie->isVisible())
+        describeDeletion();
+}
+
+void DescriptionBrowser::describeDeletion()
+{
+    const int g = m_host.currentDescription();
+    const DescriptionTable &t = m_host.descriptionTable();
+    PanelUdalitOpisanie->setDescription(g, t.isDescription(g), t.cell(record::OfficeNumberColumn, g));
+    PanelUdalitOpisanie->resize(PanelUdalitOpisanie->sizeHint());
 }
 
 void DescriptionBrowser::SpeedButtonUdalitOpisanieClick()
 {
     m_host.dialogs().beep();
-    const int g = m_host.currentDescription();
-    const DescriptionTable &t = m_host.descriptionTable();
-    PanelUdalitOpisanie->setDescription(g, t.isDescription(g), t.cell(record::OfficeNumberColumn, g));
-    PanelUdalitOpisanie->setGeometry(QRect(m_confirmationPlace, PanelUdalitOpisanie->sizeHint()));
+    describeDeletion();
+    PanelUdalitOpisanie->move(m_confirmationPlace);
     PanelUdalitOpisanie->show();
     PanelUdalitOpisanie->raise();
 }

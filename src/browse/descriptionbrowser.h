@@ -76,6 +76,7 @@ protected:
 
 private:
     void buildLayout();
+    void describeDeletion();
     void placePhotoPanel();
 
     BrowseHost &m_host;

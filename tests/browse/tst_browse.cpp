@@ -329,6 +329,11 @@ void TestBrowse::deleteRowThreeOfFive()
     b.page.show();
     for (QLabel *label : {panel->LabelQuestion, panel->LabelDescription})
         QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(label->text()));
+    // A key that moves the selection meanwhile changes the description the question names.
+    b.browser.StrGr_TOCSelectCell(0, 2);
+    QCOMPARE(panel->LabelDescription->text(), QStringLiteral("Описание в строке 2, № камеральный 2."));
+    b.browser.StrGr_TOCSelectCell(0, 3);
+    QCOMPARE(panel->LabelDescription->text(), QStringLiteral("Описание в строке 3, № камеральный 3."));
 
     b.browser.ButtonUdaliatClick();
     QVERIFY(b.host.table.isRowEmpty(3));
