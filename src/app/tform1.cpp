@@ -590,6 +590,10 @@ bool TForm1::ButtonZastavkaClick()
         m_browser->view->StrGr_TKA->setCell(0, k - 1, QString::number(k));
     }
 
+    // The headers of the tab "Шкалы" go in before the window is laid out, so that the tables'
+    // first widths are those of their captions.
+    m_scales->applyInterfaceTexts();
+
     PageControl1->show();
     // The window as the person left it last time; the first time, the screen less the task bar,
     // so that no part of the window hides behind it.
@@ -599,7 +603,6 @@ bool TForm1::ButtonZastavkaClick()
     }
     PageControl1->setGeometry(rect());
 
-    m_scales->applyInterfaceTexts();
     SpeedButtonORDINAZIAClick();
     m_started = true;
     return true;

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -207,7 +208,7 @@ void DescriptionBrowser::buildLayout()
     const int stretch[] = {1, 0, 0, 1};
     for (int i = 0; i < 4; ++i)
         SplitterData->setStretchFactor(i, stretch[i]);
-    SplitterData->setSizes({600, PhotoPanel::NormalWidth, PanelSpecies->width(), 470});
+    SplitterData->setSizes({600, PhotoPanel::NormalWidth, PanelSpecies->width(), SiteWidth});
 
     // The photo panel follows its place, wherever the splitters move it.
     for (QWidget *w : {PanelPhotoPlace, PanelViewMiddle, static_cast<QWidget *>(SplitterData)})
@@ -226,10 +227,12 @@ void DescriptionBrowser::fitCaptions()
             columns += g->columnWidth(c);
         width = qMax(width, columns);
     }
-    // It may still be narrowed down to the photos' width, in a small window.
-    QList<int> sizes = SplitterData->sizes();
-    sizes[1] = width;
-    SplitterData->setSizes(sizes);
+    // It may still be narrowed down to the photos' width, in a small window. The contents
+    // start as wide as their columns.
+    int contents = 2 * StrGr_TOC->frameWidth() + StrGr_TOC->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < TocColumns; ++c)
+        contents += StrGr_TOC->columnWidth(c);
+    SplitterData->setSizes({contents, width, PanelSpecies->width(), SiteWidth});
 }
 
 void DescriptionBrowser::placePhotoPanel()

@@ -23,6 +23,8 @@ class DescriptionBrowser : public QObject
 public:
     static constexpr int TocRows = 1002;
     static constexpr int TocColumns = 5;
+    // The site data's share of the width at first, before the person moves the splitter.
+    static constexpr int SiteWidth = 470;
 
     // The controls go onto `page` (the tab "Данные"); the confirmation panel onto `window`.
     DescriptionBrowser(BrowseHost &host, QWidget *page, QWidget *window);

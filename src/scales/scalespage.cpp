@@ -115,11 +115,7 @@ ScalesPage::ScalesPage(ScalesHost &host, QWidget *parent)
     SplitterScales->addWidget(StrGr_ScD);
     SplitterScales->setStretchFactor(0, 1);
     SplitterScales->setStretchFactor(1, 0);
-    // The species scale table as wide as its columns; the analysis table takes the rest.
-    int speciesWidth = StrGr_ScD->verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c < StrGr_ScD->model()->columnCount(); ++c)
-        speciesWidth += StrGr_ScD->columnWidth(c);
-    SplitterScales->setSizes({PanelORDINAZII->width() + 300, speciesWidth});
+    fitSplitter();
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -311,6 +307,18 @@ void ScalesPage::applyInterfaceTexts()
 {
     m_session.setInterfaceLines(m_host.interfaceLines());
     m_session.speciesTable().numberRows();
+    StrGr_ScE->fitColumns();
+    StrGr_ScD->fitColumns();
+    fitSplitter();
+}
+
+void ScalesPage::fitSplitter()
+{
+    // The species scale table as wide as its columns; the analysis table takes the rest.
+    int speciesWidth = StrGr_ScD->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < StrGr_ScD->model()->columnCount(); ++c)
+        speciesWidth += StrGr_ScD->columnWidth(c);
+    SplitterScales->setSizes({PanelORDINAZII->width() + 300, speciesWidth});
 }
 
 void ScalesPage::clearScores(int lastRow)

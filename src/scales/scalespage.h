@@ -64,6 +64,7 @@ private:
     void buildTables();
     void buildGraphPanel();
     void placeLists();
+    void fitSplitter();
     void showError(const QString &text);
     bool refresh();
 
