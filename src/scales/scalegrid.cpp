@@ -112,7 +112,8 @@ QLabel *ScaleGrid::addCaption(const QString &text, int first, int last, bool bot
 
 void ScaleGrid::placeCaptions()
 {
-    const QPoint origin = viewport()->pos();
+    // Where the cells start: inside the frame (the viewport follows it only at the next layout).
+    const QPoint origin = contentsRect().topLeft();
     for (const Caption &c : std::as_const(m_captions)) {
         int width = 0;
         for (int column = c.first; column <= c.last; ++column)
