@@ -25,18 +25,25 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
+#include <QShortcut>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace verdanta {
 namespace {
@@ -94,11 +101,19 @@ TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *paren
     buildDataTab();
     buildMaintenanceTabs();
     buildAboutTab();
+    buildKeys();
 
-    m_scales = new ScalesPage(*this, TabSheet2);
+    m_scales = new ScalesPage(*this);
+    // Narrower or lower than its tool strip and graph, the page scrolls; otherwise it fills the
+    // tab.
+    auto *scalesArea = new QScrollArea(TabSheet2);
+    scalesArea->setObjectName(QStringLiteral("ScrollScales"));
+    scalesArea->setFrameShape(QFrame::NoFrame);
+    scalesArea->setWidgetResizable(true);
+    scalesArea->setWidget(m_scales);
     auto *scalesLayout = new QVBoxLayout(TabSheet2);
     scalesLayout->setContentsMargins(0, 0, 0, 0);
-    scalesLayout->addWidget(m_scales);
+    scalesLayout->addWidget(scalesArea);
     // Pointer movement over the page control redraws the separator lines of the analysis table.
     for (QWidget *w : {static_cast<QWidget *>(PageControl1), static_cast<QWidget *>(PageControl1->tabBar())}) {
         w->setMouseTracking(true);
@@ -238,6 +253,33 @@ void TForm1::buildDataTab()
 
     m_browser = new DescriptionBrowser(*this, TabSheet1, this);
 
+    // The top bar over the whole tab: the status line takes the width that the buttons and the
+    // panel switch (which lies over the bar's right end, so that it can open downwards) leave.
+    Panel1->setFixedHeight(TopBarHeight);
+    auto *bar = new QHBoxLayout(Panel1);
+    bar->setContentsMargins(2, 0, 2, 0);
+    bar->setSpacing(2);
+    bar->addWidget(EditProsmotr, 1);
+    EditProsmotr->setMinimumWidth(200);
+    EditProsmotr->setFixedHeight(TopBarHeight - 4);
+    bar->addSpacing(4);
+    bar->addWidget(SpeedButtonRederirod);
+    bar->addWidget(SpeedButtonRedTaxon);
+    bar->addWidget(SpeedButtonAmbitor);
+    bar->addSpacing(SwitchWidth + 6);
+
+    Panel5->setFixedWidth(ToolBarWidth);
+    auto *page = new QVBoxLayout(TabSheet1);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(Panel1);
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 2, 2);
+    body->setSpacing(0);
+    body->addWidget(Panel5);
+    body->addWidget(m_browser->SplitterData, 1);
+    page->addLayout(body, 1);
+
     CheckListBoxDannue = new QListWidget(TabSheet1);
     CheckListBoxDannue->setObjectName(QStringLiteral("CheckListBoxDannue"));
     for (const QString &text : {QStringLiteral("Таблица содержания"), QStringLiteral("2 Ярус"), QStringLiteral("3 Ярус")}) {
@@ -269,8 +311,41 @@ void TForm1::buildDataTab()
         w->installEventFilter(this);
     }
     CheckListBoxDannue->viewport()->installEventFilter(this);
+    // From the keyboard: Tab reaches the switch after the top bar's buttons and opens it, the
+    // arrow keys choose an item, Space or Enter checks it, leaving closes it.
+    CheckListBoxDannue->setFocusPolicy(Qt::StrongFocus);
+    CheckListBoxDannue->installEventFilter(this);
+    QWidget::setTabOrder(SpeedButtonAmbitor, CheckListBoxDannue);
+    QWidget::setTabOrder(CheckListBoxDannue, m_browser->StrGr_TOC);
     m_browser->StrGr_TOC->viewport()->setMouseTracking(true);
     m_browser->StrGr_TOC->viewport()->installEventFilter(this);
+}
+
+void TForm1::buildKeys()
+{
+    // The file commands work from every tab; F5 refreshes the view that the data tab shows.
+    // While the splash or the entry panel covers the window, the buttons can't be reached, and
+    // neither can their keys.
+    const struct { QToolButton *button; QKeySequence key; bool dataTabOnly; } keys[] = {
+        {SpeedButton2, QKeySequence(Qt::CTRL | Qt::Key_O), false},
+        {SpeedButtonSave, QKeySequence(Qt::CTRL | Qt::Key_S), false},
+        {SpeedButton3, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), false},
+        {SpeedButtonOSWEGIT, QKeySequence(Qt::Key_F5), true},
+    };
+    for (const auto &k : keys) {
+        QToolButton *button = k.button;
+        const bool dataTabOnly = k.dataTabOnly;
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(button->toolTip(), k.key.toString(QKeySequence::NativeText)));
+        auto *shortcut = new QShortcut(k.key, this);
+        shortcut->setObjectName(button->objectName() + QStringLiteral("Key"));
+        connect(shortcut, &QShortcut::activated, this, [this, button, dataTabOnly] {
+            if (!m_started || Panel_Vv1->isVisible() || !PageControl1->isVisible())
+                return;
+            if (dataTabOnly && PageControl1->currentWidget() != TabSheet1)
+                return;
+            button->click();
+        });
+    }
 }
 
 void TForm1::buildMaintenanceTabs()
@@ -395,6 +470,10 @@ void TForm1::Timer1ZastavkaTimer()
         return;
     Panel4->hide();
     Panel_Vv1->setGeometry(rect());
+    // A file given on the command line (a double click in a file manager) opens as Open would,
+    // once the window is there.
+    if (!m_startupFile.isEmpty())
+        openFile(std::exchange(m_startupFile, QString()));
 }
 
 QString TForm1::filePath(const QString &name) const
@@ -471,13 +550,19 @@ bool TForm1::ButtonZastavkaClick()
     for (int k = 1; k <= 150; ++k)
         m_browser->view->StrGr_TKA->setCell(0, k - 1, QString::number(k));
 
+    // The headers of the tab "Шкалы" go in before the window is laid out, so that the tables'
+    // first widths are those of their captions.
+    m_scales->applyInterfaceTexts();
+
     PageControl1->show();
-    // The screen less the task bar, so that no part of the window hides behind it.
-    if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-        setGeometry(screen->availableGeometry());
+    // The window as the person left it last time; the first time, the screen less the task bar,
+    // so that no part of the window hides behind it.
+    if (!restoreLayoutSettings()) {
+        if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+            setGeometry(screen->availableGeometry());
+    }
     PageControl1->setGeometry(rect());
 
-    m_scales->applyInterfaceTexts();
     SpeedButtonORDINAZIAClick();
     m_started = true;
     return true;
@@ -506,6 +591,7 @@ void TForm1::writeInterfaceTexts()
         v->StrGr_YRV->setCell(n - 96, 0, line(n));
     for (int n = 100; n <= 101; ++n)
         v->StrGr_FEV->setCell(n - 100, 0, line(n));
+    m_browser->fitCaptions();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -748,10 +834,39 @@ bool TForm1::FormCloseQuery()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    if (FormCloseQuery())
-        event->accept();
-    else
+    if (!FormCloseQuery()) {
         event->ignore();
+        return;
+    }
+    if (m_started)
+        saveLayoutSettings();
+    event->accept();
+}
+
+std::unique_ptr<QSettings> TForm1::layoutSettings() const
+{
+    if (!m_settingsFile.isEmpty())
+        return std::make_unique<QSettings>(m_settingsFile, QSettings::IniFormat);
+    return std::make_unique<QSettings>(QStringLiteral("Mirvela"), QStringLiteral("Verdanta"));
+}
+
+void TForm1::saveLayoutSettings() const
+{
+    const std::unique_ptr<QSettings> settings = layoutSettings();
+    settings->setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings->setValue(QStringLiteral("data/splitter"), m_browser->SplitterData->saveState());
+    settings->setValue(QStringLiteral("data/contents"), m_browser->SplitterContents->saveState());
+    settings->setValue(QStringLiteral("scales/splitter"), m_scales->splitter()->saveState());
+}
+
+bool TForm1::restoreLayoutSettings()
+{
+    const std::unique_ptr<QSettings> settings = layoutSettings();
+    // Each part on its own: a splitter of a changed layout falls back to its default sizes.
+    m_browser->SplitterData->restoreState(settings->value(QStringLiteral("data/splitter")).toByteArray());
+    m_browser->SplitterContents->restoreState(settings->value(QStringLiteral("data/contents")).toByteArray());
+    m_scales->splitter()->restoreState(settings->value(QStringLiteral("scales/splitter")).toByteArray());
+    return restoreGeometry(settings->value(QStringLiteral("window/geometry")).toByteArray());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -943,6 +1058,25 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         arrangeDataTab();
         return false;
     }
+    if (watched == CheckListBoxDannue) {
+        if (type == QEvent::FocusIn) {
+            CheckListBoxDannueMouseMove(1, 1);
+            if (!CheckListBoxDannue->currentItem())
+                CheckListBoxDannue->setCurrentRow(0);
+        } else if (type == QEvent::FocusOut) {
+            collapsePanelSwitch();
+        } else if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                if (QListWidgetItem *item = CheckListBoxDannue->currentItem()) {
+                    item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+                    CheckListBoxDannueClick();
+                }
+                return true;
+            }
+        }
+        return false;
+    }
     if (watched == CheckListBoxDannue->viewport()) {
         if (type == QEvent::MouseMove) {
             const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
@@ -999,18 +1133,10 @@ QRect TForm1::maintenanceArea() const
 
 void TForm1::arrangeDataTab()
 {
-    const QSize page = TabSheet1->size();
-    Panel1->setGeometry(0, 0, page.width(), TopBarHeight);
-    EditProsmotr->setGeometry(2, 2, 593, TopBarHeight - 4);
-    int x = 600;
-    for (QToolButton *b : {SpeedButtonRederirod, SpeedButtonRedTaxon, SpeedButtonAmbitor}) {
-        b->move(x, 0);
-        x += b->width() + 2;
-    }
-    CheckListBoxDannue->move(page.width() - SwitchWidth - 2, 2);
+    // The layouts place the bars and the browsing area; the panel switch and the maintenance
+    // tab set lie over them.
+    CheckListBoxDannue->move(TabSheet1->width() - SwitchWidth - 2, 2);
     CheckListBoxDannue->raise();
-    Panel5->setGeometry(0, TopBarHeight, ToolBarWidth, 8 * 26 + 4);
-    m_browser->arrange(page, TopBarHeight, ToolBarWidth);
     if (m_maintenanceShown)
         PageControl2->setGeometry(maintenanceArea());
     PageControl2->raise();

@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -17,6 +20,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QSettings;
 class QTabWidget;
 class QTextBrowser;
 class QTimer;
@@ -63,8 +67,10 @@ public:
     void Button1Click();
     void SpeedButton1Click();
     void SpeedButton2Click();
-    // Open's work after its dialog: read the file, show it, report.
-    void openFile(const QString &name);
+    // Open without the dialog: reads `path` into the description table as Open does.
+    void openFile(const QString &path);
+    // The file to open once the start-up step has run (the program's file argument).
+    void setStartupFile(const QString &path) { m_startupFile = path; }
     // Save as; true when the file was written.
     bool SpeedButton3Click();
     void SpeedButtonSaveClick();
@@ -129,6 +135,9 @@ public:
     QString currentFileName() const { return m_fileName; }
     QString statusText() const;
     QString workingDirectory() const { return m_workDir; }
+    // Where the window's size and state and the splitters' positions are kept between runs: the
+    // user's settings of Verdanta, unless another file is given.
+    void setSettingsFile(const QString &path) { m_settingsFile = path; }
     DescriptionBrowser *browser() const { return m_browser; }
     void refreshView() override { SpeedButtonOSWEGITClick(); }
     StringTable &entryHistory() override;
@@ -187,6 +196,7 @@ private:
     void buildDataTab();
     void buildMaintenanceTabs();
     void buildAboutTab();
+    void buildKeys();
     void buildEntryPanel();
     void arrangeDataTab();
     QRect maintenanceArea() const;
@@ -195,6 +205,9 @@ private:
     bool loadReferenceLists();
     void writeInterfaceTexts();
     void startCompanion(const QString &fileName);
+    std::unique_ptr<QSettings> layoutSettings() const;
+    void saveLayoutSettings() const;
+    bool restoreLayoutSettings();
     QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, int icon);
 
     Dialogs *m_dialogs;
@@ -214,6 +227,8 @@ private:
     int m_gaugeValue = 0;
     QElapsedTimer m_gaugePainted;
     QString m_fileName;
+    QString m_startupFile;
+    QString m_settingsFile;
     bool m_started = false;
     bool m_maintenanceShown = false;
     bool m_destroying = false;

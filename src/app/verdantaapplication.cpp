@@ -1,5 +1,6 @@
 #include "app/verdantaapplication.h"
 
+#include "store/qttranslations.h"
 #include "ui/dialogs.h"
 
 #include <exception>
@@ -8,6 +9,7 @@ namespace verdanta {
 
 VerdantaApplication::VerdantaApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    installQtTranslations(*this);
 }
 
 bool VerdantaApplication::notify(QObject *receiver, QEvent *event)

@@ -6,8 +6,8 @@ namespace verdanta {
 
 class Dialogs;
 
-// The application object. An exception that escapes an event handler is shown in a message box
-// and the program goes on with the next event.
+// The application object. Qt's own texts are in Russian. An exception that escapes an event
+// handler is shown in a message box and the program goes on with the next event.
 class VerdantaApplication : public QApplication
 {
     Q_OBJECT

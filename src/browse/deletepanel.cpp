@@ -2,11 +2,13 @@
 
 #include "ui/stringtablemodel.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace verdanta {
 namespace {
@@ -43,32 +45,72 @@ DeletePanel::DeletePanel(QWidget *parent) : QFrame(parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, StringTableModel::moneyGreen());
     setPalette(pal);
-    resize(PanelWidth, PanelHeight);
 
     ImageWarning = new QLabel(this);
     ImageWarning->setPixmap(warningPicture(32));
-    ImageWarning->setGeometry(4, 4, 34, 34);
+    ImageWarning->setFixedSize(34, 34);
+    ImageWarning->setAlignment(Qt::AlignTop);
 
-    LabelQuestion = new QLabel(QStringLiteral("Вы уверены в необходимости удалить описание?"), this);
-    LabelQuestion->setStyleSheet(QStringLiteral("color: red;"));
-    LabelQuestion->setGeometry(42, 2, PanelWidth - 46, 20);
-    QFont small = LabelQuestion->font();
+    QFont small = font();
     small.setPointSizeF(qMin(small.pointSizeF(), 8.5));
+    LabelQuestion = new QLabel(QStringLiteral("Вы уверены в необходимости удалить описание?"), this);
+    LabelQuestion->setObjectName(QStringLiteral("LabelQuestion"));
+    LabelQuestion->setStyleSheet(QStringLiteral("color: red;"));
+    LabelQuestion->setWordWrap(true);
     LabelQuestion->setFont(small);
+    LabelDescription = new QLabel(this);
+    LabelDescription->setObjectName(QStringLiteral("LabelDescription"));
+    LabelDescription->setWordWrap(true);
+    LabelDescription->setFont(small);
 
     ButtonUdaliat = new QPushButton(QStringLiteral("Да, удалить описание"), this);
     ButtonUdaliat->setObjectName(QStringLiteral("ButtonUdaliat"));
     ButtonUdaliat->setStyleSheet(QStringLiteral("color: red;"));
-    ButtonUdaliat->setGeometry(42, 25, 160, 25);
     ButtonUdaliat->setFont(small);
 
     ButtonNeUdaliat = new QPushButton(QStringLiteral("Отмена"), this);
     ButtonNeUdaliat->setObjectName(QStringLiteral("ButtonNeUdaliat"));
     ButtonNeUdaliat->setStyleSheet(QStringLiteral("color: green;"));
-    ButtonNeUdaliat->setGeometry(208, 25, 104, 25);
     ButtonNeUdaliat->setFont(small);
 
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 4);
+    layout->setSpacing(4);
+    layout->addWidget(ImageWarning, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(LabelQuestion);
+    texts->addWidget(LabelDescription);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(ButtonUdaliat, 3);
+    buttons->addWidget(ButtonNeUdaliat, 2);
+    texts->addLayout(buttons);
+    layout->addLayout(texts, 1);
+
+    resize(sizeHint());
     hide();
+}
+
+void DeletePanel::setDescription(int row, bool isDescription, const QString &officeNumber)
+{
+    QString text;
+    if (!isDescription)
+        text = QStringLiteral("Строка %1 таблицы не содержит описания.").arg(row);
+    else if (officeNumber.trimmed().isEmpty())
+        text = QStringLiteral("Описание в строке %1 (без камерального номера).").arg(row);
+    else
+        text = QStringLiteral("Описание в строке %1, № камеральный %2.").arg(row).arg(officeNumber.trimmed());
+    LabelDescription->setText(text);
+    // Measured with the fonts and style the texts are shown in.
+    ensurePolished();
+    layout()->invalidate();
+    resize(sizeHint());
+}
+
+QSize DeletePanel::sizeHint() const
+{
+    // The width stays; the texts wrap to it.
+    return QSize(PanelWidth, qMax(PanelHeight, layout()->totalHeightForWidth(PanelWidth)));
 }
 
 } // namespace verdanta

@@ -11,10 +11,14 @@
 #include "ui/stringgrid.h"
 #include "ui/stringtablemodel.h"
 
-#include <QHeaderView>
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
+#include <QSplitter>
+#include <QVBoxLayout>
 
 namespace verdanta {
 
@@ -34,6 +38,8 @@ DescriptionBrowser::DescriptionBrowser(BrowseHost &host, QWidget *page, QWidget 
     PanelfurFoto = new PhotoPanel(page);
     connect(PanelfurFoto->ImageFoto1, &PhotoImage::clicked, this, &DescriptionBrowser::ImageFoto1Click);
     connect(PanelfurFoto->ImageFoto1, &PhotoImage::doubleClicked, this, &DescriptionBrowser::ImageFoto1DblClick);
+
+    buildLayout();
 
     PanelUdalitOpisanie = new DeletePanel(window);
     connect(PanelUdalitOpisanie->ButtonUdaliat, &QPushButton::clicked, this, &DescriptionBrowser::ButtonUdaliatClick);
@@ -56,6 +62,8 @@ void DescriptionBrowser::SpeedButtonOSWEGITClick()
 
     for (int c = 0; c <= 4; ++c)
         StrGr_TOC->setCell(c, g, t.cell(FieldNumberColumn + c, g));
+    // The numbers and the date show whole; keywords and author are free text.
+    StrGr_TOC->growColumnsToFit({0, 1, 4}, g, g);
 
     view->showRecord(t, g);
 }
@@ -66,12 +74,24 @@ void DescriptionBrowser::StrGr_TOCSelectCell(int, int row)
     m_host.setStatusText(StrGr_TOC->cell(1, row) + u' ' + StrGr_TOC->cell(3, row));
     m_host.setCurrentDescription(row);
     SpeedButtonOSWEGITClick();
+    // The keys move the selection without closing the question: it names the row it deletes.
+    if (PanelUdalitOpisanie->isVisible())
+        describeDeletion();
+}
+
+void DescriptionBrowser::describeDeletion()
+{
+    const int g = m_host.currentDescription();
+    const DescriptionTable &t = m_host.descriptionTable();
+    PanelUdalitOpisanie->setDescription(g, t.isDescription(g), t.cell(record::OfficeNumberColumn, g));
+    PanelUdalitOpisanie->resize(PanelUdalitOpisanie->sizeHint());
 }
 
 void DescriptionBrowser::SpeedButtonUdalitOpisanieClick()
 {
     m_host.dialogs().beep();
-    PanelUdalitOpisanie->setGeometry(QRect(m_confirmationPlace, QSize(DeletePanel::PanelWidth, DeletePanel::PanelHeight)));
+    describeDeletion();
+    PanelUdalitOpisanie->move(m_confirmationPlace);
     PanelUdalitOpisanie->show();
     PanelUdalitOpisanie->raise();
 }
@@ -111,6 +131,7 @@ void DescriptionBrowser::writeTableOfContentsHeader(const QStringList &lines)
 {
     for (int n = 3; n <= 7; ++n)
         StrGr_TOC->setCell(n - 3, 0, lines.value(n));
+    StrGr_TOC->growColumnsToFit({0, 1, 2, 3, 4}, 0, 0);
 }
 
 void DescriptionBrowser::clearPhotos()
@@ -118,51 +139,115 @@ void DescriptionBrowser::clearPhotos()
     PanelfurFoto->clearPhotos();
 }
 
-void DescriptionBrowser::arrange(QSize page, int top, int toolBarWidth)
+void DescriptionBrowser::buildLayout()
 {
-    const int gap = 4;
-    const int rowHeight = 18;
-    const auto gridHeight = [&](int rows) { return rows * rowHeight + 2; };
+    const auto rows = [](int n) { return n * 18 + 2; };
+    const auto fixHeight = [](QWidget *w, int height) {
+        w->setMinimumHeight(height);
+        w->setMaximumHeight(height);
+    };
 
-    // Column A: the table of contents (the second and third tree layers show in its place when
-    // the panel switch asks for them), the first tree layer, the shrub layer, the soil profile.
-    const int a = toolBarWidth;
-    const int aWidth = 600;
-    const int tocHeight = 2 * gridHeight(6) + gap;
-    StrGr_TOC->setGeometry(a, top, aWidth, tocHeight);
-    view->StrGr_YP2->setGeometry(a, top, aWidth, gridHeight(6));
-    view->StrGr_YP3->setGeometry(a, top + gridHeight(6) + gap, aWidth, gridHeight(6));
-    int y = top + tocHeight + gap;
-    view->StrGr_YP1->setGeometry(a, y, aWidth, gridHeight(6));
-    y += gridHeight(6) + gap;
-    view->StrGr_YPK->setGeometry(a, y, aWidth, gridHeight(11));
-    y += gridHeight(11) + gap;
-    view->StrGr_BOD->setGeometry(a, y, aWidth, qMin(gridHeight(14), qMax(60, page.height() - y - gap)));
+    // Column A: the table of contents (the second and third tree layers show below it, or in
+    // its place, when the panel switch asks for them), the first tree layer, the shrubs, the
+    // soil profile. Every grid keeps a few rows; the rest of the height goes to the contents.
+    SplitterContents = new QSplitter(Qt::Vertical);
+    SplitterContents->setObjectName(QStringLiteral("SplitterContents"));
+    SplitterContents->setChildrenCollapsible(false);
+    for (StringGrid *g : {StrGr_TOC, view->StrGr_YP2, view->StrGr_YP3, view->StrGr_YP1, view->StrGr_YPK,
+                          view->StrGr_BOD}) {
+        g->setMinimumHeight(rows(3));
+        g->setMinimumWidth(160);
+        SplitterContents->addWidget(g);
+    }
+    SplitterContents->setStretchFactor(0, 1);
+    for (int i = 1; i < SplitterContents->count(); ++i)
+        SplitterContents->setStretchFactor(i, 0);
+    // The first tree layer shows all its rows, the shrubs and the soil most of theirs; the
+    // contents take the rest of the height.
+    SplitterContents->setSizes({rows(12), rows(6), rows(6), rows(6), rows(6), rows(8)});
 
-    // Column B: photos, note, layer summary, phenology. The photo panel's normal place is
-    // beside the table of contents, whose column widths leave it no room at x = 601.
-    const int b = a + aWidth + gap;
-    PanelfurFoto->setNormalGeometry(QRect(b, top, PhotoPanel::NormalWidth, PhotoPanel::NormalHeight));
+    // Column B: the photos, the note, the layer summary and the phenology.
+    PanelViewMiddle = new QWidget;
+    PanelViewMiddle->setObjectName(QStringLiteral("PanelViewMiddle"));
+    auto *middle = new QVBoxLayout(PanelViewMiddle);
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(4);
+    PanelPhotoPlace = new QWidget;
+    PanelPhotoPlace->setObjectName(QStringLiteral("PanelPhotoPlace"));
+    PanelPhotoPlace->setFixedSize(PhotoPanel::NormalWidth, PhotoPanel::NormalHeight);
+    middle->addWidget(PanelPhotoPlace);
+    view->MemoV_PRM->setMinimumHeight(40);
+    middle->addWidget(view->MemoV_PRM, 1);
+    fixHeight(view->StrGr_YRV, rows(6));
+    middle->addWidget(view->StrGr_YRV);
+    fixHeight(view->StrGr_FEV, rows(5));
+    middle->addWidget(view->StrGr_FEV);
+    PanelViewMiddle->setMinimumWidth(PhotoPanel::NormalWidth);
+
+    // Column C: the species list with its marks, and the track bar that scrolls it.
+    PanelSpecies = new QWidget;
+    PanelSpecies->setObjectName(QStringLiteral("PanelSpecies"));
+    auto *species = new QHBoxLayout(PanelSpecies);
+    species->setContentsMargins(0, 0, 0, 0);
+    species->setSpacing(1);
+    species->addWidget(view->PanelSpeciesWindow);
+    view->TrackBar3->setFixedWidth(22);
+    species->addWidget(view->TrackBar3);
+    PanelSpecies->setFixedWidth(view->PanelSpeciesWindow->width() + 1 + 22);
+
+    // Column D: the site data.
+    view->StrGr_PRV->setMinimumWidth(160);
+
+    SplitterData = new QSplitter(Qt::Horizontal, m_page);
+    SplitterData->setObjectName(QStringLiteral("SplitterData"));
+    SplitterData->setChildrenCollapsible(false);
+    SplitterData->addWidget(SplitterContents);
+    SplitterData->addWidget(PanelViewMiddle);
+    SplitterData->addWidget(PanelSpecies);
+    SplitterData->addWidget(view->StrGr_PRV);
+    const int stretch[] = {1, 0, 0, 1};
+    for (int i = 0; i < 4; ++i)
+        SplitterData->setStretchFactor(i, stretch[i]);
+    SplitterData->setSizes({600, PhotoPanel::NormalWidth, PanelSpecies->width(), SiteWidth});
+
+    // The photo panel follows its place, wherever the splitters move it.
+    for (QWidget *w : {PanelPhotoPlace, PanelViewMiddle, static_cast<QWidget *>(SplitterData)})
+        w->installEventFilter(this);
+    PanelfurFoto->raise();
+}
+
+void DescriptionBrowser::fitCaptions()
+{
+    view->fitCaptions();
+    // The column of the photos widens to show the layer summary and the phenology whole.
+    int width = PhotoPanel::NormalWidth;
+    for (StringGrid *g : {view->StrGr_YRV, view->StrGr_FEV}) {
+        int columns = 2 * g->frameWidth();
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            columns += g->columnWidth(c);
+        width = qMax(width, columns);
+    }
+    // It may still be narrowed down to the photos' width, in a small window. The contents
+    // start as wide as their columns.
+    int contents = 2 * StrGr_TOC->frameWidth() + StrGr_TOC->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < TocColumns; ++c)
+        contents += StrGr_TOC->columnWidth(c);
+    SplitterData->setSizes({contents, width, PanelSpecies->width(), SiteWidth});
+}
+
+void DescriptionBrowser::placePhotoPanel()
+{
+    PanelfurFoto->setNormalGeometry(
+        QRect(PanelPhotoPlace->mapTo(m_page, QPoint(0, 0)), QSize(PhotoPanel::NormalWidth, PhotoPanel::NormalHeight)));
     if (PanelfurFoto->isEnlarged())
-        PanelfurFoto->enlarge(QRect(QPoint(0, 0), page));
-    y = top + PhotoPanel::NormalHeight + gap;
-    view->MemoV_PRM->setGeometry(b, y, PhotoPanel::NormalWidth, 70);
-    y += 70 + gap;
-    view->StrGr_YRV->setGeometry(b, y, PhotoPanel::NormalWidth, gridHeight(6));
-    y += gridHeight(6) + gap;
-    view->StrGr_FEV->setGeometry(b, y, PhotoPanel::NormalWidth, gridHeight(5));
+        PanelfurFoto->enlarge(m_page->rect());
+}
 
-    // Column C: the species list with its marks and the track bar that scrolls it.
-    const int c = b + PhotoPanel::NormalWidth + gap;
-    view->PanelSpeciesWindow->move(c, top);
-    view->TrackBar3->setGeometry(c + view->PanelSpeciesWindow->width() + 1, top, 22,
-                                 DescriptionView::SpeciesWindowHeight);
-
-    // Column D: the site data, over the rest of the width.
-    const int d = view->TrackBar3->geometry().right() + gap;
-    const int dWidth = qMax(200, page.width() - d - gap);
-    view->StrGr_PRV->setGeometry(d, top, dWidth, qMax(100, page.height() - top - gap));
-    view->StrGr_PRV->setColumnWidth(1, qMax(120, dWidth - 170 - 20));
+bool DescriptionBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        placePhotoPanel();
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace verdanta

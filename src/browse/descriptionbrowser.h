@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QStringList>
 
+class QSplitter;
 class QWidget;
 
 namespace verdanta {
@@ -22,6 +23,8 @@ class DescriptionBrowser : public QObject
 public:
     static constexpr int TocRows = 1002;
     static constexpr int TocColumns = 5;
+    // The site data's share of the width at first, before the person moves the splitter.
+    static constexpr int SiteWidth = 470;
 
     // The controls go onto `page` (the tab "Данные"); the confirmation panel onto `window`.
     DescriptionBrowser(BrowseHost &host, QWidget *page, QWidget *window);
@@ -46,10 +49,9 @@ public:
     void writeTableOfContentsHeader(const QStringList &interfaceLines);
     // The four photos become empty.
     void clearPhotos();
+    // After the interface texts are written: the captions and numbers of the view show whole.
+    void fitCaptions();
 
-    // Places the controls for a page of the given size. The left tool bar stands at
-    // (0, top) and is `toolBarWidth` wide; the confirmation panel is placed from it.
-    void arrange(QSize pageSize, int top, int toolBarWidth);
     // Where the confirmation panel shows, in the window's coordinates.
     void setConfirmationPlace(QPoint topLeft) { m_confirmationPlace = topLeft; }
 
@@ -58,7 +60,27 @@ public:
     PhotoPanel *PanelfurFoto;
     DeletePanel *PanelUdalitOpisanie;
 
+    // The browsing area as the window lays it out, left to right: the contents with the woody
+    // layers and the soil (one above the other), the photos with the note, the layer summary and
+    // the phenology, the species list with its track bar, the site data. The person moves the
+    // splitters; extra height goes to the table of contents, the species list and the site
+    // data, extra width to the contents and the site data.
+    QSplitter *SplitterData;
+    QSplitter *SplitterContents;
+    QWidget *PanelViewMiddle;
+    QWidget *PanelSpecies;
+    // Keeps the photo panel's place in the layout; the panel itself lies over the tab, so that
+    // photo 1 can be enlarged over it.
+    QWidget *PanelPhotoPlace;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void buildLayout();
+    void describeDeletion();
+    void placePhotoPanel();
+
     BrowseHost &m_host;
     QWidget *m_page;
     QPoint m_confirmationPlace;

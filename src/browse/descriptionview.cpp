@@ -6,10 +6,13 @@
 #include "ui/markpainter.h"
 #include "ui/stringgrid.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <QWheelEvent>
 
 namespace verdanta {
 namespace {
@@ -43,6 +46,8 @@ DescriptionView::DescriptionView(QWidget *page) : QObject(page)
 
     StrGr_PRV = viewGrid(page, "StrGr_PRV", 2, 37, 0);
     StrGr_PRV->setColumnWidths({170, 300});
+    // The values take the width that the labels leave.
+    StrGr_PRV->horizontalHeader()->setStretchLastSection(true);
     // Record columns 3 to 7 and 17 are shown elsewhere (table of contents) or not at all.
     for (int r : {2, 3, 4, 5, 6, 16})
         StrGr_PRV->setRowHidden(r, true);
@@ -60,9 +65,10 @@ DescriptionView::DescriptionView(QWidget *page) : QObject(page)
     Panel34 = new QWidget(PanelSpeciesWindow);
     Panel34->setObjectName(QStringLiteral("Panel34"));
 
-    const QList<int> widths = {21, 189, 31, 30, 15};
     StrGr_TKA = viewGrid(Panel34, "StrGr_TKA", 5, SpeciesRows, 0);
     makeStripGrid(StrGr_TKA);
+    // The number column holds "150" whole at the grid's font.
+    const QList<int> widths = {qMax(21, StrGr_TKA->widthToShow(QStringLiteral("150"))), 189, 31, 30, 15};
     StrGr_TKA->setColumnWidths(widths);
     int x = 0;
     for (int w : widths)
@@ -84,18 +90,22 @@ DescriptionView::DescriptionView(QWidget *page) : QObject(page)
     Panel34->setGeometry(0, CaptionHeight, x, SpeciesPanelHeight);
     Panel34->setAutoFillBackground(true);
 
-    struct Caption { const char *text; int left; int width; const char *hint; };
+    // Each caption spans its columns: "Ярус" the layer column and its mark strip, "Фен." the
+    // phase column and its strip.
+    struct Caption { const char *text; int width; const char *hint; };
     const Caption captions[] = {
-        {"№", 0, 21, nullptr},
-        {"Вид / Species", 21, 189, nullptr},
-        {"%", 210, 31, "Проективное покрытие, %"},
-        {"см", 241, 30, "Высота особей, см"},
-        {"Ярус", 271, 32, nullptr},
-        {"Фен.", 303, 30, "Фенологическая фаза"},
+        {"№", widths[0], nullptr},
+        {"Вид / Species", widths[1], nullptr},
+        {"%", widths[2], "Проективное покрытие, %"},
+        {"см", widths[3], "Высота особей, см"},
+        {"Ярус", widths[4] + MarkPainter::StripWidth, nullptr},
+        {"Фен.", 13 + MarkPainter::StripWidth, "Фенологическая фаза"},
     };
+    int left = 0;
     for (const Caption &c : captions) {
         auto *label = new QLabel(QString::fromUtf8(c.text), PanelSpeciesWindow);
-        label->setGeometry(c.left, 0, c.width, CaptionHeight);
+        label->setGeometry(left, 0, c.width, CaptionHeight);
+        left += c.width;
         label->setAlignment(Qt::AlignCenter);
         QFont f = label->font();
         f.setPointSizeF(7.5);
@@ -106,7 +116,12 @@ DescriptionView::DescriptionView(QWidget *page) : QObject(page)
         label->raise();
         speciesCaptions.append(label);
     }
+    // As wide as the panel it clips; as high as the tab lets it be, 617 pixels at design size.
+    PanelSpeciesWindow->setFixedWidth(x);
+    PanelSpeciesWindow->setMinimumHeight(CaptionHeight + 8 * MarkPainter::RowPitch);
     PanelSpeciesWindow->resize(x, SpeciesWindowHeight);
+    PanelSpeciesWindow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    PanelSpeciesWindow->installEventFilter(this);
 
     TrackBar3 = new QSlider(Qt::Vertical, page);
     TrackBar3->setObjectName(QStringLiteral("TrackBar3"));
@@ -117,6 +132,13 @@ DescriptionView::DescriptionView(QWidget *page) : QObject(page)
     TrackBar3->setSingleStep(15);
     TrackBar3->setPageStep(300);
     connect(TrackBar3, &QSlider::valueChanged, this, &DescriptionView::TrackBar3Change);
+
+    // The wheel anywhere over the species list moves the track bar, as dragging it would.
+    for (QWidget *w : {static_cast<QWidget *>(StrGr_TKA->viewport()), static_cast<QWidget *>(StrGr_TKV->viewport()),
+                       static_cast<QWidget *>(Image_SpW), static_cast<QWidget *>(Image_SpV), Panel34})
+        w->installEventFilter(this);
+    for (QLabel *caption : std::as_const(speciesCaptions))
+        caption->installEventFilter(this);
 
     StrGr_BOD = viewGrid(page, "StrGr_BOD", 11, 14, 1);
     StrGr_BOD->setDefaultColumnWidth(53);
@@ -155,6 +177,7 @@ void DescriptionView::showRecord(const StringTable &t, int g)
         StrGr_PRV->setCell(1, r, t.cell(r + 1, g));
     for (int r = 26; r <= 35; ++r)
         StrGr_PRV->setCell(0, r, t.cell(r + 11, g));
+    fitSiteLabels();
     MemoV_PRM->setPlainText(t.cell(NoteColumn, g));
 
     for (int i = 0; i < LayerCount; ++i)
@@ -208,6 +231,43 @@ void DescriptionView::drawMarks()
     }
     Image_SpW->update();
     Image_SpV->update();
+}
+
+void DescriptionView::fitCaptions()
+{
+    // Captions and numbers show whole; the cells of free text keep their widths and tool tips.
+    for (StringGrid *g : {StrGr_YP1, StrGr_YP2, StrGr_YP3, StrGr_YPK, StrGr_YRV, StrGr_FEV})
+        g->growColumnsToFit({0, 1, 2, 3, 4, 5, 6, 7}, 0, 0);
+    // The soil view: its row captions in column 0, the column captions in rows 1 and 3.
+    StrGr_BOD->growColumnsToFit({0}, 0, 13);
+    StrGr_BOD->growColumnsToFit({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 1, 1);
+    StrGr_BOD->growColumnsToFit({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 3, 3);
+    fitSiteLabels();
+}
+
+void DescriptionView::fitSiteLabels()
+{
+    // The names of the extra fields come with each description; a long one keeps its tool tip.
+    StrGr_PRV->growColumnsToFit({0}, 0, 35, SiteLabelMaximumWidth);
+}
+
+bool DescriptionView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == PanelSpeciesWindow && event->type() == QEvent::Resize) {
+        // However low the window, the track bar reaches the last species.
+        TrackBar3->setMaximum(qMax(TrackBarMaximum, SpeciesPanelHeight - PanelSpeciesWindow->height()));
+    } else if (event->type() == QEvent::Wheel) {
+        SpeciesWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DescriptionView::SpeciesWheel(int angleDelta)
+{
+    // One notch (120) scrolls the system's number of lines, at the species rows' pitch.
+    const int pixels = angleDelta * QApplication::wheelScrollLines() * MarkPainter::RowPitch / 120;
+    TrackBar3->setValue(TrackBar3->value() - pixels);
 }
 
 void DescriptionView::TrackBar3Change(int position)

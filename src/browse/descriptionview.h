@@ -26,6 +26,7 @@ public:
     static constexpr int SpeciesWindowHeight = 617;
     static constexpr int TrackBarMaximum = 1670;
     static constexpr int CaptionHeight = 14;
+    static constexpr int SiteLabelMaximumWidth = 220;
 
     // Creates the view's controls on `page`.
     explicit DescriptionView(QWidget *page);
@@ -36,6 +37,11 @@ public:
     void drawMarks();
     // The species panel's top edge follows the track bar: 14 - position.
     void TrackBar3Change(int position);
+    // The mouse wheel over the species list, in eighths of a degree as Qt reports it.
+    void SpeciesWheel(int angleDelta);
+    // Widens the columns of captions and numbers so that they show whole (after the interface
+    // texts are written).
+    void fitCaptions();
 
     StringGrid *StrGr_PRV;
     QPlainTextEdit *MemoV_PRM;
@@ -54,6 +60,12 @@ public:
     StringGrid *StrGr_YP2;
     StringGrid *StrGr_YP3;
     StringGrid *StrGr_YPK;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void fitSiteLabels();
 };
 
 } // namespace verdanta

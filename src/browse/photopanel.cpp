@@ -3,6 +3,8 @@
 #include "browse/photoimage.h"
 #include "ui/stringtablemodel.h"
 
+#include <QLabel>
+
 namespace verdanta {
 
 PhotoPanel::PhotoPanel(QWidget *parent)
@@ -23,8 +25,28 @@ PhotoPanel::PhotoPanel(QWidget *parent)
         *photos[n] = new PhotoImage(this);
         (*photos[n])->setObjectName(QStringLiteral("ImageFoto%1").arg(n + 1));
     }
+    LabelRestoreHint = new QLabel(QStringLiteral("У этого описания нет фотографии.\n"
+                                                 "Щёлкните, чтобы вернуть панель фотографий на место."),
+                                  this);
+    LabelRestoreHint->setObjectName(QStringLiteral("LabelRestoreHint"));
+    LabelRestoreHint->setAlignment(Qt::AlignCenter);
+    LabelRestoreHint->setWordWrap(true);
+    LabelRestoreHint->setStyleSheet(QStringLiteral("color: rgb(200, 200, 200);"));
+    // The click goes to photo 1 below, which restores the panel.
+    LabelRestoreHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    LabelRestoreHint->hide();
     placePhotos();
     setGeometry(m_normal);
+}
+
+void PhotoPanel::updateHint()
+{
+    const bool shown = m_enlarged && !ImageFoto1->hasPicture();
+    if (shown) {
+        LabelRestoreHint->setGeometry(rect());
+        LabelRestoreHint->raise();
+    }
+    LabelRestoreHint->setVisible(shown);
 }
 
 PhotoImage *PhotoPanel::photo(int n) const
@@ -66,6 +88,7 @@ void PhotoPanel::clearPhotos()
         photo(n)->setPixmap(ImageFoto0->pixmap());
         photo(n)->clearPicture();
     }
+    updateHint();
 }
 
 int PhotoPanel::loadPhotos(const QStringList &paths)
@@ -76,6 +99,7 @@ int PhotoPanel::loadPhotos(const QStringList &paths)
             break;
         ++loaded;
     }
+    updateHint();
     return loaded;
 }
 
@@ -90,6 +114,7 @@ void PhotoPanel::enlarge(const QRect &area)
     ImageFoto1->setGeometry(rect());
     ImageFoto1->raise();
     ImageFoto1->reloadPicture();
+    updateHint();
 }
 
 void PhotoPanel::restore()
@@ -101,6 +126,7 @@ void PhotoPanel::restore()
     setBackground(StringTableModel::moneyGreen());
     placePhotos();
     ImageFoto1->reloadPicture();
+    updateHint();
 }
 
 } // namespace verdanta

@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QStringList>
 
+class QLabel;
+
 namespace verdanta {
 
 class PhotoImage;
@@ -43,8 +45,11 @@ public:
     PhotoImage *ImageFoto2;
     PhotoImage *ImageFoto3;
     PhotoImage *ImageFoto4;
+    // On the enlarged panel when photo 1 has no picture: says that a click restores the panel.
+    QLabel *LabelRestoreHint;
 
 private:
+    void updateHint();
     void setBackground(const QColor &colour);
     void placePhotos();
 

@@ -3,6 +3,7 @@
 #include "cli/exportcommands.h"
 #include "cli/storecommands.h"
 #include "cli/validatecommand.h"
+#include "store/qttranslations.h"
 #ifdef VERDANTA_CLI_ANALYSIS
 #include "cli/analysiscommands.h"
 #endif
@@ -82,6 +83,8 @@ int main(int argc, char *argv[])
 #else
     QCoreApplication app(argc, argv);
 #endif
+    // Qt's own error texts (of QSaveFile, for one) reach the messages: in Russian, as ours.
+    verdanta::installQtTranslations(app);
     QTextStream out(stdout);
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);

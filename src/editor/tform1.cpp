@@ -8,6 +8,7 @@
 #include "ui/stringtablemodel.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -43,8 +44,12 @@ TForm1::TForm1(Dialogs &dialogs, QWidget *parent)
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     N1 = MainMenu1->addAction(QStringLiteral("Открыть"), this, &TForm1::N1Click);
     N1->setObjectName(QStringLiteral("N1"));
+    N1->setShortcut(QKeySequence::Open);
+    N1->setToolTip(QStringLiteral("Открыть библиотеку (Ctrl+O)"));
     N2 = MainMenu1->addAction(QStringLiteral("Сохранить"), this, &TForm1::N2Click);
     N2->setObjectName(QStringLiteral("N2"));
+    N2->setShortcut(QKeySequence::Save);
+    N2->setToolTip(QStringLiteral("Сохранить библиотеку (Ctrl+S)"));
     N3 = MainMenu1->addAction(QStringLiteral("Справка"), this, &TForm1::N3Click);
     N3->setObjectName(QStringLiteral("N3"));
 
@@ -114,9 +119,14 @@ void TForm1::resetTable()
 void TForm1::N1Click()
 {
     StringGrid1->finishEditing();
-    const QString name = m_dialogs.openFileName(this, OpenDialog1);
+    const QString name = m_dialogs.openFileName(this, atCurrentFile(OpenDialog1));
     if (name.isEmpty())
         return;
+    openFile(name);
+}
+
+void TForm1::openFile(const QString &name)
+{
     QStringList lines;
     QString error;
     if (!readTextLines(name, &lines, &error)) {
@@ -131,13 +141,25 @@ void TForm1::N1Click()
     // lengthens the table rather than losing its end.
     resetTable();
     scalelibrary::fillFromLines(m_table, lines);
+    m_fileName = name;
+}
+
+FileDialogOptions TForm1::atCurrentFile(FileDialogOptions options) const
+{
+    // The dialogs start in the folder of the library at hand, with its name filled in.
+    if (!m_fileName.isEmpty()) {
+        const QFileInfo file(m_fileName);
+        options.directory = file.absolutePath();
+        options.fileName = file.fileName();
+    }
+    return options;
 }
 
 void TForm1::N2Click()
 {
     StringGrid1->finishEditing();
     const QStringList lines = scalelibrary::fileLines(m_table);
-    const QString name = m_dialogs.saveFileName(this, SaveDialog1);
+    const QString name = m_dialogs.saveFileName(this, atCurrentFile(SaveDialog1));
     if (name.isEmpty())
         return;
     QString error;
@@ -147,6 +169,7 @@ void TForm1::N2Click()
                           Dialogs::Icon::Critical);
         return;
     }
+    m_fileName = name;
     m_dialogs.message(this, QStringLiteral("Мирвела // Успешно"), QStringLiteral("Таблица экологических шкал сохранена"),
                       Dialogs::Icon::Information);
 }

@@ -42,6 +42,12 @@ public:
     FileDialogOptions OpenDialog1;
     FileDialogOptions SaveDialog1;
 
+    // Open without the dialog: reads `path` into the table as "Открыть" does (the program's file
+    // argument comes here).
+    void openFile(const QString &path);
+    // The library last opened or saved; the dialogs start at it.
+    QString currentFileName() const { return m_fileName; }
+
 public slots:
     void N1Click();
     void N2Click();
@@ -51,6 +57,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    FileDialogOptions atCurrentFile(FileDialogOptions options) const;
     void resetTable();
     void placeMemo();
 
@@ -58,6 +65,7 @@ private:
     StringTable m_table;
     StringTableModel *m_model;
     QWidget *m_area;
+    QString m_fileName;
     bool m_helpShown = false;
 };
 

@@ -1,11 +1,14 @@
 #include "scales/scalegrid.h"
 
+#include "store/stringtable.h"
 #include "ui/stringtablemodel.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace verdanta {
 namespace {
@@ -39,7 +42,8 @@ ScaleGrid::ScaleGrid(StringTable *table, int headerRows, const QList<int> &cellW
     : StringGrid(table, parent), m_widths(cellWidths)
 {
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Wider than its place (its numbers shown whole, or a narrow window), it scrolls sideways.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QFont f = font();
     f.setPixelSize(11);
     setFont(f);
@@ -59,6 +63,12 @@ ScaleGrid::ScaleGrid(StringTable *table, int headerRows, const QList<int> &cellW
     connect(gridModel(), &QAbstractItemModel::modelReset, this, &ScaleGrid::hideSeparators);
     connect(gridModel(), &QAbstractItemModel::dataChanged, this, &ScaleGrid::hideSeparators);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ScaleGrid::hideSeparators);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &ScaleGrid::hideSeparators);
+    connect(gridModel(), &QAbstractItemModel::modelReset, this, &ScaleGrid::scheduleFit);
+    connect(gridModel(), &QAbstractItemModel::dataChanged, this, &ScaleGrid::scheduleFit);
+    // The caption panels follow the columns.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &ScaleGrid::placeCaptions);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &ScaleGrid::placeCaptions);
     // The grid's own rules of selection: a move of the current cell, or a click on the cell that
     // is already current (the species table may show another description since).
     connect(this, &StringGrid::selectCell, this, &ScaleGrid::cellSelected);
@@ -66,16 +76,91 @@ ScaleGrid::ScaleGrid(StringTable *table, int headerRows, const QList<int> &cellW
 
 int ScaleGrid::cellWidthSum(int last) const
 {
+    // Each column is its cell and the grid line after it.
     int sum = 0;
-    for (int c = 0; c <= last && c < m_widths.size(); ++c)
-        sum += m_widths[c];
-    return sum + last;
+    for (int c = 0; c <= last; ++c)
+        sum += columnWidth(c);
+    return sum - 1;
+}
+
+QLabel *ScaleGrid::addCaption(const QString &text, int first, int last, bool bothRows)
+{
+    auto *label = new QLabel(text, this);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Raised);
+    label->setAutoFillBackground(true);
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, StringTableModel::moneyGreen());
+    label->setPalette(p);
+    // The pointer over a caption is over the grid (the separator lines follow it).
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_captions.append({label, first, last, bothRows});
+    // The caption shows whole: the last of its columns widens where the columns are too narrow.
+    int width = -1;
+    for (int column = first; column <= last; ++column)
+        width += columnWidth(column);
+    const int missing = label->sizeHint().width() - width;
+    if (missing > 0 && last < m_widths.size()) {
+        m_widths[last] += missing;
+        setColumnWidth(last, columnWidth(last) + missing);
+    }
+    m_overlay->raise();
+    placeCaptions();
+    return label;
+}
+
+void ScaleGrid::placeCaptions()
+{
+    // Where the cells start: inside the frame (the viewport follows it only at the next layout).
+    const QPoint origin = contentsRect().topLeft();
+    for (const Caption &c : std::as_const(m_captions)) {
+        int width = 0;
+        for (int column = c.first; column <= c.last; ++column)
+            width += columnWidth(column);
+        const int height = c.bothRows ? fixedRowsHeight() : rowHeight(0);
+        c.label->setGeometry(origin.x() + columnViewportPosition(c.first), origin.y(), width - 1, height);
+    }
+}
+
+void ScaleGrid::setFittedColumns(const QList<int> &columns)
+{
+    m_fitted = columns;
+    fitColumns();
+}
+
+void ScaleGrid::scheduleFit()
+{
+    // A calculation writes thousands of cells: the widths are fitted once, after it.
+    if (m_fitScheduled || m_fitted.isEmpty())
+        return;
+    m_fitScheduled = true;
+    QTimer::singleShot(0, this, &ScaleGrid::fitColumns);
+}
+
+void ScaleGrid::fitColumns()
+{
+    m_fitScheduled = false;
+    const StringTable &t = *table();
+    for (int column : std::as_const(m_fitted)) {
+        int width = column < m_widths.size() ? m_widths[column] + 1 : columnWidth(column);
+        for (int row = 0; row < t.rowCount(); ++row) {
+            const QString text = t.cell(column, row);
+            if (!text.isEmpty())
+                width = qMax(width, widthToShow(text));
+        }
+        if (width != columnWidth(column))
+            setColumnWidth(column, width);
+    }
 }
 
 void ScaleGrid::showSeparators(const QList<int> &xs, const QColor &colour)
 {
     auto *overlay = static_cast<SeparatorOverlay *>(m_overlay);
-    overlay->xs = xs;
+    // The lines stand on the grid's surface, which scrolls sideways under the view.
+    overlay->xs.clear();
+    for (int x : xs)
+        overlay->xs.append(x - horizontalOffset());
     overlay->colour = colour;
     overlay->setGeometry(rect());
     overlay->show();
@@ -103,6 +188,7 @@ void ScaleGrid::resizeEvent(QResizeEvent *event)
 {
     StringGrid::resizeEvent(event);
     m_overlay->setGeometry(rect());
+    placeCaptions();
 }
 
 } // namespace verdanta

@@ -2,12 +2,14 @@
 
 #include "ui/stringgrid.h"
 
+class QLabel;
+
 namespace verdanta {
 
 // A read-only grid of the tab "Шкалы" over a StringTable: its first rows are fixed header rows
-// in money green that stay in place while the rows below scroll. Column widths are given as the
-// visible cell widths; each cell is followed by a 1-pixel grid line, and rows are 15 pixels high
-// plus their line.
+// in money green that stay in place while the rows below scroll, with caption panels over them.
+// Column widths are given as the visible cell widths (the least they get); each cell is followed
+// by a 1-pixel grid line, and rows are 15 pixels high plus their line.
 class ScaleGrid : public StringGrid
 {
     Q_OBJECT
@@ -18,6 +20,16 @@ public:
 
     // The width of columns 0..last with their grid lines, as the grid's own surface counts it.
     int cellWidthSum(int last) const;
+
+    // A money-green caption panel over the header rows of columns first..last: over both header
+    // rows, or over row 0 only (row 1 then stays readable below it). It follows the columns'
+    // widths and the sideways scrolling.
+    QLabel *addCaption(const QString &text, int first, int last, bool bothRows);
+    // These columns widen to show their numbers and short captions whole; the others keep their
+    // widths (long free text shows in a tool tip).
+    void setFittedColumns(const QList<int> &columns);
+    // Fits the columns now rather than after the current event.
+    void fitColumns();
 
     // Vertical lines drawn over the grid's surface from y = 0 down, in the given colour. They
     // stay until the grid's contents next change or scroll.
@@ -33,10 +45,23 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    struct Caption
+    {
+        QLabel *label;
+        int first;
+        int last;
+        bool bothRows;
+    };
+
     void hideSeparators();
+    void placeCaptions();
+    void scheduleFit();
 
     QWidget *m_overlay;
     QList<int> m_widths;
+    QList<Caption> m_captions;
+    QList<int> m_fitted;
+    bool m_fitScheduled = false;
 };
 
 } // namespace verdanta

@@ -17,9 +17,13 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QHBoxLayout>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace verdanta {
 
@@ -90,7 +94,6 @@ ScalesPage::ScalesPage(ScalesHost &host, QWidget *parent)
 {
     setObjectName(QStringLiteral("TabSheet2"));
     paintMoneyGreen(this);
-    setMinimumSize(1233, 817);
     // The small font of the original form: the captions and grids are laid out for it.
     QFont small = font();
     small.setPixelSize(11);
@@ -98,6 +101,37 @@ ScalesPage::ScalesPage(ScalesHost &host, QWidget *parent)
     buildTables();
     buildGraphPanel();
     buildTopStrip();
+
+    // The top strip over the whole width; below it the analysis table over the graph, and the
+    // species scale table beside them. Extra height goes to the two tables, extra width to the
+    // analysis table; the person moves the splitter between them.
+    auto *left = new QWidget;
+    left->setObjectName(QStringLiteral("PanelAnalysis"));
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+    leftLayout->addWidget(StrGr_ScE, 1);
+    leftLayout->addWidget(PanelORDINAZII);
+    StrGr_ScE->setMinimumHeight(AnalysisTable::HeaderRowCount * (ScaleGrid::RowHeight + 1) + 60);
+    StrGr_ScD->setMinimumWidth(200);
+    SplitterScales = new QSplitter(Qt::Horizontal);
+    SplitterScales->setObjectName(QStringLiteral("SplitterScales"));
+    SplitterScales->setChildrenCollapsible(false);
+    SplitterScales->addWidget(left);
+    SplitterScales->addWidget(StrGr_ScD);
+    SplitterScales->setStretchFactor(0, 1);
+    SplitterScales->setStretchFactor(1, 0);
+    fitSplitter();
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(Panel2);
+    page->addWidget(SplitterScales, 1);
+}
+
+QSplitter *ScalesPage::splitter() const
+{
+    return SplitterScales;
 }
 
 ScalesPage::~ScalesPage()
@@ -109,51 +143,13 @@ void ScalesPage::buildTopStrip()
 {
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setGeometry(0, 0, 1233, 25);
+    Panel2->setFixedHeight(25);
     Panel2->setMouseTracking(true);
     Panel2->installEventFilter(this);
-    const QList<std::pair<QString, int>> captions = {{QStringLiteral("Горизонтальная  ось"), 233},
-                                                     {QStringLiteral("Вертикальная ось"), 500},
-                                                     {QStringLiteral("Легенда"), 768},
-                                                     {QStringLiteral("Вид графика"), 1000}};
-    for (const auto &[text, x] : captions) {
-        auto *label = new QLabel(text, Panel2);
-        label->move(x, 5);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
 
-    const auto list = [this](const char *name, const QStringList &choices, int expanded, const QRect &geometry,
-                             bool heightOnly = false) {
-        auto *l = new CollapsibleList(choices, expanded, heightOnly, this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setGeometry(geometry);
-        return l;
-    };
-    ListBoxRamMethod = list("ListBoxRamMethod",
-                            {QStringLiteral("Среднее"), QStringLiteral("Смещ Станд Откл"), QStringLiteral("Медиана")},
-                            60, QRect(128, 4, 97, 17));
-    ListBox4GorizOS = list("ListBox4GorizOS",
-                           {QStringLiteral("Степень увлажнения"), QStringLiteral("Богатство-засоление"),
-                            QStringLiteral("Переменность увлажнения"), QStringLiteral("Пастбищная дигрессия"),
-                            QStringLiteral("Степень аллювиальности")},
-                           90, QRect(344, 4, 145, 17));
-    ListBox3VertOS = list("ListBox3VertOS",
-                          {QStringLiteral("Богатство-засоление"), QStringLiteral("Переменность увлажнения"),
-                           QStringLiteral("Пастбищная дигрессия"), QStringLiteral("Степень аллювиальности")},
-                          70, QRect(600, 4, 145, 17));
-    LstBx_LEG = list("LstBx_LEG", legendItems(), 511, QRect(816, 4, 161, 17), true);
-    LstBx_VOr = list("LstBx_VOr",
-                     {QStringLiteral("Интервалы и точки"), QStringLiteral("Только точки"),
-                      QStringLiteral("Только интервалы")},
-                     60, QRect(1072, 4, 129, 17));
-    // Choosing a method does not recalculate; every graph choice redraws at once.
-    for (CollapsibleList *l : {ListBox4GorizOS, ListBox3VertOS, LstBx_VOr, LstBx_LEG})
-        connect(l, &CollapsibleList::chosen, this, &ScalesPage::SpeedButtonORDINAZIAClick);
-    LstBx_LEG->installEventFilter(this);
-
-    Panel10 = new QWidget(this);
+    Panel10 = new QWidget(Panel2);
     Panel10->setObjectName(QStringLiteral("Panel10"));
-    Panel10->setGeometry(0, 0, 129, 25);
+    Panel10->setFixedSize(129, 25);
     const auto button = [this](const char *name, int x, const QString &hint, QStyle::StandardPixmap icon,
                                void (ScalesPage::*handler)()) {
         auto *b = new QToolButton(Panel10);
@@ -177,19 +173,69 @@ void ScalesPage::buildTopStrip()
     SpeedButton5 = button("SpeedButton5", 100, QStringLiteral("Сохранить график ординации"), QStyle::SP_DriveFDIcon,
                           &ScalesPage::SpeedButton5Click);
 
+    // The lists open downwards over the tables, so they lie over the strip rather than in it:
+    // each follows a place of its width that the strip's layout keeps beside its caption.
+    const auto list = [this](const char *name, const QStringList &choices, int expanded, int width,
+                             bool heightOnly = false) {
+        auto *l = new CollapsibleList(choices, expanded, heightOnly, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->resize(width, CollapsibleList::CollapsedHeight);
+        auto *place = new QWidget(Panel2);
+        place->setFixedSize(width, CollapsibleList::CollapsedHeight);
+        place->setAttribute(Qt::WA_TransparentForMouseEvents);
+        place->installEventFilter(this);
+        m_listPlaces.append({l, place});
+        return l;
+    };
+    ListBoxRamMethod = list("ListBoxRamMethod",
+                            {QStringLiteral("Среднее"), QStringLiteral("Смещ Станд Откл"), QStringLiteral("Медиана")},
+                            60, 97);
+    ListBox4GorizOS = list("ListBox4GorizOS",
+                           {QStringLiteral("Степень увлажнения"), QStringLiteral("Богатство-засоление"),
+                            QStringLiteral("Переменность увлажнения"), QStringLiteral("Пастбищная дигрессия"),
+                            QStringLiteral("Степень аллювиальности")},
+                           90, 145);
+    ListBox3VertOS = list("ListBox3VertOS",
+                          {QStringLiteral("Богатство-засоление"), QStringLiteral("Переменность увлажнения"),
+                           QStringLiteral("Пастбищная дигрессия"), QStringLiteral("Степень аллювиальности")},
+                          70, 145);
+    LstBx_LEG = list("LstBx_LEG", legendItems(), 511, 161, true);
+    LstBx_VOr = list("LstBx_VOr",
+                     {QStringLiteral("Интервалы и точки"), QStringLiteral("Только точки"),
+                      QStringLiteral("Только интервалы")},
+                     60, 129);
+    // Choosing a method does not recalculate; every graph choice redraws at once.
+    for (CollapsibleList *l : {ListBox4GorizOS, ListBox3VertOS, LstBx_VOr, LstBx_LEG})
+        connect(l, &CollapsibleList::chosen, this, &ScalesPage::SpeedButtonORDINAZIAClick);
+    LstBx_LEG->installEventFilter(this);
+
+    // Left to right as on the form: the tools, the method, then each caption before its list.
+    auto *strip = new QHBoxLayout(Panel2);
+    strip->setContentsMargins(0, 0, 4, 0);
+    strip->setSpacing(0);
+    strip->addWidget(Panel10, 0, Qt::AlignTop);
+    const QString captions[] = {QString(), QStringLiteral("Горизонтальная  ось"), QStringLiteral("Вертикальная ось"),
+                                QStringLiteral("Легенда"), QStringLiteral("Вид графика")};
+    for (int i = 0; i < m_listPlaces.size(); ++i) {
+        if (!captions[i].isEmpty()) {
+            strip->addSpacing(10);
+            auto *label = new QLabel(captions[i], Panel2);
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            strip->addWidget(label);
+        }
+        strip->addSpacing(6);
+        strip->addWidget(m_listPlaces[i].second);
+    }
+    strip->addStretch(1);
+
     for (CollapsibleList *l : {ListBoxRamMethod, ListBox4GorizOS, ListBox3VertOS, LstBx_LEG, LstBx_VOr})
         l->raise();
 }
 
-QLabel *ScalesPage::headerPanel(const QString &caption, const QRect &geometry)
+void ScalesPage::placeLists()
 {
-    auto *panel = new QLabel(caption, this);
-    panel->setGeometry(geometry);
-    panel->setAlignment(Qt::AlignCenter);
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Raised);
-    paintMoneyGreen(panel);
-    return panel;
+    for (const auto &[list, place] : std::as_const(m_listPlaces))
+        list->move(place->mapTo(this, QPoint(0, 0)).x(), 4);
 }
 
 void ScalesPage::buildTables()
@@ -199,7 +245,6 @@ void ScalesPage::buildTables()
         analysisWidths << 25;
     StrGr_ScE = new ScaleGrid(&m_session.analysisTable(), AnalysisTable::HeaderRowCount, analysisWidths, this);
     StrGr_ScE->setObjectName(QStringLiteral("StrGr_ScE"));
-    StrGr_ScE->setGeometry(0, 25, 713, 416);
     connect(StrGr_ScE, &ScaleGrid::cellSelected, this, &ScalesPage::StrGr_ScESelectCell);
     connect(StrGr_ScE, &ScaleGrid::pointerMoved, this, &ScalesPage::StrGr_ScEMouseMove);
 
@@ -208,40 +253,43 @@ void ScalesPage::buildTables()
         speciesWidths << 30;
     StrGr_ScD = new ScaleGrid(&m_session.speciesTable(), SpeciesScaleTable::HeaderRowCount, speciesWidths, this);
     StrGr_ScD->setObjectName(QStringLiteral("StrGr_ScD"));
-    StrGr_ScD->setGeometry(712, 25, 521, 792);
 
-    const QList<std::pair<QString, QRect>> panels = {
-        {QStringLiteral("№"), {0, 24, 25, 33}},
-        {QStringLiteral("Ключев. слова"), {26, 24, 82, 33}},
-        {QStringLiteral("Формация"), {109, 24, 89, 33}},
-        {QStringLiteral("Ассоциация"), {199, 24, 104, 33}},
-        {QStringLiteral("УВЛАЖН"), {304, 24, 51, 17}},
-        {QStringLiteral("БОГ-ЗАС"), {356, 24, 51, 17}},
-        {QStringLiteral("ПЕРЕМ"), {408, 24, 51, 17}},
-        {QStringLiteral("ДИГРЕС"), {460, 24, 51, 17}},
-        {QStringLiteral("АЛЛЮВ"), {512, 24, 51, 17}},
-        {QStringLiteral("УВ"), {564, 24, 25, 33}},
-        {QStringLiteral("БЗ"), {590, 24, 25, 33}},
-        {QStringLiteral("ПЕР"), {616, 24, 25, 33}},
-        {QStringLiteral("ДИГ"), {642, 24, 25, 33}},
-        {QStringLiteral("АЛЛ"), {669, 24, 25, 33}},
-        {QStringLiteral("№"), {712, 24, 22, 33}},
-        {QStringLiteral("Вид / Species"), {735, 24, 171, 33}},
-        {QStringLiteral("УВЛАЖН"), {907, 24, 61, 17}},
-        {QStringLiteral("БОГ-ЗАС"), {969, 24, 61, 17}},
-        {QStringLiteral("ПЕРЕМ"), {1031, 24, 61, 17}},
-        {QStringLiteral("ДИГРЕС"), {1093, 24, 61, 17}},
-        {QStringLiteral("АЛЛЮВ"), {1155, 24, 62, 17}},
-    };
-    for (const auto &[caption, geometry] : panels)
-        headerPanel(caption, geometry);
+    // The caption panels, each over its columns' header rows; the scales' panels cover row 0
+    // only, so that "мин" and "макс" stay readable below them.
+    const QString scales[] = {QStringLiteral("УВЛАЖН"), QStringLiteral("БОГ-ЗАС"), QStringLiteral("ПЕРЕМ"),
+                              QStringLiteral("ДИГРЕС"), QStringLiteral("АЛЛЮВ")};
+    const QString midpoints[] = {QStringLiteral("УВ"), QStringLiteral("БЗ"), QStringLiteral("ПЕР"),
+                                 QStringLiteral("ДИГ"), QStringLiteral("АЛЛ")};
+    StrGr_ScE->addCaption(QStringLiteral("№"), 0, 0, true);
+    StrGr_ScE->addCaption(QStringLiteral("Ключев. слова"), 1, 1, true);
+    StrGr_ScE->addCaption(QStringLiteral("Формация"), 2, 2, true);
+    StrGr_ScE->addCaption(QStringLiteral("Ассоциация"), 3, 3, true);
+    for (int k = 0; k < 5; ++k)
+        StrGr_ScE->addCaption(scales[k], 4 + 2 * k, 5 + 2 * k, false);
+    for (int k = 0; k < 5; ++k)
+        StrGr_ScE->addCaption(midpoints[k], 14 + k, 14 + k, true);
+    StrGr_ScD->addCaption(QStringLiteral("№"), 0, 0, true);
+    StrGr_ScD->addCaption(QStringLiteral("Вид / Species"), 1, 1, true);
+    for (int k = 0; k < 5; ++k)
+        StrGr_ScD->addCaption(scales[k], 2 + 2 * k, 3 + 2 * k, false);
+
+    // Numbers and the short captions show whole; keywords, formation, association and taxon
+    // names are free text.
+    QList<int> fitted = {0};
+    for (int c = 4; c <= 18; ++c)
+        fitted << c;
+    StrGr_ScE->setFittedColumns(fitted);
+    fitted = {0};
+    for (int c = 2; c <= 11; ++c)
+        fitted << c;
+    StrGr_ScD->setFittedColumns(fitted);
 }
 
 void ScalesPage::buildGraphPanel()
 {
     PanelORDINAZII = new QWidget(this);
     PanelORDINAZII->setObjectName(QStringLiteral("PanelORDINAZII"));
-    PanelORDINAZII->setGeometry(0, 440, 713, 377);
+    PanelORDINAZII->setFixedSize(713, 377);
     paintMoneyGreen(PanelORDINAZII);
     Image2RamGraf = new QLabel(PanelORDINAZII);
     Image2RamGraf->setObjectName(QStringLiteral("Image2RamGraf"));
@@ -265,6 +313,18 @@ void ScalesPage::applyInterfaceTexts()
 {
     m_session.setInterfaceLines(m_host.interfaceLines());
     m_session.speciesTable().numberRows();
+    StrGr_ScE->fitColumns();
+    StrGr_ScD->fitColumns();
+    fitSplitter();
+}
+
+void ScalesPage::fitSplitter()
+{
+    // The species scale table as wide as its columns; the analysis table takes the rest.
+    int speciesWidth = StrGr_ScD->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < StrGr_ScD->model()->columnCount(); ++c)
+        speciesWidth += StrGr_ScD->columnWidth(c);
+    SplitterScales->setSizes({PanelORDINAZII->width() + 300, speciesWidth});
 }
 
 void ScalesPage::clearScores(int lastRow)
@@ -390,6 +450,11 @@ void ScalesPage::LstBx_LEGEnter()
 
 bool ScalesPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        for (const auto &place : std::as_const(m_listPlaces))
+            if (watched == place.second)
+                placeLists();
+    }
     if (watched == Panel2 && event->type() == QEvent::MouseMove)
         Panel2MouseMove();
     else if (watched == LstBx_LEG && event->type() == QEvent::FocusIn)

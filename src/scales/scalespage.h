@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QLabel;
+class QSplitter;
 class QToolButton;
 
 namespace verdanta {
@@ -31,6 +32,8 @@ public:
     // The graph surface as last drawn.
     const QImage &graph() const { return m_graph; }
     OrdinationChoices choices() const;
+    // Between the analysis table with the graph and the species scale table.
+    QSplitter *splitter() const;
 
     // Start-up: the header cells of both tables from the interface texts and the numbers of the
     // species scale table. The start-up step then presses SpeedButtonORDINAZIA.
@@ -61,7 +64,8 @@ private:
     void buildTopStrip();
     void buildTables();
     void buildGraphPanel();
-    QLabel *headerPanel(const QString &caption, const QRect &geometry);
+    void placeLists();
+    void fitSplitter();
     void showError(const QString &text);
     bool refresh();
 
@@ -88,6 +92,9 @@ private:
     ScaleGrid *StrGr_ScD = nullptr;
     QWidget *PanelORDINAZII = nullptr;
     QLabel *Image2RamGraf = nullptr;
+    QSplitter *SplitterScales = nullptr;
+    // Each choice list and the place in the top strip it lies over.
+    QList<std::pair<CollapsibleList *, QWidget *>> m_listPlaces;
 };
 
 } // namespace verdanta

@@ -27,6 +27,8 @@ void prepare(QFileDialog &dialog, const FileDialogOptions &options)
     dialog.setDefaultSuffix(options.defaultSuffix);
     if (!options.directory.isEmpty())
         dialog.setDirectory(options.directory);
+    if (!options.fileName.isEmpty())
+        dialog.selectFile(options.fileName);
 }
 
 // The one extension of a filter such as "CSV для R и таблиц (*.csv)"; empty for a filter of

@@ -13,6 +13,7 @@ struct FileDialogOptions
     QStringList filters;       // e.g. "Геоботаническое описание (*.gbo)"
     QString defaultSuffix;     // without the dot, e.g. "gbo"
     QString directory;
+    QString fileName;          // the name the dialog starts with, in `directory`
     bool confirmOverwrite = true;
 };
 

@@ -10,6 +10,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -118,6 +119,35 @@ void StringGrid::setColumnWidths(const QList<int> &widths)
 {
     for (int c = 0; c < widths.size(); ++c)
         setColumnWidth(c, widths[c]);
+}
+
+int StringGrid::widthToShow(const QString &text) const
+{
+    // As the delegate measures a cell for Qt's own fitting of columns; the grid line takes one
+    // pixel of the column.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = text;
+    const QSize size = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+    return size.width() + (showGrid() ? 1 : 0);
+}
+
+void StringGrid::growColumnsToFit(const QList<int> &columns, int firstRow, int lastRow, int maximum)
+{
+    lastRow = qMin(lastRow, m_table->rowCount() - 1);
+    for (int column : columns) {
+        int needed = 0;
+        for (int row = qMax(0, firstRow); row <= lastRow; ++row) {
+            const QString text = m_table->cell(column, row);
+            if (!text.isEmpty())
+                needed = qMax(needed, widthToShow(text));
+        }
+        if (maximum > 0)
+            needed = qMin(needed, maximum);
+        if (needed > columnWidth(column))
+            setColumnWidth(column, needed);
+    }
 }
 
 void StringGrid::setDefaultColumnWidth(int width)
@@ -418,7 +448,7 @@ bool StringGrid::viewportEvent(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex index = indexAt(help->pos());
         const QString text = index.isValid() ? m_table->cell(index.column(), index.row()) : QString();
-        if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) + 6 > visualRect(index).width())
+        if (!text.isEmpty() && widthToShow(text) > columnWidth(index.column()))
             QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
         else
             QToolTip::hideText();

@@ -39,6 +39,13 @@ public:
     int fixedRows() const;
     int fixedColumns() const;
     void setColumnWidths(const QList<int> &widths);
+    // The column width at which `text` shows whole in a cell of this grid's font.
+    int widthToShow(const QString &text) const;
+    // Widens each of `columns` so that the texts of rows first..last (up to the table's last
+    // row) show whole, up to `maximum` pixels (0: no limit). A column never narrows: its width
+    // as laid out stays the least. Numbers, dates and short captions are fitted this way; long
+    // free text keeps the tool tip of a clipped cell.
+    void growColumnsToFit(const QList<int> &columns, int firstRow, int lastRow, int maximum = 0);
     void setDefaultColumnWidth(int width);
     void setDefaultRowHeight(int height);
 

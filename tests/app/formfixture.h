@@ -30,6 +30,8 @@ struct FormFixture
     verdanta::TForm1 &make()
     {
         form = std::make_unique<verdanta::TForm1>(&dialogs, dir.path());
+        // Each window keeps its layout in the fixture's folder, never in the user's settings.
+        form->setSettingsFile(dir.filePath(QStringLiteral("layout.ini")));
         return *form;
     }
 

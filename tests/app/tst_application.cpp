@@ -1,4 +1,5 @@
-// An exception that escapes an event handler is shown in a message box, and the program goes on.
+// Qt's own texts are Russian; an exception that escapes an event handler is shown in a message
+// box, and the program goes on.
 
 #include "app/verdantaapplication.h"
 #include "ui/scripteddialogs.h"
@@ -61,7 +62,15 @@ int main(int argc, char **argv)
     check(!dialogs.shown.isEmpty() && dialogs.shown.first().text.contains(QStringLiteral("x.gbo")),
           "the message tells what went wrong");
     check(dialogs.beeps == 2, "each error is preceded by the beep");
-    const int passed = 6 - failures;
+    // The file dialogs, the standard buttons and Qt's own error texts.
+    check(QCoreApplication::translate("QFileDialog", "Look in:") == QStringLiteral("Перейти к:"),
+          "the file dialogs speak Russian");
+    check(QCoreApplication::translate("QPlatformTheme", "Cancel") == QStringLiteral("Отмена"),
+          "the standard buttons speak Russian");
+    check(QCoreApplication::translate("QSaveFile", "Filename refers to a directory")
+              == QStringLiteral("Имя файла ссылается на каталог"),
+          "Qt's error texts are Russian");
+    const int passed = 9 - failures;
     printf("%d passed, %d failed\n", passed, failures);
     return failures == 0 ? 0 : 1;
 }

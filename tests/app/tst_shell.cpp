@@ -12,6 +12,7 @@
 #include "entry/entrypanel.h"
 #include "store/textfile.h"
 #include "store/cp1251.h"
+#include "store/descriptionrecord.h"
 #include "ui/stringgrid.h"
 
 #include <QLineEdit>
@@ -35,6 +36,7 @@ private slots:
     void panelSwitchOpensAndCollapses();
     void panelSwitchChecksFollowWhatIsVisible();
     void panelSwitchClicksShowAndHide();
+    void panelSwitchFromTheKeyboard();
     void pressInTheContentsHidesTheConfirmation();
     void converterWritesTheInterfaceFile();
     void converterWithoutTextFileReports();
@@ -46,6 +48,8 @@ private slots:
     void toolButtonsHaveHintsAndIcons_data();
     void toolButtonsHaveHintsAndIcons();
     void entryPanelThroughTheWindowKeys();
+    void keys_data();
+    void keys();
 };
 
 void TestShell::maintenanceCodes_data()
@@ -177,6 +181,39 @@ void TestShell::panelSwitchClicksShowAndHide()
     QVERIFY(view->StrGr_YP2->isHidden());
     click(0);
     QVERIFY(form.browser()->StrGr_TOC->isHidden());
+}
+
+void TestShell::panelSwitchFromTheKeyboard()
+{
+    FormFixture f;
+    TForm1 &form = f.start();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QListWidget *sw = form.CheckListBoxDannue;
+    DescriptionView *view = form.browser()->view;
+
+    // Tab from the last button of the top bar reaches the switch, which opens.
+    form.SpeedButtonAmbitor->setFocus();
+    QTest::keyClick(form.SpeedButtonAmbitor, Qt::Key_Tab);
+    QTRY_VERIFY(sw->hasFocus());
+    QCOMPARE(sw->height(), 95);
+
+    QTest::keyClick(sw, Qt::Key_Down);
+    QTest::keyClick(sw, Qt::Key_Space);
+    QCOMPARE(sw->item(1)->checkState(), Qt::Checked);
+    QVERIFY(!view->StrGr_YP2->isHidden());
+    QTest::keyClick(sw, Qt::Key_Down);
+    QTest::keyClick(sw, Qt::Key_Return);
+    QVERIFY(!view->StrGr_YP3->isHidden());
+    QTest::keyClick(sw, Qt::Key_Space);
+    QVERIFY(view->StrGr_YP3->isHidden());
+    QCOMPARE(sw->height(), 95);
+
+    // Leaving closes it.
+    QTest::keyClick(sw, Qt::Key_Tab);
+    QTRY_VERIFY(!sw->hasFocus());
+    QCOMPARE(sw->height(), 21);
 }
 
 void TestShell::pressInTheContentsHidesTheConfirmation()
@@ -324,13 +361,13 @@ void TestShell::toolButtonsHaveHintsAndIcons_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("hint");
     QTest::newRow("new file") << "SpeedButton1" << "Создать новый файл";
-    QTest::newRow("open") << "SpeedButton2" << "Открыть";
-    QTest::newRow("save as") << "SpeedButton3" << "Сохранить как ...";
-    QTest::newRow("save") << "SpeedButtonSave" << "Сохранить";
+    QTest::newRow("open") << "SpeedButton2" << "Открыть (Ctrl+O)";
+    QTest::newRow("save as") << "SpeedButton3" << "Сохранить как ... (Ctrl+Shift+S)";
+    QTest::newRow("save") << "SpeedButtonSave" << "Сохранить (Ctrl+S)";
     QTest::newRow("new description") << "InSav" << "Новое описание (Ctrl+N)";
     QTest::newRow("edit") << "SpeedButtonRedaktir" << "Редактировать (Ctrl+E)";
     QTest::newRow("delete") << "SpeedButtonUdalitOpisanie" << "Удалить описание";
-    QTest::newRow("refresh") << "SpeedButtonOSWEGIT" << "Обновить данные";
+    QTest::newRow("refresh") << "SpeedButtonOSWEGIT" << "Обновить данные (F5)";
     QTest::newRow("validation") << "SpeedButtonRederirod" << "Валидизация";
     QTest::newRow("taxon lists") << "SpeedButtonRedTaxon" << "Запустить программу редактирования списков таксонов";
     QTest::newRow("scales") << "SpeedButtonAmbitor" << "Запустить программу редактирования экологических шкал";
@@ -395,6 +432,52 @@ void TestShell::entryPanelThroughTheWindowKeys()
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : panel, Qt::Key_Escape);
     QVERIFY(!panel->isVisible());
     QCOMPARE(form.descriptionTable().countDescriptions(), 1);
+void TestShell::keys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("refreshed");
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("Ctrl+O opens") << int(Qt::Key_O) << ctrl << 0 << "open" << false;
+    QTest::newRow("Ctrl+O from the scales tab") << int(Qt::Key_O) << ctrl << 1 << "open" << false;
+    // No file yet: Save falls back to Save as.
+    QTest::newRow("Ctrl+S saves") << int(Qt::Key_S) << ctrl << 0 << "save" << false;
+    QTest::newRow("Ctrl+Shift+S saves as") << int(Qt::Key_S) << (ctrl | int(Qt::ShiftModifier)) << 1 << "save" << false;
+    QTest::newRow("F5 refreshes the view") << int(Qt::Key_F5) << 0 << 0 << "" << true;
+    QTest::newRow("F5 on another tab does nothing") << int(Qt::Key_F5) << 0 << 1 << "" << false;
+}
+
+void TestShell::keys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, tab);
+    QFETCH(QString, dialog);
+    QFETCH(bool, refreshed);
+    FormFixture f;
+    TForm1 &form = f.start();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.PageControl1->setCurrentIndex(tab);
+    form.descriptionTable().setCell(record::OfficeNumberColumn, 1, QStringLiteral("17"));
+
+    const auto press = [&] {
+        QTest::keyClick(&form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    };
+    // While the entry panel covers the window the keys do nothing.
+    form.Panel_Vv1->show();
+    press();
+    QVERIFY(f.dialogs.shown.isEmpty());
+    form.Panel_Vv1->hide();
+
+    press();
+    QCOMPARE(f.dialogs.shown.size(), dialog.isEmpty() ? 0 : 1);
+    if (!dialog.isEmpty())
+        QCOMPARE(f.dialogs.shown.first().kind, dialog);
+    QCOMPARE(form.browser()->StrGr_TOC->cell(1, 1), refreshed ? QStringLiteral("17") : QString());
 }
 
 QTEST_MAIN(TestShell)

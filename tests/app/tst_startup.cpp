@@ -1,4 +1,4 @@
-// The start-up step: reference files, the interface texts in the grid headers, the failure cases.
+// The start-up step: the file argument, reference files, the interface texts in the grid headers, the failure cases.
 
 #include "formfixture.h"
 #include "analysis/analysistable.h"
@@ -69,6 +69,8 @@ private slots:
     void longHistoryFileLoadsRowsToHundredAndOne();
     void emptyInterfaceFileGivesEmptyTexts();
     void pressingTheStartupButtonAgainRunsTheWholeStep();
+    void fileArgumentOpensAfterTheStartup_data();
+    void fileArgumentOpensAfterTheStartup();
 };
 
 void TestStartup::splashStateBeforeTheTimer()
@@ -344,3 +346,45 @@ void TestStartup::pressingTheStartupButtonAgainRunsTheWholeStep()
 
 QTEST_MAIN(TestStartup)
 #include "tst_startup.moc"
+
+void TestStartup::fileArgumentOpensAfterTheStartup_data()
+{
+    QTest::addColumn<QString>("leaveOut");
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("opens") << QString() << true << true << 0;
+    // Open's own error names the file; the window works on with no file.
+    QTest::newRow("missing file") << QString() << false << false << 1;
+    // The start-up step stopped with its message: the file waits for no window.
+    QTest::newRow("start-up stopped") << QStringLiteral("Interface.vlb") << true << false << 1;
+}
+
+void TestStartup::fileArgumentOpensAfterTheStartup()
+{
+    QFETCH(QString, leaveOut);
+    QFETCH(bool, fileExists);
+    QFETCH(bool, opened);
+    QFETCH(int, messages);
+    FormFixture f(leaveOut.isEmpty() ? QStringList() : QStringList{leaveOut});
+    const QString path = f.path(QStringLiteral("полевые 2024.gbo"));
+    if (fileExists)
+        QVERIFY(QFile::copy(QStringLiteral(VERDANTA_APP_DATA "/fixedpoint.gbo"), path));
+    TForm1 &form = f.make();
+    form.setStartupFile(path);
+    QVERIFY(form.currentFileName().isEmpty()); // nothing before the window is there
+    form.startSplashTimer();
+    form.Timer1ZastavkaTimer();
+
+    QCOMPARE(f.dialogs.count(QStringLiteral("open")), 0);
+    QCOMPARE(f.dialogs.count(QStringLiteral("message")), messages);
+    QCOMPARE(form.currentFileName(), opened ? path : QString());
+    if (opened) {
+        QVERIFY(form.descriptionTable().countDescriptions() > 0);
+        QVERIFY2(form.statusText().startsWith(QStringLiteral("Файл ") + path), qPrintable(form.statusText()));
+        QVERIFY(!form.isUnsaved());
+    } else {
+        QCOMPARE(form.descriptionTable().countDescriptions(), 0);
+        QVERIFY(f.dialogs.shown.last().text.contains(leaveOut.isEmpty() ? path : leaveOut));
+    }
+}

@@ -13,10 +13,14 @@
 #include "ui/stringgrid.h"
 #include "ui/stringtablemodel.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSplitter>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace verdanta;
@@ -48,8 +52,11 @@ struct Browsing
 
     Browsing()
     {
+        auto *layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(28, 26, 0, 0);
+        layout->addWidget(browser.SplitterData);
         page.resize(1600, 950);
-        browser.arrange(page.size(), 26, 28);
+        layout->activate();
     }
 
     void describe(int row, int office, const QString &author)
@@ -156,10 +163,15 @@ private slots:
     void deletingAnEmptyRowStillReports();
     void keepHidesTheConfirmation();
     void trackBarScrollsTheSpeciesPanel();
+    void wheelOverTheSpeciesListMovesTheTrackBar_data();
+    void wheelOverTheSpeciesListMovesTheTrackBar();
+    void lowSpeciesWindowStillReachesTheLastSpecies();
+    void numbersDatesAndCaptionsShowWhole();
     void photosStopAtTheFirstFailure_data();
     void photosStopAtTheFirstFailure();
     void largePhotoIsDecodedAtTheShownSize();
     void enlargeAndRestorePhotoOne();
+    void enlargedPanelWithoutPhotoShowsTheHint();
 };
 
 void TestBrowse::tableOfContentsShape()
@@ -307,8 +319,21 @@ void TestBrowse::deleteRowThreeOfFive()
     b.browser.setConfirmationPlace(QPoint(10, 50));
     b.browser.SpeedButtonUdalitOpisanieClick();
     QCOMPARE(b.host.shownDialogs.beeps, 1);
-    QVERIFY(b.browser.PanelUdalitOpisanie->isVisibleTo(&b.page));
-    QCOMPARE(b.browser.PanelUdalitOpisanie->geometry(), QRect(10, 50, 320, 55));
+    DeletePanel *panel = b.browser.PanelUdalitOpisanie;
+    QVERIFY(panel->isVisibleTo(&b.page));
+    QCOMPARE(panel->geometry().topLeft(), QPoint(10, 50));
+    QCOMPARE(panel->width(), 320);
+    QVERIFY(panel->height() >= 55);
+    // The question names the description, and every text shows whole.
+    QCOMPARE(panel->LabelDescription->text(), QStringLiteral("Описание в строке 3, № камеральный 3."));
+    b.page.show();
+    for (QLabel *label : {panel->LabelQuestion, panel->LabelDescription})
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(label->text()));
+    // A key that moves the selection meanwhile changes the description the question names.
+    b.browser.StrGr_TOCSelectCell(0, 2);
+    QCOMPARE(panel->LabelDescription->text(), QStringLiteral("Описание в строке 2, № камеральный 2."));
+    b.browser.StrGr_TOCSelectCell(0, 3);
+    QCOMPARE(panel->LabelDescription->text(), QStringLiteral("Описание в строке 3, № камеральный 3."));
 
     b.browser.ButtonUdaliatClick();
     QVERIFY(b.host.table.isRowEmpty(3));
@@ -331,6 +356,9 @@ void TestBrowse::deletingAnEmptyRowStillReports()
 {
     Browsing b;
     b.host.current = 10;
+    b.browser.SpeedButtonUdalitOpisanieClick();
+    QCOMPARE(b.browser.PanelUdalitOpisanie->LabelDescription->text(),
+             QStringLiteral("Строка 10 таблицы не содержит описания."));
     b.browser.ButtonUdaliatClick();
     QCOMPARE(b.host.status, QStringLiteral("Геоботаническое описание удалено! "));
     QVERIFY(b.host.unsaved);
@@ -360,6 +388,89 @@ void TestBrowse::trackBarScrollsTheSpeciesPanel()
     QCOMPARE(b.browser.view->Panel34->y(), -486);
     bar->setValue(1670);
     QCOMPARE(b.browser.view->Panel34->y(), 14 - 1670);
+}
+
+void TestBrowse::wheelOverTheSpeciesListMovesTheTrackBar_data()
+{
+    QTest::addColumn<QString>("over");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<int>("expected");
+    // One notch: three rows of 15 pixels.
+    QTest::newRow("down over the names") << "StrGr_TKA" << 0 << -120 << 45;
+    QTest::newRow("up over the phases") << "StrGr_TKV" << 500 << 120 << 455;
+    QTest::newRow("over a mark strip") << "Image_SpW" << 0 << -240 << 90;
+    QTest::newRow("not above the top") << "StrGr_TKA" << 10 << 120 << 0;
+    QTest::newRow("not below the bottom") << "Image_SpV" << 1660 << -120 << 1670;
+}
+
+void TestBrowse::wheelOverTheSpeciesListMovesTheTrackBar()
+{
+    QFETCH(QString, over);
+    QFETCH(int, start);
+    QFETCH(int, delta);
+    QFETCH(int, expected);
+    QApplication::setWheelScrollLines(3);
+    Browsing b;
+    b.page.show();
+    DescriptionView *v = b.browser.view;
+    v->TrackBar3->setValue(start);
+    QWidget *target = b.page.findChild<QWidget *>(over);
+    QVERIFY(target);
+    if (auto *grid = qobject_cast<StringGrid *>(target))
+        target = grid->viewport();
+    const QPointF at(5, 20);
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+    QCOMPARE(v->TrackBar3->value(), expected);
+    QCOMPARE(v->Panel34->y(), 14 - expected);
+}
+
+void TestBrowse::lowSpeciesWindowStillReachesTheLastSpecies()
+{
+    Browsing b;
+    DescriptionView *v = b.browser.view;
+    b.page.show();
+    // The window follows the page's height; a low one scrolls further, so that row 150 comes
+    // into sight.
+    b.page.resize(1400, 450);
+    QTRY_VERIFY(v->PanelSpeciesWindow->height() < 617);
+    v->TrackBar3->setValue(v->TrackBar3->maximum());
+    const int lastRowBottom = v->Panel34->y() + 150 * 15;
+    QVERIFY(lastRowBottom <= v->PanelSpeciesWindow->height());
+    QVERIFY(lastRowBottom > v->PanelSpeciesWindow->height() - 15);
+    b.page.resize(1600, 950);
+    QTRY_COMPARE(v->TrackBar3->maximum(), 1670);
+}
+
+void TestBrowse::numbersDatesAndCaptionsShowWhole()
+{
+    Browsing b;
+    StringGrid *toc = b.browser.StrGr_TOC;
+    QStringList lines(8);
+    lines[3] = QStringLiteral("№ полевой");
+    lines[4] = QStringLiteral("№ камеральный");
+    lines[5] = QStringLiteral("Ключевые слова");
+    lines[6] = QStringLiteral("Автор");
+    lines[7] = QStringLiteral("Дата");
+    b.browser.writeTableOfContentsHeader(lines);
+    b.describe(2, 1234567, QStringLiteral("Иванова А. Б., Петров В. Г., Сидоров Д. Е., Кузнецова Ж. З."));
+    b.host.table.setCell(record::FieldNumberColumn, 2, QStringLiteral("2024-117"));
+    b.host.table.setCell(record::KeywordsColumn, 2, QString(300, u'к'));
+    b.host.table.setCell(record::DateColumn, 2, QStringLiteral("15 Июнь        2013"));
+    b.show(2);
+    for (int c : {0, 1, 4})
+        for (int r : {0, 2})
+            QVERIFY2(toc->widthToShow(toc->cell(c, r)) <= toc->columnWidth(c), qPrintable(toc->cell(c, r)));
+    // Free text keeps its width and shows the rest in a tool tip.
+    QCOMPARE(toc->columnWidth(2), 210);
+    QCOMPARE(toc->columnWidth(3), 160);
+
+    // The number column of the species view holds "150" whole.
+    StringGrid *species = b.browser.view->StrGr_TKA;
+    species->setCell(0, 149, QStringLiteral("150"));
+    QVERIFY(species->widthToShow(QStringLiteral("150")) <= species->columnWidth(0));
 }
 
 void TestBrowse::photosStopAtTheFirstFailure_data()
@@ -462,6 +573,39 @@ void TestBrowse::enlargeAndRestorePhotoOne()
     QCOMPARE(panel->palette().color(QPalette::Window), StringTableModel::moneyGreen());
     QCOMPARE(panel->ImageFoto1->geometry(), QRect(0, 0, 121, 89));
     QVERIFY(panel->ImageFoto1->pixmap().width() <= 121);
+}
+
+void TestBrowse::enlargedPanelWithoutPhotoShowsTheHint()
+{
+    QTemporaryDir dir;
+    const QString photo = writeImage(dir, "p.jpg", QSize(800, 600), "JPEG");
+    Browsing b;
+    b.page.show();
+    b.host.table.setCell(record::photoColumn(1), 1, photo);
+    b.show(1);
+    PhotoPanel *panel = b.browser.PanelfurFoto;
+    QTest::mouseDClick(panel->ImageFoto1, Qt::LeftButton);
+    QVERIFY(panel->isEnlarged());
+    QVERIFY(!panel->LabelRestoreHint->isVisible());
+
+    // The next description has no photo: the black panel says how to get back.
+    b.browser.StrGr_TOCSelectCell(0, 2);
+    QVERIFY(panel->isEnlarged());
+    QVERIFY(panel->LabelRestoreHint->isVisible());
+    QCOMPARE(panel->LabelRestoreHint->geometry(), panel->rect());
+    QVERIFY(panel->LabelRestoreHint->text().contains(QStringLiteral("Щёлкните")));
+    // A click on it reaches photo 1 below, which restores the panel.
+    QWidget *under = panel->childAt(panel->rect().center());
+    QCOMPARE(under, panel->ImageFoto1);
+    QTest::mouseClick(under, Qt::LeftButton);
+    QVERIFY(!panel->isEnlarged());
+    QVERIFY(!panel->LabelRestoreHint->isVisible());
+
+    // With a photo again, enlarged, no hint.
+    QTest::mouseDClick(panel->ImageFoto1, Qt::LeftButton);
+    b.browser.StrGr_TOCSelectCell(0, 1);
+    QVERIFY(panel->isEnlarged());
+    QVERIFY(!panel->LabelRestoreHint->isVisible());
 }
 
 QTEST_MAIN(TestBrowse)

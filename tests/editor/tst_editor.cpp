@@ -100,6 +100,9 @@ private slots:
 
     void fixedRow_staysAboveScrolledRows();
     void help_showsTextInView();
+
+    void fileArgument_opensAndDialogsStartAtTheLibrary();
+    void keys_openAndSave();
 };
 
 void TestEditor::freshWindow()
@@ -582,3 +585,53 @@ void TestEditor::help_showsTextInView()
 
 QTEST_MAIN(TestEditor)
 #include "tst_editor.moc"
+
+void TestEditor::fileArgument_opensAndDialogsStartAtTheLibrary()
+{
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("шкалы.vlb"));
+    QVERIFY(QFile::copy(dataFile("library.vlb"), path));
+
+    // `Ambitor FILE.vlb`: the file fills the table as "Открыть" does, without the dialog.
+    form.openFile(path);
+    QCOMPARE(dialogs.shown.size(), 0);
+    QCOMPARE(form.table().cell(3, 7), QStringLiteral("Salix  viminalis"));
+    QCOMPARE(form.currentFileName(), path);
+
+    // The save dialog starts in the library's folder with its name filled in; the spec's
+    // options stay as they are.
+    dialogs.saveNames.enqueue(dir.filePath(QStringLiteral("копия.vlb")));
+    form.N2Click();
+    FileDialogOptions shown = dialogs.shown.first().fileOptions;
+    QCOMPARE(shown.directory, dir.path());
+    QCOMPARE(shown.fileName, QStringLiteral("шкалы.vlb"));
+    QCOMPARE(shown.title, form.SaveDialog1.title);
+    QCOMPARE(shown.filters, form.SaveDialog1.filters);
+    QCOMPARE(fileBytes(dir.filePath(QStringLiteral("копия.vlb"))), fileBytes(dataFile("library.resaved.vlb")));
+
+    // The library just saved is the one the next dialog starts at; a file that can't be read
+    // changes nothing.
+    form.openFile(dir.filePath(QStringLiteral("нет такого.vlb")));
+    QCOMPARE(dialogs.count("message"), 2); // "Успешно" and the failed open
+    form.N1Click();
+    shown = dialogs.shown.last().fileOptions;
+    QCOMPARE(shown.directory, dir.path());
+    QCOMPARE(shown.fileName, QStringLiteral("копия.vlb"));
+}
+
+void TestEditor::keys_openAndSave()
+{
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(dialogs.count("open"), 1);
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(dialogs.count("save"), 1);
+    QVERIFY(form.N1->toolTip().contains(QStringLiteral("Ctrl+O")));
+    QVERIFY(form.N2->toolTip().contains(QStringLiteral("Ctrl+S")));
+}

@@ -7,6 +7,7 @@
 #include "scales/scalespage.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
+#include "store/stringtable.h"
 #include "store/textfile.h"
 #include "ui/scripteddialogs.h"
 #include "../common/csvreader.h"
@@ -131,6 +132,8 @@ private slots:
     void graphSavedAsShownAfterTheTablesChanged();
     void failedGraphSaveKeepsTheOldFile();
     void separatorLinesOnPointerMovement();
+    void numbersAndCaptionsShowWhole_data();
+    void numbersAndCaptionsShowWhole();
 };
 
 void TestScalesPage::startUp()
@@ -497,25 +500,85 @@ void TestScalesPage::failedGraphSaveKeepsTheOldFile()
 void TestScalesPage::separatorLinesOnPointerMovement()
 {
     Fixture f;
+    f.page.resize(1600, 900);
     f.page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.page));
     ScaleGrid *grid = f.child<ScaleGrid>("StrGr_ScE");
     QVERIFY(grid->separators().isEmpty());
     QTest::mouseMove(grid->viewport(), QPoint(100, 100));
-    QCOMPARE(grid->separators(), (QList<int>{303, 563}));
+    // On the grid lines between the identity, the estimates and the midpoints: with the form's
+    // widths 303 and 563; the columns here are as wide as their captions and numbers need.
+    const QList<int> xs = grid->separators();
+    QCOMPARE(xs.size(), 2);
+    QCOMPARE(xs[0], grid->columnViewportPosition(4) - 1);
+    QCOMPARE(xs[1], grid->columnViewportPosition(14) - 1);
+    QVERIFY(xs[0] >= 303 && xs[1] >= 563);
     const QImage shot = grid->grab().toImage();
-    QCOMPARE(QColor(shot.pixel(303, 200)), QColor(0, 128, 0));
-    QCOMPARE(QColor(shot.pixel(563, 10)), QColor(0, 128, 0));
-    QVERIFY(QColor(shot.pixel(304, 200)) != QColor(0, 128, 0));
-    // The lines sit on the grid lines between the identity, the estimates and the midpoints.
-    QCOMPARE(grid->columnViewportPosition(4), 304);
-    QCOMPARE(grid->columnViewportPosition(14), 564);
+    QCOMPARE(QColor(shot.pixel(xs[0], 200)), QColor(0, 128, 0));
+    QCOMPARE(QColor(shot.pixel(xs[1], 10)), QColor(0, 128, 0));
+    QVERIFY(QColor(shot.pixel(xs[0] + 1, 200)) != QColor(0, 128, 0));
 
     // New contents remove them until the pointer moves again.
     f.press("SpeedButton6");
     QVERIFY(grid->separators().isEmpty());
+    QCoreApplication::processEvents();
     f.page.PageControl1MouseMove();
-    QCOMPARE(grid->separators(), (QList<int>{303, 563}));
+    QCOMPARE(grid->separators(), (QList<int>{grid->columnViewportPosition(4) - 1, grid->columnViewportPosition(14) - 1}));
+}
+
+void TestScalesPage::numbersAndCaptionsShowWhole_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QList<int>>("fitted");
+    QList<int> analysis = {0}, species = {0};
+    for (int c = 4; c <= 18; ++c)
+        analysis << c;
+    for (int c = 2; c <= 11; ++c)
+        species << c;
+    QTest::newRow("analysis table") << "StrGr_ScE" << analysis;
+    QTest::newRow("species scale table") << "StrGr_ScD" << species;
+}
+
+void TestScalesPage::numbersAndCaptionsShowWhole()
+{
+    QFETCH(QString, grid);
+    QFETCH(QList<int>, fitted);
+    Fixture f;
+    f.press("SpeedButton6");
+    ScaleGrid *g = f.page.findChild<ScaleGrid *>(grid);
+    g->setCurrentIndex(g->model()->index(2, 5)); // the species table shows description 1
+    QCoreApplication::processEvents();
+
+    // Every number and the "мин" / "макс" of the header show whole, whatever their length
+    // ("10,3333333333333" with the mean).
+    int longest = 0;
+    const StringTable &t = *g->table();
+    for (int column : fitted)
+        for (int row = 0; row < t.rowCount(); ++row) {
+            const QString text = t.cell(column, row);
+            longest = qMax(longest, int(text.size()));
+            QVERIFY2(text.isEmpty() || g->widthToShow(text) <= g->columnWidth(column),
+                     qPrintable(QStringLiteral("(%1, %2) %3").arg(column).arg(row).arg(text)));
+        }
+    QVERIFY(longest >= 3);
+
+    // Each caption panel covers its columns' header rows (a scale's only row 0, so that "мин"
+    // and "макс" show below it), shows its text whole, and follows the columns sideways.
+    const QList<QLabel *> captions = g->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(captions.size() >= 7);
+    QLabel *moisture = nullptr;
+    for (QLabel *c : captions) {
+        QVERIFY2(c->sizeHint().width() <= c->width(), qPrintable(c->text()));
+        if (c->text() == QStringLiteral("УВЛАЖН"))
+            moisture = c;
+    }
+    QVERIFY(moisture);
+    const int first = grid == QLatin1String("StrGr_ScE") ? 4 : 2;
+    QCOMPARE(moisture->geometry(), QRect(g->columnViewportPosition(first), 0,
+                                         g->columnWidth(first) + g->columnWidth(first + 1) - 1, g->rowHeight(0)));
+    g->resize(300, 300);
+    g->horizontalScrollBar()->setValue(40);
+    QCOMPARE(moisture->x(), g->columnViewportPosition(first));
 }
 
 QTEST_MAIN(TestScalesPage)

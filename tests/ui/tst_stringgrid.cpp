@@ -68,6 +68,9 @@ private slots:
     void keys_walkingUpKeepsTheCellBelowTheCaptions();
 
     void finishEditing_commitsTypedText();
+
+    void growColumnsToFit_data();
+    void growColumnsToFit();
 };
 
 void TestStringGrid::fixedRows_stayInPlaceWhenScrolled_data()
@@ -291,6 +294,56 @@ void TestStringGrid::finishEditing_commitsTypedText()
     // With no editor open it changes nothing.
     grid.finishEditing();
     QCOMPARE(grid.cell(2, 3), QStringLiteral("Carex"));
+}
+
+void TestStringGrid::growColumnsToFit_data()
+{
+    QTest::addColumn<QStringList>("texts"); // rows 0..n-1 of column 0
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<QString>("fits");      // the text the column must show whole; empty: none
+    QTest::addColumn<bool>("keepsWidth");
+    const QStringList texts = {QStringLiteral("№ камеральный"), QStringLiteral("150"), QStringLiteral("15.06.2013")};
+    QTest::newRow("the widest text of the rows") << texts << 0 << 2 << 0 << "№ камеральный" << false;
+    QTest::newRow("only the rows given") << texts << 1 << 2 << 0 << "15.06.2013" << false;
+    QTest::newRow("rows past the table's end") << texts << 2 << 5000 << 0 << "15.06.2013" << false;
+    QTest::newRow("never narrows") << QStringList{"1"} << 0 << 0 << 0 << "1" << true;
+    QTest::newRow("up to the maximum") << texts << 0 << 2 << 50 << "" << false;
+}
+
+void TestStringGrid::growColumnsToFit()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(int, firstRow);
+    QFETCH(int, lastRow);
+    QFETCH(int, maximum);
+    QFETCH(QString, fits);
+    QFETCH(bool, keepsWidth);
+    StringGrid grid(2, texts.size());
+    for (int r = 0; r < texts.size(); ++r)
+        grid.setCell(0, r, texts[r]);
+    grid.setColumnWidths({30, 30});
+    grid.resize(600, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+    grid.growColumnsToFit({0}, firstRow, lastRow, maximum);
+    if (maximum > 0)
+        QCOMPARE(grid.columnWidth(0), maximum);
+    if (keepsWidth)
+        QCOMPARE(grid.columnWidth(0), 30);
+    if (!fits.isEmpty()) {
+        // As Qt's own measure of the column's cells has it, and no wider than that needs.
+        QVERIFY(grid.widthToShow(fits) <= grid.columnWidth(0));
+        QVERIFY(keepsWidth || grid.widthToShow(fits) == grid.columnWidth(0));
+        const int row = texts.indexOf(fits);
+        QStyleOptionViewItem option;
+        option.initFrom(&grid);
+        option.font = grid.font();
+        QVERIFY(grid.itemDelegate()->sizeHint(option, grid.model()->index(row, 0)).width() < grid.columnWidth(0));
+    }
+    QCOMPARE(grid.columnWidth(1), 30); // columns not named keep their widths
 }
 
 QTEST_MAIN(TestStringGrid)
