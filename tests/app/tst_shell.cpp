@@ -432,6 +432,8 @@ void TestShell::entryPanelThroughTheWindowKeys()
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : panel, Qt::Key_Escape);
     QVERIFY(!panel->isVisible());
     QCOMPARE(form.descriptionTable().countDescriptions(), 1);
+}
+
 void TestShell::keys_data()
 {
     QTest::addColumn<int>("key");
