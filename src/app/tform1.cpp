@@ -655,9 +655,11 @@ void TForm1::SpeedButton2Click()
     if (name.isEmpty())
         return;
 
-    QStringList lines;
+    // The table becomes the file as a whole, so that nothing of the previous file is listed or
+    // saved with this one; a file that can't be read leaves it as it was.
+    DescriptionTable::FileSummary file;
     QString error;
-    if (!readTextLines(name, &lines, &error)) {
+    if (!m_gbo.readFile(name, &file, &error)) {
         // The file was not loaded, so it doesn't become the current file: a later Save must not
         // overwrite a file the user never saw.
         showError(error);
@@ -665,15 +667,11 @@ void TForm1::SpeedButton2Click()
     }
     m_fileName = name;
 
-    // The table and the contents are emptied first, so that nothing of the previous file is
-    // listed or saved with this one.
-    m_gbo.clearAll();
     m_browser->clearTableOfContents();
     m_browser->writeTableOfContentsHeader(m_interfaceLines);
-    m_gbo.fillFromLines(lines);
 
     setWindowTitle(QStringLiteral("Verdanta // Мирвела          ") + name);
-    setStatusText(QStringLiteral("Файл ") + name + QStringLiteral(" (содержит ") + QString::number(lines.size() - 1)
+    setStatusText(QStringLiteral("Файл ") + name + QStringLiteral(" (содержит ") + QString::number(file.lineCount - 1)
                   + QStringLiteral(" записи (записей)) загружен !"));
     clearScoreStore(m_gbo.countNonEmptyRows());
     m_unsaved = false;
@@ -692,7 +690,7 @@ void TForm1::SpeedButton2Click()
 bool TForm1::SpeedButton3Click()
 {
     const int n = m_gbo.countDescriptions();
-    const QStringList lines = m_gbo.fileLines();
+    const QByteArray bytes = m_gbo.fileBytes();
 
     FileDialogOptions options;
     options.title = QStringLiteral("Не забывайте предохраняться!");
@@ -705,7 +703,7 @@ bool TForm1::SpeedButton3Click()
         return false;
 
     QString error;
-    if (!writeTextLines(name, lines, &error)) {
+    if (!writeTextBytes(name, bytes, &error)) {
         showError(error);
         return false;
     }
@@ -719,7 +717,7 @@ void TForm1::SpeedButtonSaveClick()
     if (!m_fileName.isEmpty()) {
         const int n = m_gbo.countDescriptions();
         QString error;
-        if (writeTextLines(m_fileName, m_gbo.fileLines(), &error)) {
+        if (writeTextBytes(m_fileName, m_gbo.fileBytes(), &error)) {
             setStatusText(QStringLiteral("Введено и сохранено %1 описаний растительности").arg(n));
             m_unsaved = false;
             return;

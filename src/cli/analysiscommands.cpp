@@ -94,11 +94,14 @@ int analyse(const Options &o, DescriptionTable &gbo, AnalysisSession &session, Q
     if (!choice(o, QStringLiteral("method"), {QStringLiteral("mean"), QStringLiteral("sd"), QStringLiteral("median")},
                 1, &method, err))
         return 2;
-    QStringList lines, library;
-    if (!readLines(o.file, &lines, err) || !readLines(o.values.value(QStringLiteral("library")), &library, err))
-        return 1;
-    gbo.fillFromLines(lines);
     QString error;
+    if (!gbo.readFile(o.file, nullptr, &error)) {
+        err << "verdanta-cli: " << error << Qt::endl;
+        return 1;
+    }
+    QStringList library;
+    if (!readLines(o.values.value(QStringLiteral("library")), &library, err))
+        return 1;
     if (!session.calculate(method, library, nullptr, &error)) {
         err << "verdanta-cli: " << error << Qt::endl;
         return 1;

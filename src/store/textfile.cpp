@@ -1,12 +1,31 @@
 #include "store/textfile.h"
 
 #include "store/cp1251.h"
+#include "store/textfilereader.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 namespace verdanta {
+namespace {
+
+class LineCollector : public TextFileReader
+{
+public:
+    QStringList lines;
+
+protected:
+    void linePiece(QByteArrayView bytes) override { m_line += fromCp1251(bytes); }
+    void lineEnd() override
+    {
+        lines.append(std::move(m_line));
+        m_line = QString();
+    }
+
+private:
+    QString m_line;
+};
+
+} // namespace
 
 QStringList splitLines(QStringView text)
 {
@@ -35,33 +54,15 @@ QStringList splitLines(QStringView text)
 
 bool readTextLines(const QString &path, QStringList *lines, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Не удаётся открыть файл \"%1\": %2").arg(path, file.errorString());
+    LineCollector reader;
+    if (!reader.readFile(path, error))
         return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("Ошибка чтения файла \"%1\": %2").arg(path, file.errorString());
-        return false;
-    }
-    *lines = splitLines(fromCp1251(bytes));
+    *lines = std::move(reader.lines);
     return true;
 }
 
-bool writeTextLines(const QString &path, const QStringList &lines, QString *error)
+bool writeTextBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QByteArray bytes;
-    qsizetype size = 0;
-    for (const QString &line : lines)
-        size += line.size() + 2;
-    bytes.reserve(size);
-    for (const QString &line : lines) {
-        bytes += toCp1251(line);
-        bytes += "\r\n";
-    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
@@ -75,6 +76,21 @@ bool writeTextLines(const QString &path, const QStringList &lines, QString *erro
         return false;
     }
     return true;
+}
+
+bool writeTextLines(const QString &path, const QStringList &lines, QString *error)
+{
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += line.size() + 2;
+    QByteArray bytes(size, Qt::Uninitialized);
+    char *out = bytes.data();
+    for (const QString &line : lines) {
+        out = encodeCp1251(line, out);
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    return writeTextBytes(path, bytes, error);
 }
 
 } // namespace verdanta

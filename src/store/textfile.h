@@ -9,12 +9,14 @@ namespace verdanta {
 // empty line after it.
 QStringList splitLines(QStringView text);
 
-// Reads a Windows-1251 file into lines. On failure returns false and sets *error to a message
-// that names the file.
+// Reads a Windows-1251 file into lines, by the same rule. Only a regular file is read. On
+// failure returns false and sets *error to a message that names the file.
 bool readTextLines(const QString &path, QStringList *lines, QString *error);
 
-// Writes the lines, each ended by CR LF, in Windows-1251, replacing the file atomically: a failed
-// write leaves the old file as it was. On failure returns false and sets *error (naming the file).
+// Writes the bytes, replacing the file atomically: a failed write leaves the old file as it was.
+// On failure returns false and sets *error (naming the file).
+bool writeTextBytes(const QString &path, const QByteArray &bytes, QString *error);
+// Writes the lines, each ended by CR LF, in Windows-1251, as writeTextBytes() does.
 bool writeTextLines(const QString &path, const QStringList &lines, QString *error);
 
 } // namespace verdanta

@@ -10,6 +10,7 @@ StringTableModel::StringTableModel(StringTable *table, QObject *parent)
 {
     connect(table, &StringTable::cellChanged, this, &StringTableModel::onCellChanged);
     connect(table, &StringTable::rowChanged, this, &StringTableModel::onRowChanged);
+    connect(table, &StringTable::rowsChanged, this, &StringTableModel::onRowsChanged);
     connect(table, &StringTable::contentsReset, this, &StringTableModel::onReset);
     connect(table, &StringTable::shapeChanged, this, &StringTableModel::onReset);
 }
@@ -104,6 +105,13 @@ void StringTableModel::onRowChanged(int row)
 {
     if (row < m_shownRows && m_shownColumns > 0)
         emit dataChanged(index(row, 0), index(row, m_shownColumns - 1));
+}
+
+void StringTableModel::onRowsChanged(int first, int last)
+{
+    last = qMin(last, m_shownRows - 1);
+    if (first <= last && m_shownColumns > 0)
+        emit dataChanged(index(first, 0), index(last, m_shownColumns - 1));
 }
 
 void StringTableModel::onReset()

@@ -39,6 +39,7 @@ public:
 private:
     void onCellChanged(int column, int row);
     void onRowChanged(int row);
+    void onRowsChanged(int first, int last);
     void onReset();
     bool isFixed(const QModelIndex &index) const;
 
