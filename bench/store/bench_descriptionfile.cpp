@@ -1,9 +1,9 @@
 // Open and Save of a maximal description file (1001 descriptions, every one of the 1159 cells
 // filled, species names with blanks and commas), timed beside a raw scan of the same bytes.
 // Prints the figures and the ratios; it never fails on time.
-#include "store/cp1251.h"
 #include "ratioreporter.h"
-#include "store/descriptionrecord.h"
+#include "storebenchdata.h"
+
 #include "store/descriptiontable.h"
 #include "store/textfile.h"
 
@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <map>
 
 using namespace verdanta;
 
@@ -30,21 +29,10 @@ QString maximalFile()
 {
     static const QString path = [] {
         DescriptionTable table;
-        for (int r = 1; r <= DescriptionTable::LastDescriptionRow; ++r) {
-            QStringList items;
-            items.reserve(record::ColumnCount);
-            items.append(record::Marker);
-            for (int c = 1; c < record::ColumnCount; ++c)
-                items.append(QStringLiteral("Поле %1-%2").arg(r).arg(c));
-            for (int s = 0; s <= record::LastSpeciesSlot; ++s) {
-                items[record::speciesNameColumn(s)] = QStringLiteral("Festuca pratensis, var. \"%1\"").arg(s);
-                items[record::speciesCoverColumn(s)] = QStringLiteral("0,5");
-            }
-            table.setRowItems(r, items);
-        }
+        storebenchdata::fillMaximal(table);
         const QString file = workDir().filePath(QStringLiteral("maximal.gbo"));
         QString error;
-        if (!writeTextLines(file, table.fileLines(), &error))
+        if (!writeTextBytes(file, table.fileBytes(), &error))
             std::fprintf(stderr, "%s\n", qPrintable(error));
         return file;
     }();
@@ -73,10 +61,8 @@ void BM_Open(benchmark::State &state)
     const QString path = maximalFile();
     for (auto _ : state) {
         DescriptionTable table;
-        QStringList lines;
         QString error;
-        readTextLines(path, &lines, &error);
-        table.fillFromLines(lines);
+        table.readFile(path, nullptr, &error);
         benchmark::DoNotOptimize(table.countDescriptions());
     }
 }
@@ -84,13 +70,11 @@ void BM_Open(benchmark::State &state)
 void BM_Save(benchmark::State &state)
 {
     DescriptionTable table;
-    QStringList lines;
     QString error;
-    readTextLines(maximalFile(), &lines, &error);
-    table.fillFromLines(lines);
+    table.readFile(maximalFile(), nullptr, &error);
     const QString out = workDir().filePath(QStringLiteral("saved.gbo"));
     for (auto _ : state)
-        benchmark::DoNotOptimize(writeTextLines(out, table.fileLines(), &error));
+        benchmark::DoNotOptimize(writeTextBytes(out, table.fileBytes(), &error));
 }
 
 BENCHMARK(BM_RawScan)->Unit(benchmark::kMillisecond);

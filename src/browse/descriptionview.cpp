@@ -5,6 +5,7 @@
 #include "ui/imagecanvas.h"
 #include "ui/markpainter.h"
 #include "ui/stringgrid.h"
+#include "ui/stringtablemodel.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -20,6 +21,8 @@ StringGrid *viewGrid(QWidget *parent, const char *name, int columns, int rows, i
     grid->setObjectName(QLatin1String(name));
     grid->setFixedRows(fixedRows);
     grid->setFocusPolicy(Qt::ClickFocus);
+    // A refresh rewrites every cell; the grid is repainted once, when the handler is done.
+    grid->gridModel()->setCoalescedUpdates(true);
     return grid;
 }
 
@@ -206,8 +209,19 @@ void DescriptionView::drawMarks()
                 MarkPainter::drawPhaseMark(phases, origin, n);
         }
     }
-    Image_SpW->update();
-    Image_SpV->update();
+    // Marked for repainting when the handler is done, not now: a synchronous repaint of some
+    // other control meanwhile (the progress gauge of Open) would paint the strips every time.
+    if (!m_marksRepaintPosted) {
+        m_marksRepaintPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_marksRepaintPosted = false;
+                Image_SpW->update();
+                Image_SpV->update();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void DescriptionView::TrackBar3Change(int position)

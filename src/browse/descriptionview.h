@@ -54,6 +54,9 @@ public:
     StringGrid *StrGr_YP2;
     StringGrid *StrGr_YP3;
     StringGrid *StrGr_YPK;
+
+private:
+    bool m_marksRepaintPosted = false;
 };
 
 } // namespace verdanta

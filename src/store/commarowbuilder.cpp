@@ -32,6 +32,8 @@ struct CommaRowBuilder::Sink
 
     void append(const char *p, qsizetype n)
     {
+        if (n == 0)
+            return;
         char16_t *out = reserve(n);
         const char16_t *characters = cp1251Characters();
         for (qsizetype i = 0; i < n; ++i)
@@ -41,6 +43,8 @@ struct CommaRowBuilder::Sink
 
     void append(const char16_t *p, qsizetype n)
     {
+        if (n == 0)
+            return;
         char16_t *out = reserve(n);
         std::memcpy(out, p, size_t(n) * sizeof(char16_t));
         size += n;

@@ -3,10 +3,30 @@
 #include "store/cp1251.h"
 #include "store/textfilereader.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace verdanta {
 namespace {
+
+QString notRegularMessage(const QString &path)
+{
+    return QStringLiteral("Не удаётся открыть файл \"%1\": это не обычный файл, а папка, канал или устройство.")
+        .arg(path);
+}
+
+QString openFailedMessage(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Не удаётся открыть файл \"%1\": %2").arg(path, reason);
+}
 
 class LineCollector : public TextFileReader
 {
@@ -26,6 +46,48 @@ private:
 };
 
 } // namespace
+
+bool openRegularFile(QFile &file, const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        if (error)
+            *error = notRegularMessage(path);
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    // Opened without waiting, so that a pipe put in the file's place after the check above still
+    // cannot block; then checked on the open handle itself.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = openFailedMessage(path, qt_error_string(errno));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error)
+            *error = notRegularMessage(path);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error)
+            *error = openFailedMessage(path, file.errorString());
+        return false;
+    }
+#else
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = openFailedMessage(path, file.errorString());
+        return false;
+    }
+#endif
+    return true;
+}
 
 QStringList splitLines(QStringView text)
 {

@@ -3,7 +3,14 @@
 #include <QString>
 #include <QStringList>
 
+class QFile;
+
 namespace verdanta {
+
+// Opens a regular file for reading. Anything else (a folder, a named pipe, a device) is refused
+// with a message naming the file: a pipe would block the program until someone writes to it, a
+// device may never end.
+bool openRegularFile(QFile &file, const QString &path, QString *error);
 
 // Splits text into lines at CR, LF or CR LF. A NUL ends the text. A final line break gives no
 // empty line after it.

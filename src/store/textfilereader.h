@@ -3,7 +3,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-class QFile;
 class QIODevice;
 
 namespace verdanta {
@@ -25,11 +24,6 @@ public:
     bool readFile(const QString &path, QString *error);
     // The same from an open device; `path` names it in messages.
     bool readDevice(QIODevice &device, const QString &path, QString *error);
-
-    // Opens a regular file for reading. Anything else (a folder, a named pipe, a device) is
-    // refused with a message naming the file: a pipe would block the program until someone
-    // writes to it, a device may never end.
-    static bool openRegularFile(QFile &file, const QString &path, QString *error);
 
 protected:
     // More bytes of the current line (Windows-1251).

@@ -68,6 +68,8 @@ private slots:
     void keys_walkingUpKeepsTheCellBelowTheCaptions();
 
     void finishEditing_commitsTypedText();
+
+    void model_coalescedChangesReachTheViewOnce();
 };
 
 void TestStringGrid::fixedRows_stayInPlaceWhenScrolled_data()
@@ -291,6 +293,32 @@ void TestStringGrid::finishEditing_commitsTypedText()
     // With no editor open it changes nothing.
     grid.finishEditing();
     QCOMPARE(grid.cell(2, 3), QStringLiteral("Carex"));
+}
+
+void TestStringGrid::model_coalescedChangesReachTheViewOnce()
+{
+    StringTable table(5, 20);
+    StringTableModel plain(&table);
+    StringTableModel coalesced(&table);
+    coalesced.setCoalescedUpdates(true);
+    QSignalSpy plainChanges(&plain, &QAbstractItemModel::dataChanged);
+    QSignalSpy coalescedChanges(&coalesced, &QAbstractItemModel::dataChanged);
+
+    // A handler that rewrites rows 2 to 6 fifty times over.
+    for (int round = 0; round < 50; ++round)
+        for (int r = 2; r <= 6; ++r)
+            table.setCell(1 + r % 3, r, QString::number(round));
+    table.setCell(4, 40, QStringLiteral("beyond the shown rows"));
+    QCOMPARE(plainChanges.size(), 250);
+    QCOMPARE(coalesced.index(6, 1).data().toString(), QStringLiteral("49"));
+    QCOMPARE(coalescedChanges.size(), 0);
+
+    QCoreApplication::processEvents();
+    QCOMPARE(coalescedChanges.size(), 1);
+    QCOMPARE(coalescedChanges[0][0].toModelIndex(), coalesced.index(2, 1));
+    QCOMPARE(coalescedChanges[0][1].toModelIndex(), coalesced.index(6, 3));
+    QCoreApplication::processEvents();
+    QCOMPARE(coalescedChanges.size(), 1);
 }
 
 QTEST_MAIN(TestStringGrid)
