@@ -9,25 +9,66 @@ namespace verdanta {
 
 struct CommaRowBuilder::Sink
 {
-    std::unique_ptr<char16_t[]> text;
+    // The row is written at `row`: into the scratch buffer, or, with shared blocks, straight
+    // into the current block after the rows already taken from it.
+    char16_t *row = nullptr;
+    qsizetype rowCapacity = 0;
     qsizetype size = 0;
-    qsizetype capacityChars = 0;
-    std::vector<quint32> ends;
     qsizetype itemStart = 0;
+    std::vector<quint32> ends;
     int capacity = 0;
+
+    std::unique_ptr<char16_t[]> scratch;
+    qsizetype scratchCapacity = 0;
+
+    qsizetype blockChars = 0; // 0: no shared blocks
+    std::shared_ptr<TextBlock> block;
+    qsizetype blockUsed = 0;
+
     CommaTextScanner<Sink> scanner{*this};
+
+    void begin()
+    {
+        size = 0;
+        itemStart = 0;
+        ends.clear();
+        if (blockChars > 0) {
+            row = block ? block->data() + blockUsed : nullptr;
+            rowCapacity = block ? block->capacity() - blockUsed : 0;
+        } else {
+            row = scratch.get();
+            rowCapacity = scratchCapacity;
+        }
+    }
+
+    void grow(qsizetype needed)
+    {
+        if (blockChars > 0) {
+            // The rows taken keep the old block; the row being written moves to a new one.
+            auto bigger = std::make_shared<TextBlock>(qMax(blockChars, 2 * needed));
+            if (size > 0)
+                std::memcpy(bigger->data(), row, size_t(size) * sizeof(char16_t));
+            block = std::move(bigger);
+            blockUsed = 0;
+            row = block->data();
+            rowCapacity = block->capacity();
+            return;
+        }
+        const qsizetype grown = qMax(needed, qMax<qsizetype>(2 * scratchCapacity, 256));
+        auto bigger = std::make_unique_for_overwrite<char16_t[]>(size_t(grown));
+        if (size > 0)
+            std::memcpy(bigger.get(), scratch.get(), size_t(size) * sizeof(char16_t));
+        scratch = std::move(bigger);
+        scratchCapacity = grown;
+        row = scratch.get();
+        rowCapacity = grown;
+    }
 
     char16_t *reserve(qsizetype n)
     {
-        if (size + n > capacityChars) {
-            const qsizetype grown = qMax(size + n, qMax<qsizetype>(2 * capacityChars, 256));
-            auto bigger = std::make_unique_for_overwrite<char16_t[]>(size_t(grown));
-            if (size > 0)
-                std::memcpy(bigger.get(), text.get(), size_t(size) * sizeof(char16_t));
-            text = std::move(bigger);
-            capacityChars = grown;
-        }
-        return text.get() + size;
+        if (size + n > rowCapacity)
+            grow(size + n);
+        return row + size;
     }
 
     void append(const char *p, qsizetype n)
@@ -77,11 +118,17 @@ CommaRowBuilder::CommaRowBuilder() : m_sink(std::make_unique<Sink>())
 
 CommaRowBuilder::~CommaRowBuilder() = default;
 
+void CommaRowBuilder::useSharedBlocks(qsizetype blockChars)
+{
+    m_sink->blockChars = qMax<qsizetype>(blockChars, 1);
+    m_sink->block.reset();
+    m_sink->blockUsed = 0;
+    m_sink->begin();
+}
+
 void CommaRowBuilder::start(int capacity)
 {
-    m_sink->size = 0;
-    m_sink->itemStart = 0;
-    m_sink->ends.clear();
+    m_sink->begin();
     m_sink->capacity = qMax(0, capacity);
 }
 
@@ -118,13 +165,21 @@ QStringView CommaRowBuilder::item(int i) const
     if (i < 0 || i >= items())
         return {};
     const qsizetype start = i > 0 ? m_sink->ends[size_t(i) - 1] : 0;
-    return QStringView(m_sink->text.get() + start, qsizetype(m_sink->ends[size_t(i)]) - start);
+    return QStringView(m_sink->row + start, qsizetype(m_sink->ends[size_t(i)]) - start);
 }
 
 PackedRow CommaRowBuilder::takeRow()
 {
-    QString text(reinterpret_cast<const QChar *>(m_sink->text.get()), m_sink->itemStart);
-    return PackedRow(std::move(text), std::vector<quint32>(m_sink->ends.begin(), m_sink->ends.end()));
+    Sink &s = *m_sink;
+    std::vector<quint32> ends(s.ends.begin(), s.ends.end());
+    if (s.blockChars > 0 && s.itemStart > 0) {
+        PackedRow row(s.block, s.blockUsed, s.itemStart, std::move(ends));
+        s.blockUsed += s.itemStart;
+        s.begin();
+        return row;
+    }
+    QString text(reinterpret_cast<const QChar *>(s.row), s.itemStart);
+    return PackedRow(std::move(text), std::move(ends));
 }
 
 } // namespace verdanta

@@ -11,9 +11,9 @@
 namespace verdanta {
 
 // Makes one table row from its comma text (the reading rule of CommaTextScanner), cell by cell
-// straight into the row's one buffer. The text may arrive in pieces, as Windows-1251 bytes from
-// a file or as text. The buffers stay from one row to the next, so a file of many rows costs one
-// allocation per row.
+// into one buffer. The text may arrive in pieces, as Windows-1251 bytes from a file or as text.
+// The buffers stay from one row to the next, so a file of many rows costs one allocation per
+// row, or, with shared blocks, a few for the whole file.
 class CommaRowBuilder
 {
 public:
@@ -22,6 +22,9 @@ public:
     CommaRowBuilder(const CommaRowBuilder &) = delete;
     CommaRowBuilder &operator=(const CommaRowBuilder &) = delete;
 
+    // Rows taken from now on keep their text in blocks of `blockChars` characters shared with
+    // the other rows taken, written in place (a file read at once), instead of a copy each.
+    void useSharedBlocks(qsizetype blockChars);
     // Begins a row that keeps at most `capacity` items; later items are dropped.
     void start(int capacity);
     void feed(QByteArrayView cp1251);
@@ -33,7 +36,7 @@ public:
     int items() const;
     // Item i of the finished row; valid until the next start().
     QStringView item(int i) const;
-    // The finished row.
+    // The finished row. A row not taken leaves its place to the next one.
     PackedRow takeRow();
 
 private:

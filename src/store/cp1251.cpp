@@ -28,12 +28,22 @@ constexpr std::array<char16_t, 256> kCharacters = [] {
     return table;
 }();
 
+// The byte of every character below U+0500 (Latin and Cyrillic), -1 where the code page has none.
+constexpr std::array<short, 0x500> kBytes = [] {
+    std::array<short, 0x500> table{};
+    for (auto &b : table)
+        b = -1;
+    for (int b = 0; b < 0x100; ++b)
+        if (kCharacters[size_t(b)] < 0x500)
+            table[kCharacters[size_t(b)]] = short(b);
+    return table;
+}();
+
 int encodeChar(char16_t c)
 {
-    if (c < 0x80)
-        return c;
-    if (c >= 0x0410 && c <= 0x044F)
-        return 0xC0 + (c - 0x0410);
+    if (c < kBytes.size())
+        return kBytes[c];
+    // Punctuation and signs above U+2000: dashes, quotes, the euro, the numero sign.
     for (size_t i = 0; i < kHigh.size(); ++i)
         if (kHigh[i] == c)
             return int(0x80 + i);

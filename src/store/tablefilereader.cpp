@@ -18,6 +18,14 @@ void TableFileReader::countFirstColumnBeyondFullRows(const QString &text)
     m_counting = true;
 }
 
+void TableFileReader::sizeKnown(qint64 bytes)
+{
+    // The kept text has at most a character per byte, and a blank per empty item: blocks of the
+    // file's size, or of 8 million characters for a larger file, of which only what is kept is
+    // ever touched.
+    m_builder.useSharedBlocks(qsizetype(qBound(qint64(256), bytes + 1024, qint64(8 * 1024 * 1024))));
+}
+
 void TableFileReader::startLine()
 {
     const bool needFirstColumn = m_line < m_firstColumnRows || m_counting;

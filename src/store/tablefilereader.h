@@ -34,6 +34,7 @@ public:
 protected:
     void linePiece(QByteArrayView bytes) override;
     void lineEnd() override;
+    void sizeKnown(qint64 bytes) override;
 
 private:
     void startLine();

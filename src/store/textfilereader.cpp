@@ -36,6 +36,8 @@ bool TextFileReader::readFile(const QString &path, QString *error)
 
 bool TextFileReader::readDevice(QIODevice &device, const QString &path, QString *error)
 {
+    if (!device.isSequential())
+        sizeKnown(device.size());
     const auto block = std::make_unique_for_overwrite<char[]>(size_t(m_blockSize));
     bool lineHasBytes = false;
     bool afterCr = false;

@@ -30,6 +30,8 @@ protected:
     virtual void linePiece(QByteArrayView bytes) = 0;
     // The current line ends.
     virtual void lineEnd() = 0;
+    // Before the first line: the size of the file in bytes, when it is known.
+    virtual void sizeKnown(qint64 bytes) { Q_UNUSED(bytes); }
 
 private:
     qsizetype m_blockSize;
