@@ -164,7 +164,7 @@ def main():
         window = [bin_('bench_window')]
         photos = r.reported(window + ['open', work, data('browse.gbo')])
         row('Open in the window of 49 descriptions naming four 12-megapixel JPEGs each, to an idle window',
-            (photos['open_idle'], None), None, '< 1 s', None)
+            (photos['open_idle'], photos['open_cpu']), None, '< 1 s', None)
         row('… the longest time the window did not answer meanwhile', (photos['longest_stall'], None), None,
             '(was 390 ms)', None)
 
@@ -172,17 +172,17 @@ def main():
         decode = r.reported(window + ['decode'] + [data('photos/30-%d.jpg' % n) for n in range(1, 5)])
         row('a click in the contents on such a description: the click handler', (click['click_handler'], None),
             None, '< 30 ms', None)
-        row('… until its photos are shown', (click['click_photos'], None), (decode['decode'], None),
-            'as soon as decoded', 'full-size decode of the same four files')
+        row('… until its photos are shown', (click['click_photos'], click['click_cpu']),
+            (decode['decode'], decode['decode_cpu']), 'as soon as decoded', 'full-size decode of the same four files')
         plain = r.reported(window + ['click', work, data('plain.gbo'), '30'])
         row('… the same for photos without a camera thumbnail: the click handler', (plain['click_handler'], None),
             None, '< 30 ms', None)
-        row('… until those photos are shown (scaled decode)', (plain['click_photos'], None),
-            (decode['decode'], None), 'as soon as decoded', 'full-size decode of four such files')
+        row('… until those photos are shown (scaled decode)', (plain['click_photos'], plain['click_cpu']),
+            (decode['decode'], decode['decode_cpu']), 'as soon as decoded', 'full-size decode of four such files')
 
         bare = r.reported(window + ['open', work, data('browse-plain.gbo')])
-        row('Open of the same 49 descriptions without photos, to an idle window', (bare['open_idle'], None), None,
-            '< 0.2 s', None)
+        row('Open of the same 49 descriptions without photos, to an idle window',
+            (bare['open_idle'], bare['open_cpu']), None, '< 0.2 s', None)
         startup = r.reported(window + ['startup', work])
         row('Verdanta\'s start-up step', (startup['startup'], None), None, '< 0.1 s', None)
 

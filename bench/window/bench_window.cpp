@@ -4,14 +4,16 @@
 //   bench_window open WORKDIR FILE.gbo
 //       Open through the window, the dialog answered at once: open_handler (until the handler
 //       returns), open_idle (until the photos asked for are shown and nothing is left to do),
-//       longest_stall (the longest time the window did not answer meanwhile).
+//       open_cpu (processor time meanwhile, all threads), longest_stall (the longest time the
+//       window did not answer meanwhile).
 //   bench_window click WORKDIR FILE.gbo ROW
 //       Open, wait until idle, then a click on ROW in the contents: click_handler (until the
-//       handler returns), click_photos (until its photos are shown), longest_stall.
+//       handler returns), click_photos (until its photos are shown), click_cpu, longest_stall.
 //   bench_window startup WORKDIR
 //       The start-up step (the reference files read, the window opened): startup.
 //   bench_window decode FILE...
-//       Full-size decode of the files one after the other, the work a click once did: decode.
+//       Full-size decode of the files one after the other, the work a click once did: decode,
+//       decode_cpu.
 //
 // WORKDIR holds the reference files (a copy of data/).
 #include "app/tform1.h"
@@ -27,6 +29,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace verdanta;
 
@@ -40,6 +43,14 @@ double msSince(const QElapsedTimer &t)
 void print(const char *name, double value)
 {
     std::printf("%s %.1f\n", name, value);
+}
+
+// Processor time of the whole process, every thread, in milliseconds.
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 // Runs the event loop until the photos asked for are shown, and measures the longest gap
@@ -116,8 +127,10 @@ int main(int argc, char **argv)
     if (command == u"open" && args.size() == 3) {
         Window w(args[1]);
         double idle = 0, stall = 0;
+        const double cpu = cpuMs();
         print("open_handler", w.open(args[2], &idle, &stall));
         print("open_idle", idle);
+        print("open_cpu", cpuMs() - cpu);
         print("longest_stall", stall);
         return 0;
     }
@@ -125,6 +138,7 @@ int main(int argc, char **argv)
         Window w(args[1]);
         double idle = 0, stall = 0;
         w.open(args[2], &idle, &stall);
+        const double cpu = cpuMs();
         QElapsedTimer t;
         t.start();
         w.form.StrGr_TOCSelectCell(0, args[3].toInt());
@@ -133,6 +147,7 @@ int main(int argc, char **argv)
         const double photos = handler + waitUntilIdle(w.form, &stall);
         print("click_handler", handler);
         print("click_photos", photos);
+        print("click_cpu", cpuMs() - cpu);
         print("longest_stall", stall);
         return 0;
     }
@@ -147,6 +162,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if (command == u"decode" && args.size() >= 2) {
+        const double cpu = cpuMs();
         QElapsedTimer t;
         t.start();
         for (const QString &file : args.mid(1)) {
@@ -155,6 +171,7 @@ int main(int argc, char **argv)
                 return std::fprintf(stderr, "can't decode %s\n", qPrintable(file)), 1;
         }
         print("decode", msSince(t));
+        print("decode_cpu", cpuMs() - cpu);
         return 0;
     }
     return usage();

@@ -393,21 +393,40 @@ void TestStore::stringTable_editsInsideAFilledRow()
 {
     QFETCH(int, column);
     QFETCH(QString, text);
-    // A row read from comma text keeps its cells in one buffer; editing one cell must leave
-    // every other cell as it was.
-    StringTable t(4, 1);
-    t.setCommaText(0, QStringLiteral("a,bb,ccc,dddd"));
-    QStringList cells{"a", "bb", "ccc", "dddd", "", "", ""};
-    t.setCell(column, 0, text);
-    cells[column] = text;
-    for (int c = 0; c < cells.size(); ++c)
-        QCOMPARE(t.cell(c, 0), cells[c]);
-    QCOMPARE(t.commaText(0), verdanta::joinCommaText(cells.mid(0, 4)));
-    // A second edit after the first one still lands on its own cell.
-    t.setCell(2, 0, QStringLiteral("второй"));
-    cells[2] = QStringLiteral("второй");
-    for (int c = 0; c < cells.size(); ++c)
-        QCOMPARE(t.cell(c, 0), cells[c]);
+    // A row keeps its cells in one stretch of text, its own when filled from comma text and a
+    // part of a block shared with the other rows when read from a file (here the row after
+    // another one, so that it does not start the block). Editing one cell must leave every
+    // other cell as it was, and the rows around it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rows.txt"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("first,row\r\na,bb,ccc,dddd\r\nlast,row\r\n");
+    }
+    StringTable filled(4, 2);
+    filled.setCommaText(1, QStringLiteral("a,bb,ccc,dddd"));
+    StringTable read(4, 3);
+    TableFileReader reader(4);
+    QString error;
+    QVERIFY2(reader.readFile(path, &error), qPrintable(error));
+    read.replaceRows(reader.takeRows(), reader.lineCount());
+
+    for (StringTable *t : {&filled, &read}) {
+        QStringList cells{"a", "bb", "ccc", "dddd", "", "", ""};
+        t->setCell(column, 1, text);
+        cells[column] = text;
+        for (int c = 0; c < cells.size(); ++c)
+            QCOMPARE(t->cell(c, 1), cells[c]);
+        QCOMPARE(t->commaText(1), verdanta::joinCommaText(cells.mid(0, 4)));
+        // A second edit after the first one still lands on its own cell.
+        t->setCell(2, 1, QStringLiteral("второй"));
+        cells[2] = QStringLiteral("второй");
+        for (int c = 0; c < cells.size(); ++c)
+            QCOMPARE(t->cell(c, 1), cells[c]);
+    }
+    QCOMPARE(read.rowItems(0), (QStringList{"first", "row", "", ""}));
+    QCOMPARE(read.rowItems(2), (QStringList{"last", "row", "", ""}));
 }
 
 void TestStore::parseNumber_data()
