@@ -191,7 +191,20 @@ void DescriptionView::showRecord(const StringTable &t, int g)
                 // memory while the program runs.
                 l.grid->setCell(c, n, t.cell(layerGridColumn(l.layer, n, c), g));
 
-    drawMarks();
+    // The marks are drawn, and the strips marked for repainting, once the handler is done: Open
+    // refreshes the view 49 times in a row, and only the last description stays on screen. A
+    // synchronous repaint of some other control meanwhile (the progress gauge) then doesn't
+    // paint the strips either.
+    if (!m_marksPosted) {
+        m_marksPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_marksPosted = false;
+                drawMarks();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void DescriptionView::drawMarks()
@@ -209,19 +222,8 @@ void DescriptionView::drawMarks()
                 MarkPainter::drawPhaseMark(phases, origin, n);
         }
     }
-    // Marked for repainting when the handler is done, not now: a synchronous repaint of some
-    // other control meanwhile (the progress gauge of Open) would paint the strips every time.
-    if (!m_marksRepaintPosted) {
-        m_marksRepaintPosted = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_marksRepaintPosted = false;
-                Image_SpW->update();
-                Image_SpV->update();
-            },
-            Qt::QueuedConnection);
-    }
+    Image_SpW->update();
+    Image_SpV->update();
 }
 
 void DescriptionView::TrackBar3Change(int position)

@@ -60,10 +60,12 @@ struct Browsing
         host.table.setCell(record::AuthorColumn, row, author);
     }
 
+    // A refresh, and the turn of the event loop after it, before the person sees anything.
     void show(int row)
     {
         host.current = row;
         browser.SpeedButtonOSWEGITClick();
+        QCoreApplication::processEvents();
     }
 
     // The photos asked for by the last refresh have arrived or failed.
@@ -490,17 +492,19 @@ void TestBrowse::refreshesInARowDecodeOnlyTheLastPhotos()
                                  writeImage(dir, QStringLiteral("%1-%2.jpg").arg(r).arg(n), QSize(400, 300), "JPEG"));
     }
     const int before = PhotoLoader::instance().decodeCount();
-    for (int r = 1; r <= 49; ++r)
-        b.show(r);
+    for (int r = 1; r <= 49; ++r) {
+        b.host.current = r;
+        b.browser.SpeedButtonOSWEGITClick();
+    }
     QTRY_VERIFY(b.photosSettled());
     QCOMPARE(PhotoLoader::instance().decodeCount() - before, 4);
     for (int n = 1; n <= 4; ++n)
         QCOMPARE(b.browser.PanelfurFoto->photo(n)->picturePath(), dir.filePath(QStringLiteral("49-%1.jpg").arg(n)));
 
     // Shown again, they come from the cache at once, with no decode.
-    b.show(48);
-    b.show(49);
+    b.browser.SpeedButtonOSWEGITClick();
     QVERIFY(b.browser.PanelfurFoto->ImageFoto4->hasPicture());
+    QVERIFY(!b.browser.PanelfurFoto->isLoading());
     QCOMPARE(PhotoLoader::instance().decodeCount() - before, 4);
 }
 
