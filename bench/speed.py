@@ -90,13 +90,14 @@ class Runner:
     def resident(self, cmd):
         return statistics.median(figures(run(cmd, self.env)[3])['rss_kb'] for _ in range(self.runs))
 
-    def peak(self, cmd):
-        """Median wall time and the largest peak resident size."""
+    def peak(self, launcher, cmd):
+        """Median wall time and the largest peak resident size, measured by a small launcher:
+        a child of this (large) process would inherit its peak."""
         walls, peaks = [], []
         for _ in range(self.runs):
-            wall, _, rss, _ = run(cmd, self.env)
+            wall, _, _, out = run([launcher] + cmd, self.env)
             walls.append(wall)
-            peaks.append(rss)
+            peaks.append(figures(out)['peak_kb'])
         return statistics.median(walls), max(peaks)
 
 
@@ -166,7 +167,7 @@ def main():
         row('Open in the window of 49 descriptions naming four 12-megapixel JPEGs each, to an idle window',
             (photos['open_idle'], photos['open_cpu']), None, '< 1 s', None)
         row('… the longest time the window did not answer meanwhile', (photos['longest_stall'], None), None,
-            '(was 390 ms)', None)
+            'before: up to 390 ms', None)
 
         click = r.reported(window + ['click', work, data('browse.gbo'), '30'])
         decode = r.reported(window + ['decode'] + [data('photos/30-%d.jpg' % n) for n in range(1, 5)])
@@ -191,9 +192,11 @@ def main():
         rows.append(('Ambitor after opening a 100000-line library, resident', ambitor, qt, '< 100 MB',
                      'a bare Qt window', 'memory'))
 
-        long_time, long_peak = r.peak([cli, 'list', data('long.gbo')])
-        short_time, short_peak = r.peak([cli, 'list', data('short-lines.gbo')])
-        max_time, max_peak = r.peak([cli, 'list', data('maximal.gbo')])
+        peakrss = bin_('peakrss')
+        long_time, long_peak = r.peak(peakrss, [cli, 'list', data('long.gbo')])
+        short_time, short_peak = r.peak(peakrss, [cli, 'list', data('short-lines.gbo')])
+        max_time, max_peak = r.peak(peakrss, [cli, 'list', data('maximal.gbo')])
+        bare_time, bare_peak = r.peak(peakrss, [cli, 'list', data('browse-plain.gbo')])
     finally:
         if not args.keep:
             shutil.rmtree(folder, ignore_errors=True)
@@ -222,7 +225,8 @@ def main():
     print()
     print('| File | Time | Peak resident |')
     print('|---|---|---|')
-    for name, t, peak in (('maximal, 1001 descriptions, 18.8 MB', max_time, max_peak),
+    for name, t, peak in (('49 descriptions, 0.3 MB', bare_time, bare_peak),
+                          ('maximal, 1001 descriptions, 18.8 MB', max_time, max_peak),
                           ('11011 descriptions, 206 MB', long_time, long_peak),
                           ('30 million short lines, 180 MB', short_time, short_peak)):
         print('| %s | %.0f ms | %.0f MB |' % (name, t, peak / 1024))

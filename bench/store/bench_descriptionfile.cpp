@@ -41,18 +41,21 @@ QString maximalFile()
 
 void BM_RawScan(benchmark::State &state)
 {
+    // Through one small buffer, as the C program bench/store/rawscan.cpp reads: the floor under
+    // any reading of the file.
     const QString path = maximalFile();
+    static char buffer[1 << 16];
     for (auto _ : state) {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
-        const QByteArray bytes = f.readAll();
-        qsizetype lines = 0, commas = 0;
-        for (char c : bytes) {
-            lines += c == '\n';
-            commas += c == ',';
-        }
+        qsizetype lines = 0, commas = 0, total = 0;
+        for (qint64 n; (n = f.read(buffer, sizeof buffer)) > 0; total += n)
+            for (qint64 i = 0; i < n; ++i) {
+                lines += buffer[i] == '\n';
+                commas += buffer[i] == ',';
+            }
         benchmark::DoNotOptimize(lines + commas);
-        state.SetBytesProcessed(state.bytes_processed() + bytes.size());
+        state.SetBytesProcessed(state.bytes_processed() + total);
     }
 }
 
@@ -86,6 +89,8 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
+    // Made before the timing starts, so that no benchmark's first round pays for it.
+    maximalFile();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double raw = reporter.times["BM_RawScan"];
