@@ -10,8 +10,8 @@ scripts/ensure-packages.sh "${packages[@]}" clang libclang-rt-14-dev
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVERDANTA_BUILD_TESTS=OFF -DVERDANTA_BUILD_FUZZERS=ON -DVERDANTA_ONLY=store \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined"
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_commatext fuzz_descriptionfile
-for name in commatext descriptionfile; do
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_commatext fuzz_descriptionfile fuzz_tablefilereader
+for name in commatext descriptionfile tablefilereader; do
   work=build-fuzz/corpus-$name
   mkdir -p "$work"
   echo "== fuzz_$name for ${seconds}s"

@@ -1,9 +1,9 @@
 // Open and Save of a maximal description file (1001 descriptions, every one of the 1159 cells
 // filled, species names with blanks and commas), timed beside a raw scan of the same bytes.
 // Prints the figures and the ratios; it never fails on time.
-#include "store/cp1251.h"
 #include "ratioreporter.h"
-#include "store/descriptionrecord.h"
+#include "storebenchdata.h"
+
 #include "store/descriptiontable.h"
 #include "store/textfile.h"
 
@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <map>
 
 using namespace verdanta;
 
@@ -30,21 +29,10 @@ QString maximalFile()
 {
     static const QString path = [] {
         DescriptionTable table;
-        for (int r = 1; r <= DescriptionTable::LastDescriptionRow; ++r) {
-            QStringList items;
-            items.reserve(record::ColumnCount);
-            items.append(record::Marker);
-            for (int c = 1; c < record::ColumnCount; ++c)
-                items.append(QStringLiteral("Поле %1-%2").arg(r).arg(c));
-            for (int s = 0; s <= record::LastSpeciesSlot; ++s) {
-                items[record::speciesNameColumn(s)] = QStringLiteral("Festuca pratensis, var. \"%1\"").arg(s);
-                items[record::speciesCoverColumn(s)] = QStringLiteral("0,5");
-            }
-            table.setRowItems(r, items);
-        }
+        storebenchdata::fillMaximal(table);
         const QString file = workDir().filePath(QStringLiteral("maximal.gbo"));
         QString error;
-        if (!writeTextLines(file, table.fileLines(), &error))
+        if (!writeTextBytes(file, table.fileBytes(), &error))
             std::fprintf(stderr, "%s\n", qPrintable(error));
         return file;
     }();
@@ -53,18 +41,21 @@ QString maximalFile()
 
 void BM_RawScan(benchmark::State &state)
 {
+    // Through one small buffer, as the C program bench/store/rawscan.cpp reads: the floor under
+    // any reading of the file.
     const QString path = maximalFile();
+    static char buffer[1 << 16];
     for (auto _ : state) {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
-        const QByteArray bytes = f.readAll();
-        qsizetype lines = 0, commas = 0;
-        for (char c : bytes) {
-            lines += c == '\n';
-            commas += c == ',';
-        }
+        qsizetype lines = 0, commas = 0, total = 0;
+        for (qint64 n; (n = f.read(buffer, sizeof buffer)) > 0; total += n)
+            for (qint64 i = 0; i < n; ++i) {
+                lines += buffer[i] == '\n';
+                commas += buffer[i] == ',';
+            }
         benchmark::DoNotOptimize(lines + commas);
-        state.SetBytesProcessed(state.bytes_processed() + bytes.size());
+        state.SetBytesProcessed(state.bytes_processed() + total);
     }
 }
 
@@ -73,10 +64,8 @@ void BM_Open(benchmark::State &state)
     const QString path = maximalFile();
     for (auto _ : state) {
         DescriptionTable table;
-        QStringList lines;
         QString error;
-        readTextLines(path, &lines, &error);
-        table.fillFromLines(lines);
+        table.readFile(path, nullptr, &error);
         benchmark::DoNotOptimize(table.countDescriptions());
     }
 }
@@ -84,13 +73,11 @@ void BM_Open(benchmark::State &state)
 void BM_Save(benchmark::State &state)
 {
     DescriptionTable table;
-    QStringList lines;
     QString error;
-    readTextLines(maximalFile(), &lines, &error);
-    table.fillFromLines(lines);
+    table.readFile(maximalFile(), nullptr, &error);
     const QString out = workDir().filePath(QStringLiteral("saved.gbo"));
     for (auto _ : state)
-        benchmark::DoNotOptimize(writeTextLines(out, table.fileLines(), &error));
+        benchmark::DoNotOptimize(writeTextBytes(out, table.fileBytes(), &error));
 }
 
 BENCHMARK(BM_RawScan)->Unit(benchmark::kMillisecond);
@@ -102,6 +89,8 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
+    // Made before the timing starts, so that no benchmark's first round pays for it.
+    maximalFile();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double raw = reporter.times["BM_RawScan"];

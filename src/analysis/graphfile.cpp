@@ -51,7 +51,7 @@ bool write(const QString &path, const OrdinationPlot &plot, int scale, QString *
             return false;
         }
     }
-    return writeFileBytes(path, bytes, error);
+    return writeTextBytes(path, bytes, error);
 }
 
 } // namespace verdanta::graphfile

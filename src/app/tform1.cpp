@@ -708,21 +708,19 @@ void TForm1::SpeedButton2Click()
 
 void TForm1::openFile(const QString &name)
 {
-    QStringList lines;
+    // The table becomes the file as a whole, so that nothing of the previous file is listed or
+    // saved with this one; a file that can't be read leaves it as it was.
+    DescriptionTable::FileSummary file;
     QString error;
-    if (!readTextLines(name, &lines, &error)) {
+    if (!m_gbo.readFile(name, &file, &error)) {
         // The file was not loaded, so it doesn't become the current file: a later Save must not
         // overwrite a file the user never saw.
         showError(error);
         return;
     }
 
-    // The table and the contents are emptied first, so that nothing of the previous file is
-    // listed or saved with this one.
-    m_gbo.clearAll();
     m_browser->clearTableOfContents();
     m_browser->writeTableOfContentsHeader(m_interfaceLines);
-    m_gbo.fillFromLines(lines);
 
     // A file without a single description (a scale library, a text file picked through the
     // other filters) is shown as read, but Save must not replace it with a description file:
@@ -731,7 +729,7 @@ void TForm1::openFile(const QString &name)
     if (holdsDescriptions) {
         m_fileName = name;
         setWindowTitle(QStringLiteral("Verdanta // Мирвела          ") + name);
-        setStatusText(QStringLiteral("Файл ") + name + QStringLiteral(" (содержит ") + QString::number(lines.size() - 1)
+        setStatusText(QStringLiteral("Файл ") + name + QStringLiteral(" (содержит ") + QString::number(file.lineCount - 1)
                       + QStringLiteral(" записи (записей)) загружен !"));
     } else {
         m_fileName.clear();
@@ -743,7 +741,7 @@ void TForm1::openFile(const QString &name)
     clearScoreStore(m_gbo.countNonEmptyRows());
     m_unsaved = false;
 
-    const int beyond = m_gbo.countDescriptionsBeyondLastRow();
+    const qint64 beyond = file.descriptionsBeyondLastRow;
     if (beyond > 0) {
         m_dialogs->beep();
         m_dialogs->message(this, QStringLiteral("Мирвела // Внимание"),
@@ -770,7 +768,7 @@ void TForm1::openFile(const QString &name)
 bool TForm1::SpeedButton3Click()
 {
     const int n = m_gbo.countDescriptions();
-    const QStringList lines = m_gbo.fileLines();
+    const QByteArray bytes = m_gbo.fileBytes();
 
     FileDialogOptions options;
     options.title = QStringLiteral("Не забывайте предохраняться!");
@@ -783,7 +781,7 @@ bool TForm1::SpeedButton3Click()
         return false;
 
     QString error;
-    if (!writeTextLines(name, lines, &error)) {
+    if (!writeTextBytes(name, bytes, &error)) {
         showError(error);
         return false;
     }
@@ -801,7 +799,7 @@ void TForm1::SpeedButtonSaveClick()
     if (!m_fileName.isEmpty()) {
         const int n = m_gbo.countDescriptions();
         QString error;
-        if (writeTextLines(m_fileName, m_gbo.fileLines(), &error)) {
+        if (writeTextBytes(m_fileName, m_gbo.fileBytes(), &error)) {
             setStatusText(QStringLiteral("Введено и сохранено %1 описаний растительности").arg(n));
             m_unsaved = false;
             return;

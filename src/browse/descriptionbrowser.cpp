@@ -30,6 +30,8 @@ DescriptionBrowser::DescriptionBrowser(BrowseHost &host, QWidget *page, QWidget 
     StrGr_TOC->setFixedRows(1);
     StrGr_TOC->setColumnWidths({40, 41, 210, 160, 127});
     StrGr_TOC->gridModel()->setTextColor(Qt::red);
+    // Open writes 49 rows in one handler: the contents are repainted once, when it is done.
+    StrGr_TOC->gridModel()->setCoalescedUpdates(true);
     StrGr_TOC->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(StrGr_TOC, &StringGrid::selectCell, this, &DescriptionBrowser::StrGr_TOCSelectCell);
 

@@ -5,6 +5,7 @@
 #include "ui/imagecanvas.h"
 #include "ui/markpainter.h"
 #include "ui/stringgrid.h"
+#include "ui/stringtablemodel.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -23,6 +24,8 @@ StringGrid *viewGrid(QWidget *parent, const char *name, int columns, int rows, i
     grid->setObjectName(QLatin1String(name));
     grid->setFixedRows(fixedRows);
     grid->setFocusPolicy(Qt::ClickFocus);
+    // A refresh rewrites every cell; the grid is repainted once, when the handler is done.
+    grid->gridModel()->setCoalescedUpdates(true);
     return grid;
 }
 
@@ -211,7 +214,20 @@ void DescriptionView::showRecord(const StringTable &t, int g)
                 // memory while the program runs.
                 l.grid->setCell(c, n, t.cell(layerGridColumn(l.layer, n, c), g));
 
-    drawMarks();
+    // The marks are drawn, and the strips marked for repainting, once the handler is done: Open
+    // refreshes the view 49 times in a row, and only the last description stays on screen. A
+    // synchronous repaint of some other control meanwhile (the progress gauge) then doesn't
+    // paint the strips either.
+    if (!m_marksPosted) {
+        m_marksPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_marksPosted = false;
+                drawMarks();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void DescriptionView::drawMarks()

@@ -31,7 +31,8 @@ public:
     // Creates the view's controls on `page`.
     explicit DescriptionView(QWidget *page);
 
-    // Writes the cells of row `row` into every view grid and the note, then draws the marks.
+    // Writes the cells of row `row` into every view grid and the note; the marks follow when the
+    // handler is done.
     void showRecord(const StringTable &table, int row);
     // Paints both strips white, then draws the mark of every species slot that has one.
     void drawMarks();
@@ -66,6 +67,7 @@ protected:
 
 private:
     void fitSiteLabels();
+    bool m_marksPosted = false;
 };
 
 } // namespace verdanta

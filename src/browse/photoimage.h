@@ -4,26 +4,20 @@
 
 namespace verdanta {
 
-// One picture of the photo panel. It reads its file at the size it is shown (a camera JPEG is
-// decoded straight to a thumbnail), centred and scaled to fit with its proportions kept.
+// One picture of the photo panel, centred in its place. What it shows is decoded elsewhere (the
+// photo loader) at the size it is shown.
 class PhotoImage : public QLabel
 {
     Q_OBJECT
 public:
     explicit PhotoImage(QWidget *parent = nullptr);
 
-    // Loads the picture file at the current size. False, with the picture left as it was, when
-    // the file is missing, unreadable or of no known picture format (by its extension).
-    bool loadPicture(const QString &path);
+    // Shows `image`, the picture of the file `path`.
+    void setPicture(const QImage &image, const QString &path);
     // Shows no picture.
     void clearPicture();
-    // Reads the last loaded file again at the current size (after a resize); nothing when empty.
-    void reloadPicture();
     bool hasPicture() const { return !m_path.isEmpty(); }
     QString picturePath() const { return m_path; }
-
-    // The picture formats offered for photos, by file extension; empty for any other extension.
-    static QByteArray formatForPath(const QString &path);
 
 signals:
     void clicked();

@@ -85,22 +85,87 @@ void PhotoPanel::placePhotos()
 void PhotoPanel::clearPhotos()
 {
     for (int n = 1; n <= 4; ++n) {
-        photo(n)->setPixmap(ImageFoto0->pixmap());
+        Slot &slot = m_slots[size_t(n - 1)];
+        slot.ticket.cancel();
+        slot = Slot();
         photo(n)->clearPicture();
     }
     updateHint();
 }
 
-int PhotoPanel::loadPhotos(const QStringList &paths)
+void PhotoPanel::loadPhotos(const QStringList &paths)
 {
-    int loaded = 0;
     for (int n = 1; n <= 4 && n <= paths.size(); ++n) {
-        if (!photo(n)->loadPicture(paths[n - 1]))
+        request(n, paths[n - 1]);
+        // A file that can't be a photo is known at once: nothing after it is asked for.
+        const Slot::State state = m_slots[size_t(n - 1)].state;
+        if (state == Slot::Empty || state == Slot::Failed)
             break;
-        ++loaded;
     }
     updateHint();
-    return loaded;
+}
+
+bool PhotoPanel::isLoading() const
+{
+    for (const Slot &slot : m_slots)
+        if (slot.state == Slot::Waiting)
+            return true;
+    return false;
+}
+
+void PhotoPanel::request(int n, const QString &path)
+{
+    Slot &slot = m_slots[size_t(n - 1)];
+    slot.path = path;
+    slot.state = Slot::Waiting;
+    // A picture known at once arrives before load() returns, and may already have settled.
+    PhotoLoader::Ticket ticket = PhotoLoader::instance().load(path, photo(n)->size(), this,
+                                                              [this, n](const QImage &image) { arrived(n, image); });
+    if (slot.state == Slot::Waiting)
+        slot.ticket = std::move(ticket);
+}
+
+void PhotoPanel::arrived(int n, const QImage &image)
+{
+    Slot &slot = m_slots[size_t(n - 1)];
+    slot.ticket = PhotoLoader::Ticket();
+    slot.image = image;
+    slot.state = image.isNull() ? Slot::Failed : Slot::Ready;
+    settle();
+    updateHint();
+}
+
+void PhotoPanel::settle()
+{
+    for (int n = 1; n <= 4; ++n) {
+        Slot &slot = m_slots[size_t(n - 1)];
+        switch (slot.state) {
+        case Slot::Ready:
+            photo(n)->setPicture(slot.image, slot.path);
+            slot.image = QImage();
+            slot.state = Slot::Shown;
+            break;
+        case Slot::Shown:
+            break;
+        case Slot::Failed:
+            for (int k = n; k <= 4; ++k) {
+                m_slots[size_t(k - 1)].ticket.cancel();
+                m_slots[size_t(k - 1)] = Slot();
+                photo(k)->clearPicture();
+            }
+            return;
+        case Slot::Waiting:
+        case Slot::Empty:
+            return;
+        }
+    }
+}
+
+void PhotoPanel::reloadFirst()
+{
+    // The smaller picture stays in place until the one of the new size arrives.
+    if (m_slots[0].state != Slot::Empty)
+        request(1, m_slots[0].path);
 }
 
 void PhotoPanel::enlarge(const QRect &area)
@@ -113,7 +178,7 @@ void PhotoPanel::enlarge(const QRect &area)
     raise();
     ImageFoto1->setGeometry(rect());
     ImageFoto1->raise();
-    ImageFoto1->reloadPicture();
+    reloadFirst();
     updateHint();
 }
 
@@ -125,7 +190,7 @@ void PhotoPanel::restore()
     setGeometry(m_normal);
     setBackground(StringTableModel::moneyGreen());
     placePhotos();
-    ImageFoto1->reloadPicture();
+    reloadFirst();
     updateHint();
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "ui/photoloader.h"
+
 #include <QFrame>
+#include <QImage>
 #include <QRect>
 #include <QStringList>
 
 class QLabel;
+#include <array>
 
 namespace verdanta {
 
@@ -27,11 +31,14 @@ public:
     void setNormalGeometry(const QRect &rect);
     QRect normalGeometry() const { return m_normal; }
 
-    // Sets the four photos to the empty picture.
+    // Sets the four photos to the empty picture and drops the photos still being loaded.
     void clearPhotos();
     // Loads photos 1 to 4 from the paths, in order; the first that fails ends the loading without
-    // a message, leaving that photo and the later ones empty. Returns the number loaded.
-    int loadPhotos(const QStringList &paths);
+    // a message, leaving that photo and the later ones empty. The photos are decoded in the
+    // background and appear as they arrive, each only after the ones before it.
+    void loadPhotos(const QStringList &paths);
+    // Some photo asked for is still on its way.
+    bool isLoading() const;
 
     // Photo 1 over the whole of `area` (the tab), left edge at 50, on black.
     void enlarge(const QRect &area);
@@ -50,9 +57,25 @@ public:
 
 private:
     void updateHint();
+    struct Slot
+    {
+        enum State { Empty, Waiting, Ready, Shown, Failed };
+        State state = Empty;
+        QString path;
+        QImage image;
+        PhotoLoader::Ticket ticket;
+    };
+
     void setBackground(const QColor &colour);
     void placePhotos();
+    void request(int n, const QString &path);
+    void arrived(int n, const QImage &image);
+    // Shows what has arrived, in order, and ends the loading at the first failure.
+    void settle();
+    // Photo 1 read again at the size it now has.
+    void reloadFirst();
 
+    std::array<Slot, 4> m_slots;
     QRect m_normal;
     bool m_enlarged = false;
 };

@@ -40,11 +40,14 @@ int analyse(const CommandOptions &o, DescriptionTable &gbo, AnalysisSession &ses
     if (!choiceOption(o, QStringLiteral("method"),
                       {QStringLiteral("mean"), QStringLiteral("sd"), QStringLiteral("median")}, 1, &method, err))
         return 2;
-    QStringList lines, library;
-    if (!readFileLines(o.file, &lines, err) || !readFileLines(o.value(QStringLiteral("library")), &library, err))
-        return 1;
-    gbo.fillFromLines(lines);
     QString error;
+    if (!gbo.readFile(o.file, nullptr, &error)) {
+        err << "verdanta-cli: " << error << Qt::endl;
+        return 1;
+    }
+    QStringList library;
+    if (!readFileLines(o.value(QStringLiteral("library")), &library, err))
+        return 1;
     if (!session.calculate(method, library, nullptr, &error)) {
         err << "verdanta-cli: " << error << Qt::endl;
         return 1;

@@ -110,7 +110,7 @@ bool writeOutput(const QString &path, const QString &text, QTextStream &out, QTe
         return true;
     }
     QString error;
-    if (writeFileBytes(path, text.toUtf8(), &error))
+    if (writeTextBytes(path, text.toUtf8(), &error))
         return true;
     err << "verdanta-cli: " << error << Qt::endl;
     return false;

@@ -5,17 +5,16 @@
 
 namespace verdanta::cli {
 
-bool openDescriptions(const QString &path, DescriptionTable &table, int *lineCount, QTextStream &err)
+bool openDescriptions(const QString &path, DescriptionTable &table, qint64 *lineCount, QTextStream &err)
 {
-    QStringList lines;
+    DescriptionTable::FileSummary summary;
     QString error;
-    if (!readTextLines(path, &lines, &error)) {
+    if (!table.readFile(path, &summary, &error)) {
         err << "verdanta-cli: " << error << Qt::endl;
         return false;
     }
-    table.fillFromLines(lines);
     if (lineCount)
-        *lineCount = int(lines.size());
+        *lineCount = summary.lineCount;
     return true;
 }
 

@@ -77,11 +77,12 @@ int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
         || !coverRuleNumber(o, QStringLiteral("solitary"), locale, &rule.solitary, err))
         return 2;
 
-    QStringList lines;
-    if (!readFileLines(o.file, &lines, err))
-        return 1;
     DescriptionTable gbo;
-    gbo.fillFromLines(lines);
+    QString error;
+    if (!gbo.readFile(o.file, nullptr, &error)) {
+        err << "verdanta-cli: " << error << Qt::endl;
+        return 1;
+    }
     const TidyDescriptions tidy(gbo, locale);
     QStringList reports;
     const TidyTable result = table == 0 ? tidy.sites() : table == 1 ? tidy.species() : tidy.matrix(rule, &reports);

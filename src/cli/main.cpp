@@ -16,8 +16,10 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 
 using namespace verdanta::cli;
 
@@ -76,10 +78,14 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(quietQtMessages);
 #ifdef VERDANTA_CLI_ANALYSIS
     // The graph is drawn with fonts, which need a GUI application; the tool never shows a
-    // window, so it needs no display either.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // window, so it needs no display either. The file commands need neither: they start
+    // without loading a platform and its fonts.
+    const bool graphics = argc > 1 && (std::strcmp(argv[1], "analyse") == 0 || std::strcmp(argv[1], "graph") == 0);
+    if (graphics && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> application(graphics ? new QGuiApplication(argc, argv)
+                                                                 : new QCoreApplication(argc, argv));
+    QCoreApplication &app = *application;
 #else
     QCoreApplication app(argc, argv);
 #endif

@@ -5,6 +5,8 @@
 #include "store/descriptiontable.h"
 #include "store/textfile.h"
 
+#include <limits>
+
 namespace verdanta::cli {
 namespace {
 
@@ -78,15 +80,16 @@ int runDumpCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     if (!expectArguments(args, 1, "dump", err))
         return 2;
     DescriptionTable table;
-    int lineCount = 0;
+    qint64 lineCount = 0;
     if (!openDescriptions(args[0], table, &lineCount, err))
         return 1;
     out << "[";
-    for (int r = 0; r < lineCount; ++r) {
+    // Rows past the int range hold nothing, as the table keeps no cell there.
+    for (qint64 r = 0; r < lineCount; ++r) {
+        const int row = int(qMin<qint64>(r, std::numeric_limits<int>::max()));
         out << (r ? ",\n[" : "\n[");
-        const QStringList items = table.rowItems(r);
-        for (int c = 0; c < items.size(); ++c)
-            out << (c ? "," : "") << jsonString(items[c]);
+        for (int c = 0; c < table.columnCount(); ++c)
+            out << (c ? "," : "") << jsonString(table.cell(c, row));
         out << "]";
     }
     out << "\n]\n";
@@ -103,7 +106,7 @@ int runResaveCommand(const QStringList &args, QTextStream &out, QTextStream &err
     if (!openDescriptions(args[0], table, nullptr, err))
         return 1;
     QString error;
-    if (!writeTextLines(args[1], table.fileLines(), &error)) {
+    if (!writeTextBytes(args[1], table.fileBytes(), &error)) {
         err << "verdanta-cli: " << error << Qt::endl;
         return 1;
     }

@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace verdanta::ambitor {
 namespace {
 
@@ -109,9 +111,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::resetTable()
 {
-    // Row by row rather than clearAll, so the view keeps its current cell and scroll position.
-    for (int r = m_table.usedRowCount() - 1; r >= 0; --r)
-        m_table.clearRow(r);
+    m_table.clearAll();
     m_table.setRowCount(TableRows);
     m_table.setRowItems(0, scalelibrary::headerItems());
 }
@@ -127,20 +127,24 @@ void TForm1::N1Click()
 
 void TForm1::openFile(const QString &name)
 {
-    QStringList lines;
+    // The table becomes the file as a whole, so that rows of an earlier file or of typing beyond
+    // the end of this one are not saved together with it. A file of more lines than the table
+    // has rows lengthens the table rather than losing its end. A file that can't be read leaves
+    // the table as it was. The view keeps its current cell and scroll position.
     QString error;
-    if (!readTextLines(name, &lines, &error)) {
+    qint64 lines = 0;
+    if (!scalelibrary::readFile(m_table, name, &lines, &error)) {
         m_dialogs.beep();
         m_dialogs.message(this, errorTitle,
                           QStringLiteral("Файл не читается или используется другой программой") + QStringLiteral("\n\n") + error,
                           Dialogs::Icon::Critical);
         return;
     }
-    // The table starts afresh, so that rows of an earlier file or of typing beyond the end of
-    // this one are not saved together with it. A file of more lines than the table has rows
-    // lengthens the table rather than losing its end.
-    resetTable();
-    scalelibrary::fillFromLines(m_table, lines);
+    // The row count follows this file: the table's own rows, or more for a longer file.
+    m_table.setRowCount(int(qBound(qint64(TableRows), lines, qint64(std::numeric_limits<int>::max()))));
+    // A file without lines leaves the header row, as a fresh table has it.
+    if (lines == 0)
+        m_table.setRowItems(0, scalelibrary::headerItems());
     m_fileName = name;
 }
 
@@ -158,12 +162,12 @@ FileDialogOptions TForm1::atCurrentFile(FileDialogOptions options) const
 void TForm1::N2Click()
 {
     StringGrid1->finishEditing();
-    const QStringList lines = scalelibrary::fileLines(m_table);
+    const QByteArray bytes = scalelibrary::fileBytes(m_table);
     const QString name = m_dialogs.saveFileName(this, atCurrentFile(SaveDialog1));
     if (name.isEmpty())
         return;
     QString error;
-    if (!writeTextLines(name, lines, &error)) {
+    if (!writeTextBytes(name, bytes, &error)) {
         m_dialogs.beep();
         m_dialogs.message(this, errorTitle, QStringLiteral("СОХРАНЕНИЕ НЕ УДАЛОСЬ") + QStringLiteral("\n\n") + error,
                           Dialogs::Icon::Critical);

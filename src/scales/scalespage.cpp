@@ -397,7 +397,7 @@ void ScalesPage::SpeedButtonSaveRAMTABClick()
     // decimal point, UTF-8), anything else the program's own text export.
     QString error;
     const bool ok = name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)
-                        ? writeFileBytes(name, CsvFormat().document(m_session.tidyAnalysisTable()).toUtf8(), &error)
+                        ? writeTextBytes(name, CsvFormat().document(m_session.tidyAnalysisTable()).toUtf8(), &error)
                         : writeTextLines(name, m_session.exportLines(), &error);
     if (!ok)
         showError(error);

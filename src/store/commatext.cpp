@@ -1,5 +1,8 @@
 #include "store/commatext.h"
 
+#include "store/commatextscanner.h"
+#include "store/cp1251.h"
+
 namespace verdanta {
 namespace {
 
@@ -7,6 +10,25 @@ inline bool isControlOrBlank(QChar c)
 {
     return c.unicode() >= 1 && c.unicode() <= 32;
 }
+
+// Collects the items of a comma text into a list.
+struct ItemList
+{
+    QStringList items;
+    QString item;
+    int capacity = 0;
+
+    void append(const char16_t *p, qsizetype n) { item.append(reinterpret_cast<const QChar *>(p), n); }
+    void chopOne() { item.chop(1); }
+    void endItem()
+    {
+        if (full())
+            return;
+        items.append(item.isEmpty() ? QStringLiteral(" ") : std::move(item));
+        item = QString();
+    }
+    bool full() const { return items.size() >= capacity; }
+};
 
 } // namespace
 
@@ -18,25 +40,45 @@ bool commaItemNeedsQuotes(QStringView item)
     return false;
 }
 
+void appendCommaItem(QString &out, QStringView item)
+{
+    if (!commaItemNeedsQuotes(item)) {
+        out += item;
+        return;
+    }
+    out += u'"';
+    qsizetype from = 0;
+    for (qsizetype q = item.indexOf(u'"'); q >= 0; q = item.indexOf(u'"', from)) {
+        out += item.mid(from, q + 1 - from);
+        out += u'"';
+        from = q + 1;
+    }
+    out += item.mid(from);
+    out += u'"';
+}
+
+char *writeCommaItem(QStringView item, char *out)
+{
+    if (!commaItemNeedsQuotes(item))
+        return encodeCp1251(item, out);
+    *out++ = '"';
+    qsizetype from = 0;
+    for (qsizetype q = item.indexOf(u'"'); q >= 0; q = item.indexOf(u'"', from)) {
+        out = encodeCp1251(item.mid(from, q + 1 - from), out);
+        *out++ = '"';
+        from = q + 1;
+    }
+    out = encodeCp1251(item.mid(from), out);
+    *out++ = '"';
+    return out;
+}
+
 void appendCommaText(QString &out, const QStringList &items)
 {
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0)
             out += u',';
-        const QString &item = items[i];
-        if (commaItemNeedsQuotes(item)) {
-            out += u'"';
-            qsizetype from = 0;
-            for (qsizetype q = item.indexOf(u'"'); q >= 0; q = item.indexOf(u'"', from)) {
-                out += QStringView(item).mid(from, q + 1 - from);
-                out += u'"';
-                from = q + 1;
-            }
-            out += QStringView(item).mid(from);
-            out += u'"';
-        } else {
-            out += item;
-        }
+        appendCommaItem(out, items[i]);
     }
 }
 
@@ -52,61 +94,12 @@ QStringList splitCommaText(QStringView text, int capacity)
     const qsizetype nul = text.indexOf(QChar(0));
     if (nul >= 0)
         text = text.left(nul);
-
-    QStringList items;
-    const qsizetype n = text.size();
-    qsizetype p = 0;
-    auto add = [&](QString item) {
-        if (items.size() >= capacity)
-            return;
-        items.append(item.isEmpty() ? QStringLiteral(" ") : std::move(item));
-    };
-    auto skipBlanks = [&] {
-        while (p < n && isControlOrBlank(text[p]))
-            ++p;
-    };
-
-    skipBlanks();
-    while (p < n) {
-        QString item;
-        if (text[p] == u'"') {
-            ++p;
-            bool closed = false;
-            while (p < n) {
-                const qsizetype q = text.indexOf(u'"', p);
-                if (q < 0) {
-                    item += text.mid(p);
-                    p = n;
-                    break;
-                }
-                item += text.mid(p, q - p);
-                if (q + 1 < n && text[q + 1] == u'"') {
-                    item += u'"';
-                    p = q + 2;
-                    continue;
-                }
-                p = q + 1;
-                closed = true;
-                break;
-            }
-            if (!closed)
-                item.chop(1);
-        } else {
-            const qsizetype start = p;
-            while (p < n && text[p] != u',' && !isControlOrBlank(text[p]))
-                ++p;
-            item = text.mid(start, p - start).toString();
-        }
-        add(std::move(item));
-        skipBlanks();
-        if (p < n && text[p] == u',') {
-            if (p == n - 1)
-                add(QString());
-            ++p;
-            skipBlanks();
-        }
-    }
-    return items;
+    ItemList list;
+    list.capacity = capacity;
+    CommaTextScanner<ItemList> scanner(list);
+    scanner.feed(text.utf16(), text.utf16() + text.size());
+    scanner.finish();
+    return list.items;
 }
 
 } // namespace verdanta

@@ -9,6 +9,11 @@ namespace verdanta {
 
 // An item is quoted when it holds a character with a code from 1 to 32, a double quote or a comma.
 bool commaItemNeedsQuotes(QStringView item);
+// The item as it stands in comma text: quoted where needed, inner quotes doubled.
+void appendCommaItem(QString &out, QStringView item);
+// The same in Windows-1251 bytes at `out`, which has room for 2 * item.size() + 2 bytes; returns
+// the end of what it wrote.
+char *writeCommaItem(QStringView item, char *out);
 // Items joined by commas, quoted where needed (inner quotes doubled); no comma after the last.
 QString joinCommaText(const QStringList &items);
 void appendCommaText(QString &out, const QStringList &items);
@@ -16,7 +21,7 @@ void appendCommaText(QString &out, const QStringList &items);
 // Splits a comma text into at most `capacity` items (the columns of the row it fills); later
 // items are dropped. An empty item becomes a single blank, so that it still fills its cell.
 // Unquoted blanks split items; a quote that is never closed runs to the end of the text less
-// its last character; a comma that ends the text adds one empty item.
+// its last character; a comma that ends the text adds one empty item. A NUL ends the text.
 QStringList splitCommaText(QStringView text, int capacity);
 
 } // namespace verdanta

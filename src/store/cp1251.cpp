@@ -17,21 +17,33 @@ constexpr std::array<char16_t, 64> kHigh = {
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
 };
 
-char16_t decodeByte(unsigned char b)
-{
-    if (b < 0x80)
-        return b;
-    if (b >= 0xC0)
-        return char16_t(0x0410 + (b - 0xC0));
-    return kHigh[b - 0x80];
-}
+constexpr std::array<char16_t, 256> kCharacters = [] {
+    std::array<char16_t, 256> table{};
+    for (int b = 0; b < 0x80; ++b)
+        table[size_t(b)] = char16_t(b);
+    for (int b = 0x80; b < 0xC0; ++b)
+        table[size_t(b)] = kHigh[size_t(b - 0x80)];
+    for (int b = 0xC0; b < 0x100; ++b)
+        table[size_t(b)] = char16_t(0x0410 + (b - 0xC0));
+    return table;
+}();
+
+// The byte of every character below U+0500 (Latin and Cyrillic), -1 where the code page has none.
+constexpr std::array<short, 0x500> kBytes = [] {
+    std::array<short, 0x500> table{};
+    for (auto &b : table)
+        b = -1;
+    for (int b = 0; b < 0x100; ++b)
+        if (kCharacters[size_t(b)] < 0x500)
+            table[kCharacters[size_t(b)]] = short(b);
+    return table;
+}();
 
 int encodeChar(char16_t c)
 {
-    if (c < 0x80)
-        return c;
-    if (c >= 0x0410 && c <= 0x044F)
-        return 0xC0 + (c - 0x0410);
+    if (c < kBytes.size())
+        return kBytes[c];
+    // Punctuation and signs above U+2000: dashes, quotes, the euro, the numero sign.
     for (size_t i = 0; i < kHigh.size(); ++i)
         if (kHigh[i] == c)
             return int(0x80 + i);
@@ -40,23 +52,33 @@ int encodeChar(char16_t c)
 
 } // namespace
 
+const char16_t *cp1251Characters()
+{
+    return kCharacters.data();
+}
+
 QString fromCp1251(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar *out = text.data();
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = QChar(decodeByte(static_cast<unsigned char>(bytes[i])));
+        out[i] = QChar(kCharacters[static_cast<unsigned char>(bytes[i])]);
     return text;
+}
+
+char *encodeCp1251(QStringView text, char *out)
+{
+    for (QChar c : text) {
+        const int b = encodeChar(c.unicode());
+        *out++ = b < 0 ? '?' : char(b);
+    }
+    return out;
 }
 
 QByteArray toCp1251(QStringView text)
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);
-    char *out = bytes.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int b = encodeChar(text[i].unicode());
-        out[i] = b < 0 ? '?' : char(b);
-    }
+    encodeCp1251(text, bytes.data());
     return bytes;
 }
 

@@ -5,11 +5,16 @@
 
 namespace verdanta {
 
-// Every file of the system is Windows-1251 text. These two functions are the only place where
+// Every file of the system is Windows-1251 text. These functions are the only place where
 // bytes become text and back. All 256 byte values map to distinct characters (the unassigned
 // 0x98 to U+0098), so any file survives a read and a write byte for byte.
 QString fromCp1251(QByteArrayView bytes);
 // Characters that the code page cannot hold become '?'.
 QByteArray toCp1251(QStringView text);
+
+// The character of each byte value, for readers that decode as they go.
+const char16_t *cp1251Characters();
+// Writes the bytes of `text` at `out` (text.size() bytes) and returns the end of what it wrote.
+char *encodeCp1251(QStringView text, char *out);
 
 } // namespace verdanta

@@ -1,6 +1,7 @@
 #include "store/datafiles.h"
 
 #include "store/commatext.h"
+#include "store/tablefilereader.h"
 
 namespace verdanta {
 namespace {
@@ -12,11 +13,12 @@ QStringList formatLines(const StringTable &table, int lastRow, int columns, bool
     QStringList lines;
     lines.reserve(lastRow + 1);
     for (int r = 0; r <= lastRow; ++r) {
-        QStringList items;
-        items.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            items.append(table.cell(c, r));
-        QString line = joinCommaText(items);
+        QString line;
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0)
+                line += u',';
+            appendCommaItem(line, table.cellView(c, r));
+        }
         if (trailingComma)
             line += u',';
         lines.append(std::move(line));
@@ -37,16 +39,37 @@ const QStringList &headerItems()
     return items;
 }
 
+namespace {
+
+int lastLibraryRow(const StringTable &table)
+{
+    for (int r = table.usedRowCount() - 1; r > 0; --r)
+        if (!table.cellView(Scale, r).isEmpty())
+            return r;
+    return 0;
+}
+
+} // namespace
+
 QStringList fileLines(const StringTable &table)
 {
-    int last = 0;
-    for (int r = table.usedRowCount() - 1; r > 0; --r) {
-        if (!table.cell(Scale, r).isEmpty()) {
-            last = r;
-            break;
-        }
-    }
-    return formatLines(table, last, ColumnCount, true);
+    return formatLines(table, lastLibraryRow(table), ColumnCount, true);
+}
+
+QByteArray fileBytes(const StringTable &table)
+{
+    return table.commaTextFileBytes(lastLibraryRow(table), ColumnCount, true);
+}
+
+bool readFile(StringTable &table, const QString &path, qint64 *lineCount, QString *error)
+{
+    TableFileReader reader(table.columnCount());
+    if (!reader.readFile(path, error))
+        return false;
+    if (lineCount)
+        *lineCount = reader.lineCount();
+    table.replaceRows(reader.takeRows(), reader.lineCount());
+    return true;
 }
 
 void fillFromLines(StringTable &table, const QStringList &lines)

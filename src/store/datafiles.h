@@ -15,8 +15,14 @@ const QStringList &headerItems();
 // Rows 0 to the last row whose column 0 is not empty, each the comma text of its 7 cells plus
 // one comma.
 QStringList fileLines(const StringTable &table);
+// The same lines as the file's bytes (Windows-1251, CR LF), made in one pass.
+QByteArray fileBytes(const StringTable &table);
 // Fills row i of the table from line i, for every line, raising the row count where needed.
 void fillFromLines(StringTable &table, const QStringList &lines);
+// The table becomes the file: row i filled from line i, every later row empty, the row count
+// raised where needed, without holding the file's lines in memory. *lineCount gets the number
+// of lines. On failure the table stays as it was and *error names the file and the problem.
+bool readFile(StringTable &table, const QString &path, qint64 *lineCount, QString *error);
 } // namespace scalelibrary
 
 // The entry history file "YGREKA.Vrd": exactly 102 lines of 26 comma-text fields, no comma after.

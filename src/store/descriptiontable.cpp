@@ -1,6 +1,7 @@
 #include "store/descriptiontable.h"
 
 #include "store/descriptionrecord.h"
+#include "store/tablefilereader.h"
 
 namespace verdanta {
 
@@ -11,7 +12,7 @@ DescriptionTable::DescriptionTable(QObject *parent)
 
 bool DescriptionTable::isDescription(int row) const
 {
-    return cell(record::MarkerColumn, row) == record::Marker;
+    return cellView(record::MarkerColumn, row) == record::Marker;
 }
 
 int DescriptionTable::countDescriptions() const
@@ -41,26 +42,38 @@ QList<int> DescriptionTable::descriptionRows() const
     return rows;
 }
 
-int DescriptionTable::countDescriptionsBeyondLastRow() const
-{
-    int n = 0;
-    for (int r = LastDescriptionRow + 1; r < usedRowCount(); ++r)
-        n += isDescription(r) ? 1 : 0;
-    return n;
-}
-
 int DescriptionTable::countNonEmptyRows() const
 {
     int n = 0;
     const int last = qMin(LastScannedRow, usedRowCount() - 1);
     for (int r = 0; r <= last; ++r)
-        n += cell(record::MarkerColumn, r).isEmpty() ? 0 : 1;
+        n += cellView(record::MarkerColumn, r).isEmpty() ? 0 : 1;
     return n;
 }
 
 QStringList DescriptionTable::fileLines() const
 {
     return commaTextLines(lastDescriptionRow(), true);
+}
+
+QByteArray DescriptionTable::fileBytes() const
+{
+    return commaTextFileBytes(lastDescriptionRow(), columnCount(), true);
+}
+
+bool DescriptionTable::readFile(const QString &path, FileSummary *summary, QString *error)
+{
+    TableFileReader reader(columnCount());
+    reader.setLimits(LastDescriptionRow + 1, LastScannedRow + 1);
+    reader.countFirstColumnBeyondFullRows(record::Marker);
+    if (!reader.readFile(path, error))
+        return false;
+    replaceRows(reader.takeRows(), reader.lineCount());
+    if (summary) {
+        summary->lineCount = reader.lineCount();
+        summary->descriptionsBeyondLastRow = reader.countedRows();
+    }
+    return true;
 }
 
 void DescriptionTable::fillFromLines(const QStringList &lines)

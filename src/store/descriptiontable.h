@@ -26,17 +26,33 @@ public:
     int lastDescriptionRow() const;
     // The description rows among 1..1001, in row order.
     QList<int> descriptionRows() const;
-    // Rows after 1001 that hold the marker: read from a longer file, but never listed or saved.
-    int countDescriptionsBeyondLastRow() const;
     // Rows among 0..100000 whose column 0 is not empty (row 0 included).
     int countNonEmptyRows() const;
 
     // The lines of a description file: rows 0 to lastDescriptionRow(), each the comma text of
     // its 1159 cells followed by one more comma.
     QStringList fileLines() const;
+    // The same lines as the file's bytes (Windows-1251, CR LF), made in one pass.
+    QByteArray fileBytes() const;
     // Fills row i from line i by the comma-text rule, raising the row count to cover every line.
     // Later rows are left as they are; callers that load a file clear the table first.
     void fillFromLines(const QStringList &lines);
+
+    // What Open learns about a file beyond what the table keeps.
+    struct FileSummary
+    {
+        // Every line of the file.
+        qint64 lineCount = 0;
+        // Rows after LastDescriptionRow whose column 0 is the record marker: descriptions that
+        // are neither listed nor saved.
+        qint64 descriptionsBeyondLastRow = 0;
+    };
+    // Open's reading: the table becomes the file, row i filled from line i by the comma-text
+    // rule, and the row count is raised to cover every line. Memory stays bounded by what is
+    // used: rows up to LastDescriptionRow keep every cell, rows up to LastScannedRow their
+    // column 0 only, later rows nothing. On failure the table stays as it was and *error names
+    // the file and the problem.
+    bool readFile(const QString &path, FileSummary *summary, QString *error);
 };
 
 } // namespace verdanta

@@ -1,6 +1,9 @@
 #include "store/stringtable.h"
 
+#include "store/commarowbuilder.h"
 #include "store/commatext.h"
+
+#include <limits>
 
 namespace verdanta {
 
@@ -25,15 +28,24 @@ void StringTable::setRowCount(int rows)
     emit shapeChanged();
 }
 
-QString StringTable::cell(int column, int row) const
+const PackedRow *StringTable::rowAt(int row) const
 {
-    if (row < 0 || column < 0 || size_t(row) >= m_cells.size())
-        return QString();
-    const QStringList &cells = m_cells[size_t(row)];
-    return column < cells.size() ? cells[column] : QString();
+    return row >= 0 && size_t(row) < m_cells.size() ? &m_cells[size_t(row)] : nullptr;
 }
 
-QStringList &StringTable::rowStorage(int row)
+QString StringTable::cell(int column, int row) const
+{
+    const PackedRow *r = rowAt(row);
+    return r ? r->cell(column) : QString();
+}
+
+QStringView StringTable::cellView(int column, int row) const
+{
+    const PackedRow *r = rowAt(row);
+    return r ? r->view(column) : QStringView();
+}
+
+PackedRow &StringTable::rowStorage(int row)
 {
     if (size_t(row) >= m_cells.size())
         m_cells.resize(size_t(row) + 1);
@@ -42,7 +54,7 @@ QStringList &StringTable::rowStorage(int row)
 
 void StringTable::trimStorage()
 {
-    while (!m_cells.empty() && m_cells.back().isEmpty())
+    while (!m_cells.empty() && !m_cells.back().hasCells())
         m_cells.pop_back();
 }
 
@@ -50,18 +62,15 @@ void StringTable::setCell(int column, int row, const QString &text)
 {
     if (row < 0 || column < 0)
         return;
-    if (text.isEmpty() && cell(column, row).isEmpty())
+    if (text.isEmpty() && cellView(column, row).isEmpty())
         return;
-    QStringList &cells = rowStorage(row);
-    if (cells.size() <= column)
-        cells.resize(column + 1);
-    cells[column] = text;
+    rowStorage(row).setCell(column, text);
     emit cellChanged(column, row);
 }
 
 void StringTable::clearRow(int row)
 {
-    if (row < 0 || size_t(row) >= m_cells.size() || m_cells[size_t(row)].isEmpty())
+    if (row < 0 || size_t(row) >= m_cells.size() || !m_cells[size_t(row)].hasCells())
         return;
     m_cells[size_t(row)].clear();
     trimStorage();
@@ -70,27 +79,35 @@ void StringTable::clearRow(int row)
 
 void StringTable::clearAll()
 {
-    m_cells.clear();
+    m_cells = {};
     emit contentsReset();
+}
+
+void StringTable::replaceRows(std::vector<PackedRow> rows, qint64 rowsToCover)
+{
+    const size_t before = m_cells.size();
+    m_cells = std::move(rows);
+    trimStorage();
+    const size_t changed = qMax(before, m_cells.size());
+    if (changed > 0)
+        emit rowsChanged(0, int(changed - 1));
+    if (m_rows < rowsToCover)
+        setRowCount(int(qMin<qint64>(rowsToCover, std::numeric_limits<int>::max())));
 }
 
 bool StringTable::isRowEmpty(int row) const
 {
-    if (row < 0 || size_t(row) >= m_cells.size())
-        return true;
-    for (const QString &c : m_cells[size_t(row)])
-        if (!c.isEmpty())
-            return false;
-    return true;
+    const PackedRow *r = rowAt(row);
+    return !r || r->isBlank();
 }
 
 QStringList StringTable::rowItems(int row) const
 {
     QStringList items;
     items.reserve(m_columns);
-    const QStringList *cells = (row >= 0 && size_t(row) < m_cells.size()) ? &m_cells[size_t(row)] : nullptr;
+    const PackedRow *r = rowAt(row);
     for (int c = 0; c < m_columns; ++c)
-        items.append(cells && c < cells->size() ? cells->at(c) : QString());
+        items.append(r ? r->cell(c) : QString());
     return items;
 }
 
@@ -102,7 +119,7 @@ void StringTable::setRowItems(int row, const QStringList &items)
         clearRow(row);
         return;
     }
-    rowStorage(row) = items;
+    rowStorage(row) = PackedRow(items);
     emit rowChanged(row);
 }
 
@@ -129,19 +146,61 @@ QStringList StringTable::commaTextLines(int lastRow, bool trailingComma) const
 
 void StringTable::appendCommaText(QString &out, int row) const
 {
-    verdanta::appendCommaText(out, rowItems(row));
+    const PackedRow *r = rowAt(row);
+    if (r)
+        out.reserve(out.size() + r->text().size() + m_columns);
+    for (int c = 0; c < m_columns; ++c) {
+        if (c > 0)
+            out += u',';
+        if (r)
+            appendCommaItem(out, r->view(c));
+    }
+}
+
+QByteArray StringTable::commaTextFileBytes(int lastRow, int columns, bool trailingComma) const
+{
+    // One buffer large enough for the worst case (every character a doubled quote, every item
+    // quoted), written once and cut to what was used: no line is ever a string of its own.
+    qsizetype bound = 0;
+    for (int r = 0; r <= lastRow; ++r) {
+        const PackedRow *row = rowAt(r);
+        bound += 2 * (row ? row->text().size() : 0) + 3 * qsizetype(qMax(columns, 1)) + 3;
+    }
+    QByteArray bytes(bound, Qt::Uninitialized);
+    char *out = bytes.data();
+    for (int r = 0; r <= lastRow; ++r) {
+        const PackedRow *row = rowAt(r);
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0)
+                *out++ = ',';
+            if (row)
+                out = writeCommaItem(row->view(c), out);
+        }
+        if (trailingComma)
+            *out++ = ',';
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    bytes.truncate(out - bytes.constData());
+    return bytes;
 }
 
 void StringTable::setCommaText(int row, QStringView text)
 {
     if (row < 0)
         return;
-    QStringList items = splitCommaText(text, m_columns);
-    if (items.isEmpty()) {
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        text = text.left(nul);
+    CommaRowBuilder builder;
+    builder.start(m_columns);
+    builder.feed(text);
+    builder.finish();
+    if (builder.items() == 0) {
         clearRow(row);
         return;
     }
-    rowStorage(row) = std::move(items);
+    rowStorage(row) = builder.takeRow();
     emit rowChanged(row);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/packedrow.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,7 @@ namespace verdanta {
 // written and read back; they are never shown and are not part of a row's comma text.
 //
 // Storage is by row and only as far as cells were written, so a 100000-row table with a few
-// rows in use stays small.
+// rows in use stays small; each row keeps its cells in one buffer (PackedRow).
 class StringTable : public QObject
 {
     Q_OBJECT
@@ -26,12 +28,17 @@ public:
     void setRowCount(int rows);
 
     QString cell(int column, int row) const;
+    // The cell's text without a copy; valid until the row changes.
+    QStringView cellView(int column, int row) const;
     void setCell(int column, int row, const QString &text);
 
     // Every cell of the row becomes empty, including cells outside the declared columns.
     void clearRow(int row);
     // Every row, including rows outside the declared count.
     void clearAll();
+    // Every row becomes the matching one of `rows` (rows after them become empty), and the row
+    // count is raised to `rowsToCover` where it is lower: a whole file read at once.
+    void replaceRows(std::vector<PackedRow> rows, qint64 rowsToCover);
 
     // Items 0 .. columnCount()-1 of the row.
     QStringList rowItems(int row) const;
@@ -43,6 +50,9 @@ public:
     // written; `trailingComma` adds the one comma after each line that most formats carry.
     QStringList commaTextLines(int lastRow, bool trailingComma) const;
     void appendCommaText(QString &out, int row) const;
+    // The same lines as a file holds them, in one pass: cells 0..columns-1 of rows 0..lastRow,
+    // Windows-1251, each line ended by CR LF.
+    QByteArray commaTextFileBytes(int lastRow, int columns, bool trailingComma) const;
     // Clears the row, then fills it from the comma text, at most columnCount() items.
     void setCommaText(int row, QStringView text);
 
@@ -53,17 +63,20 @@ public:
 signals:
     void cellChanged(int column, int row);
     void rowChanged(int row);
+    // Rows first..last changed at once (a file read into the table).
+    void rowsChanged(int first, int last);
     // Many rows changed at once (clearAll and the like).
     void contentsReset();
     void shapeChanged();
 
 private:
-    QStringList &rowStorage(int row);
+    const PackedRow *rowAt(int row) const;
+    PackedRow &rowStorage(int row);
     void trimStorage();
 
     int m_columns;
     int m_rows;
-    std::vector<QStringList> m_cells;
+    std::vector<PackedRow> m_cells;
 };
 
 } // namespace verdanta

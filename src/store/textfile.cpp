@@ -1,13 +1,94 @@
 #include "store/textfile.h"
 
 #include "store/cp1251.h"
+#include "store/textfilereader.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStorageInfo>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace verdanta {
+namespace {
+
+QString notRegularMessage(const QString &path)
+{
+    return QStringLiteral("Не удаётся открыть файл \"%1\": это не обычный файл, а папка, канал или устройство.")
+        .arg(path);
+}
+
+QString openFailedMessage(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Не удаётся открыть файл \"%1\": %2").arg(path, reason);
+}
+
+class LineCollector : public TextFileReader
+{
+public:
+    QStringList lines;
+
+protected:
+    void linePiece(QByteArrayView bytes) override { m_line += fromCp1251(bytes); }
+    void lineEnd() override
+    {
+        lines.append(std::move(m_line));
+        m_line = QString();
+    }
+
+private:
+    QString m_line;
+};
+
+} // namespace
+
+bool openRegularFile(QFile &file, const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        if (error)
+            *error = notRegularMessage(path);
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    // Opened without waiting, so that a pipe put in the file's place after the check above still
+    // cannot block; then checked on the open handle itself.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = openFailedMessage(path, qt_error_string(errno));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error)
+            *error = notRegularMessage(path);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error)
+            *error = openFailedMessage(path, file.errorString());
+        return false;
+    }
+#else
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = openFailedMessage(path, file.errorString());
+        return false;
+    }
+#endif
+    return true;
+}
 
 QStringList splitLines(QStringView text)
 {
@@ -36,37 +117,14 @@ QStringList splitLines(QStringView text)
 
 bool readTextLines(const QString &path, QStringList *lines, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Не удаётся открыть файл \"%1\": %2").arg(path, file.errorString());
+    LineCollector reader;
+    if (!reader.readFile(path, error))
         return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("Ошибка чтения файла \"%1\": %2").arg(path, file.errorString());
-        return false;
-    }
-    *lines = splitLines(fromCp1251(bytes));
+    *lines = std::move(reader.lines);
     return true;
 }
 
-bool writeTextLines(const QString &path, const QStringList &lines, QString *error)
-{
-    QByteArray bytes;
-    qsizetype size = 0;
-    for (const QString &line : lines)
-        size += line.size() + 2;
-    bytes.reserve(size);
-    for (const QString &line : lines) {
-        bytes += toCp1251(line);
-        bytes += "\r\n";
-    }
-    return writeFileBytes(path, bytes, error);
-}
-
-bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error)
+bool writeTextBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
     // Unbuffered, so that the one write either reaches the file whole or says how far it got.
     // Through QSaveFile's buffer a write that fails at the final flush (a full disk) goes
@@ -89,6 +147,21 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error
         return false;
     }
     return true;
+}
+
+bool writeTextLines(const QString &path, const QStringList &lines, QString *error)
+{
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += line.size() + 2;
+    QByteArray bytes(size, Qt::Uninitialized);
+    char *out = bytes.data();
+    for (const QString &line : lines) {
+        out = encodeCp1251(line, out);
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    return writeTextBytes(path, bytes, error);
 }
 
 QString writeFailureText(const QString &path, qint64 size, const QString &reason)

@@ -10,6 +10,7 @@ StringTableModel::StringTableModel(StringTable *table, QObject *parent)
 {
     connect(table, &StringTable::cellChanged, this, &StringTableModel::onCellChanged);
     connect(table, &StringTable::rowChanged, this, &StringTableModel::onRowChanged);
+    connect(table, &StringTable::rowsChanged, this, &StringTableModel::onRowsChanged);
     connect(table, &StringTable::contentsReset, this, &StringTableModel::onReset);
     connect(table, &StringTable::shapeChanged, this, &StringTableModel::onReset);
 }
@@ -29,6 +30,13 @@ void StringTableModel::setFixedColumns(int columns)
 void StringTableModel::setEditable(bool editable)
 {
     m_editable = editable;
+}
+
+void StringTableModel::setCoalescedUpdates(bool coalesced)
+{
+    m_coalesced = coalesced;
+    if (!coalesced)
+        flushChanges();
 }
 
 void StringTableModel::setTextColor(const QColor &color)
@@ -94,20 +102,64 @@ QVariant StringTableModel::headerData(int section, Qt::Orientation orientation, 
 
 void StringTableModel::onCellChanged(int column, int row)
 {
-    if (row < m_shownRows && column < m_shownColumns) {
-        const QModelIndex i = index(row, column);
-        emit dataChanged(i, i);
-    }
+    noteChanged(row, row, column, column);
 }
 
 void StringTableModel::onRowChanged(int row)
 {
-    if (row < m_shownRows && m_shownColumns > 0)
-        emit dataChanged(index(row, 0), index(row, m_shownColumns - 1));
+    noteChanged(row, row, 0, m_shownColumns - 1);
+}
+
+void StringTableModel::onRowsChanged(int first, int last)
+{
+    noteChanged(first, last, 0, m_shownColumns - 1);
+}
+
+void StringTableModel::noteChanged(int firstRow, int lastRow, int firstColumn, int lastColumn)
+{
+    lastRow = qMin(lastRow, m_shownRows - 1);
+    lastColumn = qMin(lastColumn, m_shownColumns - 1);
+    if (firstRow > lastRow || firstColumn > lastColumn)
+        return;
+    if (!m_coalesced) {
+        emit dataChanged(index(firstRow, firstColumn), index(lastRow, lastColumn));
+        return;
+    }
+    if (m_firstRow > m_lastRow) {
+        m_firstRow = firstRow;
+        m_lastRow = lastRow;
+        m_firstColumn = firstColumn;
+        m_lastColumn = lastColumn;
+    } else {
+        m_firstRow = qMin(m_firstRow, firstRow);
+        m_lastRow = qMax(m_lastRow, lastRow);
+        m_firstColumn = qMin(m_firstColumn, firstColumn);
+        m_lastColumn = qMax(m_lastColumn, lastColumn);
+    }
+    if (!m_flushPosted) {
+        m_flushPosted = true;
+        QMetaObject::invokeMethod(this, &StringTableModel::flushChanges, Qt::QueuedConnection);
+    }
+}
+
+void StringTableModel::flushChanges()
+{
+    m_flushPosted = false;
+    // The shape may have changed since: only what is still shown is reported.
+    const int lastRow = qMin(m_lastRow, m_shownRows - 1);
+    const int lastColumn = qMin(m_lastColumn, m_shownColumns - 1);
+    const int firstRow = m_firstRow, firstColumn = m_firstColumn;
+    m_firstRow = m_firstColumn = 0;
+    m_lastRow = m_lastColumn = -1;
+    if (firstRow <= lastRow && firstColumn <= lastColumn)
+        emit dataChanged(index(firstRow, firstColumn), index(lastRow, lastColumn));
 }
 
 void StringTableModel::onReset()
 {
+    // A reset repaints everything: what was waiting to be reported is in it.
+    m_firstRow = m_firstColumn = 0;
+    m_lastRow = m_lastColumn = -1;
     beginResetModel();
     m_shownRows = m_table->rowCount();
     m_shownColumns = m_table->columnCount();

@@ -28,6 +28,11 @@ public:
     bool isEditable() const { return m_editable; }
     // Text colour of the non-fixed cells (the table of contents writes in red, for one).
     void setTextColor(const QColor &color);
+    // Changed cells reach the views once per turn of the event loop, as one change: a handler
+    // that rewrites the table many times (Open's fifty view refreshes) marks the grid for one
+    // repaint, and a synchronous repaint elsewhere in the window meanwhile does not paint it.
+    // The cells themselves are always current.
+    void setCoalescedUpdates(bool coalesced);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -39,7 +44,10 @@ public:
 private:
     void onCellChanged(int column, int row);
     void onRowChanged(int row);
+    void onRowsChanged(int first, int last);
     void onReset();
+    void noteChanged(int firstRow, int lastRow, int firstColumn, int lastColumn);
+    void flushChanges();
     bool isFixed(const QModelIndex &index) const;
 
     StringTable *m_table;
@@ -49,6 +57,10 @@ private:
     QColor m_textColor;
     int m_shownRows;
     int m_shownColumns;
+    bool m_coalesced = false;
+    bool m_flushPosted = false;
+    // The rows and columns changed since the last flush; empty when none.
+    int m_firstRow = 0, m_lastRow = -1, m_firstColumn = 0, m_lastColumn = -1;
 };
 
 } // namespace verdanta

@@ -18,6 +18,8 @@
 #include <QProgressBar>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace verdanta;
 
 namespace {
@@ -61,6 +63,7 @@ private slots:
 
     void openShowsTheFirstFortyNineDescriptions();
     void openFirstClearsTheTableAndTheContents();
+    void openOfAnUnreadableFileKeepsEverything_data();
     void openOfAnUnreadableFileKeepsEverything();
     void cancelledOpenChangesNothing();
     void saveOfAWrittenFileIsAFixedPoint();
@@ -138,8 +141,17 @@ void TestFileCommands::openFirstClearsTheTableAndTheContents()
     QCOMPARE(form.statusText(), QStringLiteral("Введено и сохранено 2 описаний растительности"));
 }
 
+void TestFileCommands::openOfAnUnreadableFileKeepsEverything_data()
+{
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("missing file") << false;
+    // A named pipe that nobody writes to: opening it must not freeze the window.
+    QTest::newRow("named pipe") << true;
+}
+
 void TestFileCommands::openOfAnUnreadableFileKeepsEverything()
 {
+    QFETCH(bool, pipe);
     FormFixture f;
     f.writeFile("two.gbo", filled(2));
     TForm1 &form = f.start();
@@ -149,19 +161,21 @@ void TestFileCommands::openOfAnUnreadableFileKeepsEverything()
     const QString title = form.windowTitle();
 
     const QString missing = f.path("missing.gbo");
+    if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(missing).constData(), 0600), 0);
     f.dialogs.openNames.enqueue(missing);
     form.SpeedButton2Click();
 
     QCOMPARE(f.dialogs.count("message"), 1);
     QCOMPARE(f.dialogs.shown.last().title, QStringLiteral("Мирвела // ОШИБКА!"));
-    QVERIFY(f.dialogs.shown.last().text.contains(QStringLiteral("missing.gbo")));
+    QVERIFY(f.dialogs.shown.last().text.contains(missing));
     QCOMPARE(form.windowTitle(), title);
     QVERIFY(form.isUnsaved());
     QCOMPARE(form.descriptionTable().cell(record::AuthorColumn, 2), QStringLiteral("Автор 2"));
     // The file that was not read is not the current file: Save writes the loaded one.
     QCOMPARE(form.currentFileName(), f.path("two.gbo"));
     form.SpeedButtonSaveClick();
-    QVERIFY(!QFileInfo::exists(missing));
+    QCOMPARE(QFileInfo::exists(missing), pipe);
     QVERIFY(!form.isUnsaved());
 }
 

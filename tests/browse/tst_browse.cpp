@@ -9,6 +9,7 @@
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
 #include "ui/imagecanvas.h"
+#include "ui/photoloader.h"
 #include "ui/scripteddialogs.h"
 #include "ui/stringgrid.h"
 #include "ui/stringtablemodel.h"
@@ -66,11 +67,16 @@ struct Browsing
         host.table.setCell(record::AuthorColumn, row, author);
     }
 
+    // A refresh, and the turn of the event loop after it, before the person sees anything.
     void show(int row)
     {
         host.current = row;
         browser.SpeedButtonOSWEGITClick();
+        QCoreApplication::processEvents();
     }
+
+    // The photos asked for by the last refresh have arrived or failed.
+    bool photosSettled() const { return !browser.PanelfurFoto->isLoading() && PhotoLoader::instance().isIdle(); }
 };
 
 QString tag(int column)
@@ -172,6 +178,7 @@ private slots:
     void largePhotoIsDecodedAtTheShownSize();
     void enlargeAndRestorePhotoOne();
     void enlargedPanelWithoutPhotoShowsTheHint();
+    void refreshesInARowDecodeOnlyTheLastPhotos();
 };
 
 void TestBrowse::tableOfContentsShape()
@@ -510,6 +517,7 @@ void TestBrowse::photosStopAtTheFirstFailure()
     b.host.table.setCell(record::photoColumn(3), 1, dir.filePath("a.jpg"));
     b.host.table.setCell(record::photoColumn(4), 1, dir.filePath("a.jpg"));
     b.show(1);
+    QTRY_VERIFY(b.photosSettled());
     QVERIFY(b.browser.PanelfurFoto->ImageFoto4->hasPicture());
 
     for (int n = 1; n <= 4; ++n) {
@@ -517,6 +525,7 @@ void TestBrowse::photosStopAtTheFirstFailure()
         b.host.table.setCell(record::photoColumn(n), 2, p == record::NoPhotoPrompt ? p : dir.filePath(p));
     }
     b.show(2);
+    QTRY_VERIFY(b.photosSettled());
     for (int n = 1; n <= 4; ++n) {
         const PhotoImage *photo = b.browser.PanelfurFoto->photo(n);
         QCOMPARE(photo->hasPicture(), n <= shown);
@@ -532,6 +541,7 @@ void TestBrowse::largePhotoIsDecodedAtTheShownSize()
     Browsing b;
     b.host.table.setCell(record::photoColumn(1), 1, big);
     b.show(1);
+    QTRY_VERIFY(b.photosSettled());
     const QPixmap shown = b.browser.PanelfurFoto->ImageFoto1->pixmap();
     QVERIFY(!shown.isNull());
     QVERIFY(shown.width() <= 121 && shown.height() <= 89);
@@ -552,19 +562,23 @@ void TestBrowse::enlargeAndRestorePhotoOne()
     }
     b.show(1);
     PhotoPanel *panel = b.browser.PanelfurFoto;
+    QTRY_VERIFY(b.photosSettled());
     const QRect normal = panel->geometry();
     QCOMPARE(normal.size(), QSize(257, 185));
 
+    // The enlarged photo is decoded at the enlarged size.
     QTest::mouseDClick(panel->ImageFoto1, Qt::LeftButton);
     QVERIFY(panel->isEnlarged());
     QCOMPARE(panel->x(), 50);
     QCOMPARE(panel->palette().color(QPalette::Window), QColor(Qt::black));
     QCOMPARE(panel->ImageFoto1->geometry(), panel->rect());
-    QVERIFY(panel->ImageFoto1->pixmap().width() > 121);
+    QTRY_VERIFY(b.photosSettled());
+    QCOMPARE(panel->ImageFoto1->pixmap().size(), QSize(800, 600).scaled(panel->rect().size(), Qt::KeepAspectRatio));
 
     // Selecting another description keeps the enlarged panel.
     b.browser.StrGr_TOCSelectCell(0, 2);
     QVERIFY(panel->isEnlarged());
+    QTRY_VERIFY(b.photosSettled());
     QVERIFY(panel->ImageFoto1->pixmap().width() > 121);
 
     QTest::mouseClick(panel->ImageFoto1, Qt::LeftButton);
@@ -572,6 +586,7 @@ void TestBrowse::enlargeAndRestorePhotoOne()
     QCOMPARE(panel->geometry(), normal);
     QCOMPARE(panel->palette().color(QPalette::Window), StringTableModel::moneyGreen());
     QCOMPARE(panel->ImageFoto1->geometry(), QRect(0, 0, 121, 89));
+    QTRY_VERIFY(b.photosSettled());
     QVERIFY(panel->ImageFoto1->pixmap().width() <= 121);
 }
 
@@ -606,6 +621,35 @@ void TestBrowse::enlargedPanelWithoutPhotoShowsTheHint()
     b.browser.StrGr_TOCSelectCell(0, 1);
     QVERIFY(panel->isEnlarged());
     QVERIFY(!panel->LabelRestoreHint->isVisible());
+}
+
+void TestBrowse::refreshesInARowDecodeOnlyTheLastPhotos()
+{
+    // Open refreshes the view for descriptions 1 to 49 in one go: only the photos of the last
+    // refresh stay on screen, so only they are decoded.
+    QTemporaryDir dir;
+    Browsing b;
+    for (int r = 1; r <= 49; ++r) {
+        b.describe(r, r, QStringLiteral("А"));
+        for (int n = 1; n <= 4; ++n)
+            b.host.table.setCell(record::photoColumn(n), r,
+                                 writeImage(dir, QStringLiteral("%1-%2.jpg").arg(r).arg(n), QSize(400, 300), "JPEG"));
+    }
+    const int before = PhotoLoader::instance().decodeCount();
+    for (int r = 1; r <= 49; ++r) {
+        b.host.current = r;
+        b.browser.SpeedButtonOSWEGITClick();
+    }
+    QTRY_VERIFY(b.photosSettled());
+    QCOMPARE(PhotoLoader::instance().decodeCount() - before, 4);
+    for (int n = 1; n <= 4; ++n)
+        QCOMPARE(b.browser.PanelfurFoto->photo(n)->picturePath(), dir.filePath(QStringLiteral("49-%1.jpg").arg(n)));
+
+    // Shown again, they come from the cache at once, with no decode.
+    b.browser.SpeedButtonOSWEGITClick();
+    QVERIFY(b.browser.PanelfurFoto->ImageFoto4->hasPicture());
+    QVERIFY(!b.browser.PanelfurFoto->isLoading());
+    QCOMPARE(PhotoLoader::instance().decodeCount() - before, 4);
 }
 
 QTEST_MAIN(TestBrowse)

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Run
@@ -142,6 +144,10 @@ void TestCli::errors_data()
     QTest::newRow("missing file") << QStringList{"list", "/nonexistent/none.gbo"} << 1
                                   << QStringLiteral("/nonexistent/none.gbo");
     QTest::newRow("dump of a folder") << QStringList{"dump", "/"} << 1 << QStringLiteral("\"/\"");
+    // "@fifo" stands for a named pipe that nobody writes to: reading it would never end.
+    QTest::newRow("list of a named pipe") << QStringList{"list", "@fifo"} << 1 << QStringLiteral("не обычный файл");
+    QTest::newRow("resave of a device") << QStringList{"resave", "/dev/zero", "@out"} << 1
+                                        << QStringLiteral("\"/dev/zero\"");
     QTest::newRow("unwritable output") << QStringList{"resave", fixture("descriptions.gbo"), "/nonexistent/out.gbo"}
                                        << 1 << QStringLiteral("/nonexistent/out.gbo");
     const QString gbo = cliFixture("validate.gbo");
@@ -175,10 +181,20 @@ void TestCli::errors()
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
     QFETCH(QString, mentions);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.gbo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (QString &a : args) {
+        if (a == u"@fifo")
+            a = fifo;
+        else if (a == u"@out")
+            a = dir.filePath(QStringLiteral("out.gbo"));
+    }
     const Run r = runCli(args);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.err.contains(mentions), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("out.gbo"))));
 }
 
 void TestCli::help()

@@ -7,6 +7,7 @@
 #include "store/fixedlists.h"
 #include "store/numbertext.h"
 #include "store/stringtable.h"
+#include "store/tablefilereader.h"
 #include "store/textfile.h"
 #include "../common/filesizelimit.h"
 
@@ -17,6 +18,9 @@
 #include <QtTest>
 
 #include <clocale>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace verdanta;
 
@@ -63,6 +67,9 @@ private slots:
     void writeTextLines_failedWriteKeepsOldFile();
     void writeTextLines_fullDiskIsNamed();
     void readTextLines_missingFileNamesIt();
+    void readers_refuseWhatIsNotARegularFile_data();
+    void readers_refuseWhatIsNotARegularFile();
+    void tableFileReader_anyBlockSizeReadsByTheLineRule();
 
     // comma text
     void joinCommaText_data();
@@ -73,6 +80,8 @@ private slots:
     // string table
     void stringTable_cellsOutsideDeclaredCountsAreKept();
     void stringTable_setCommaTextClearsTheRowFirst();
+    void stringTable_editsInsideAFilledRow_data();
+    void stringTable_editsInsideAFilledRow();
 
     // numbers
     void parseNumber_data();
@@ -101,6 +110,7 @@ private slots:
     void descriptionTable_goldenFile();
     void descriptionTable_openFillsBlanksAndRaisesRowCount();
     void descriptionTable_shippedSampleIsAFixedPoint();
+    void descriptionTable_readFileKeepsOnlyWhatIsUsed();
 
     // data files
     void scaleLibrary_goldenFile();
@@ -247,6 +257,88 @@ void TestStore::readTextLines_missingFileNamesIt()
     QCOMPARE(lines, QStringList{QStringLiteral("untouched")});
 }
 
+void TestStore::readers_refuseWhatIsNotARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << QStringLiteral("fifo");
+    QTest::newRow("folder") << QStringLiteral("folder");
+    QTest::newRow("device") << QStringLiteral("device");
+}
+
+void TestStore::readers_refuseWhatIsNotARegularFile()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString path;
+    if (kind == u"fifo") {
+        // Nobody ever writes to it: a reader that opened it would wait forever.
+        path = dir.filePath(QStringLiteral("канал.gbo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == u"folder") {
+        path = dir.filePath(QStringLiteral("папка.gbo"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("папка.gbo")));
+    } else {
+        path = QStringLiteral("/dev/zero");
+    }
+
+    QStringList lines{QStringLiteral("untouched")};
+    QString error;
+    QVERIFY(!readTextLines(path, &lines, &error));
+    QVERIFY2(error.contains(path) && error.contains(QStringLiteral("не обычный файл")), qPrintable(error));
+    QCOMPARE(lines, QStringList{QStringLiteral("untouched")});
+
+    DescriptionTable t;
+    t.setCell(0, 1, record::Marker);
+    error.clear();
+    QVERIFY(!t.readFile(path, nullptr, &error));
+    QVERIFY2(error.contains(path), qPrintable(error));
+    QCOMPARE(t.countDescriptions(), 1);
+
+    StringTable library(scalelibrary::ColumnCount, 10);
+    library.setCell(0, 1, QStringLiteral("РамУвл"));
+    QVERIFY(!scalelibrary::readFile(library, path, nullptr, &error));
+    QCOMPARE(library.cell(0, 1), QStringLiteral("РамУвл"));
+}
+
+void TestStore::tableFileReader_anyBlockSizeReadsByTheLineRule()
+{
+    // Lines and items that cross the reader's blocks anywhere (a CR LF, a doubled quote, a NUL
+    // cut apart) read as the whole text does.
+    const QString path = dataFile("reading-rules.txt");
+    const QByteArray bytes = fileBytes(path);
+    QVERIFY(!bytes.isEmpty());
+    const int columns = 4;
+    const QStringList lines = verdanta::splitLines(fromCp1251(bytes));
+    StringTable expected(columns, 0);
+    for (int i = 0; i < lines.size(); ++i)
+        expected.setCommaText(i, lines[i]);
+
+    // What the fixture means, so that a fault shared by both readings can't pass.
+    QCOMPARE(lines.size(), 9);
+    QCOMPARE(expected.rowItems(0), (QStringList{"Мирвела", "Полевой бланк", "0,5", " "}));
+    QCOMPARE(expected.rowItems(1), (QStringList{"a", "b", "say \"hi\"", " "}));
+    QCOMPARE(expected.rowItems(2), (QStringList{"", "", "", ""}));
+    QCOMPARE(expected.rowItems(3), (QStringList{"x", "y", "z", "unclosed ite"}));
+    QCOMPARE(expected.rowItems(4), (QStringList{"one", "two", "three", "four"}));
+    QCOMPARE(expected.rowItems(5), (QStringList{" ", ",", " ", " "}));
+    QCOMPARE(expected.rowItems(6), (QStringList{"ends \"doubled\"", "", "", ""}));
+    QCOMPARE(expected.rowItems(7), (QStringList{QString(QChar(0x98)) + QChar(0xA0) + QChar(0x2116), " ", "", ""}));
+    QCOMPARE(expected.rowItems(8), (QStringList{"before", "NUL", "", ""}));
+
+    for (qsizetype block = 1; block <= bytes.size() + 1; ++block) {
+        TableFileReader reader(columns, block);
+        QString error;
+        QVERIFY2(reader.readFile(path, &error), qPrintable(error));
+        QCOMPARE(reader.lineCount(), qint64(lines.size()));
+        StringTable actual(columns, 0);
+        actual.replaceRows(reader.takeRows(), reader.lineCount());
+        QCOMPARE(actual.rowCount(), int(lines.size()));
+        for (int r = 0; r <= lines.size(); ++r)
+            QVERIFY2(actual.rowItems(r) == expected.rowItems(r),
+                     qPrintable(QStringLiteral("block %1, row %2").arg(block).arg(r)));
+    }
+}
+
 void TestStore::joinCommaText_data()
 {
     QTest::addColumn<QStringList>("items");
@@ -333,6 +425,58 @@ void TestStore::stringTable_setCommaTextClearsTheRowFirst()
     t.setCommaText(0, QStringLiteral("x,y"));
     QCOMPARE(t.rowItems(0), (QStringList{"x", "y", "", ""}));
     QCOMPARE(t.cell(9, 0), QString());
+}
+
+void TestStore::stringTable_editsInsideAFilledRow_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("middle, longer") << 1 << QStringLiteral("длиннее прежнего");
+    QTest::newRow("middle, shorter") << 2 << QStringLiteral("c");
+    QTest::newRow("middle, emptied") << 1 << QString();
+    QTest::newRow("first") << 0 << QStringLiteral("новый первый");
+    QTest::newRow("last declared") << 3 << QStringLiteral("z");
+    QTest::newRow("outside the columns") << 6 << QStringLiteral("вне");
+}
+
+void TestStore::stringTable_editsInsideAFilledRow()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    // A row keeps its cells in one stretch of text, its own when filled from comma text and a
+    // part of a block shared with the other rows when read from a file (here the row after
+    // another one, so that it does not start the block). Editing one cell must leave every
+    // other cell as it was, and the rows around it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rows.txt"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("first,row\r\na,bb,ccc,dddd\r\nlast,row\r\n");
+    }
+    StringTable filled(4, 2);
+    filled.setCommaText(1, QStringLiteral("a,bb,ccc,dddd"));
+    StringTable read(4, 3);
+    TableFileReader reader(4);
+    QString error;
+    QVERIFY2(reader.readFile(path, &error), qPrintable(error));
+    read.replaceRows(reader.takeRows(), reader.lineCount());
+
+    for (StringTable *t : {&filled, &read}) {
+        QStringList cells{"a", "bb", "ccc", "dddd", "", "", ""};
+        t->setCell(column, 1, text);
+        cells[column] = text;
+        for (int c = 0; c < cells.size(); ++c)
+            QCOMPARE(t->cell(c, 1), cells[c]);
+        QCOMPARE(t->commaText(1), verdanta::joinCommaText(cells.mid(0, 4)));
+        // A second edit after the first one still lands on its own cell.
+        t->setCell(2, 1, QStringLiteral("второй"));
+        cells[2] = QStringLiteral("второй");
+        for (int c = 0; c < cells.size(); ++c)
+            QCOMPARE(t->cell(c, 1), cells[c]);
+    }
+    QCOMPARE(read.rowItems(0), (QStringList{"first", "row", "", ""}));
+    QCOMPARE(read.rowItems(2), (QStringList{"last", "row", "", ""}));
 }
 
 void TestStore::parseNumber_data()
@@ -632,6 +776,7 @@ void TestStore::descriptionTable_goldenFile()
     t.setCell(record::KeywordsColumn, 3, QStringLiteral("пойма, луг"));
     t.setCell(record::DateColumn, 3, QStringLiteral("15 Июнь        2013\t"));
     QCOMPARE(joinedLines(t.fileLines()), fileBytes(dataFile("descriptions.gbo")));
+    QCOMPARE(t.fileBytes(), fileBytes(dataFile("descriptions.gbo")));
 }
 
 void TestStore::descriptionTable_openFillsBlanksAndRaisesRowCount()
@@ -652,6 +797,17 @@ void TestStore::descriptionTable_openFillsBlanksAndRaisesRowCount()
     QCOMPARE(t.cell(1158, 1), QStringLiteral("конец"));
     QCOMPARE(t.countNonEmptyRows(), 4); // row 0 counts
     QCOMPARE(t.countDescriptions(), 2);
+
+    // Open's own reading gives the same table, the stale row included in what it replaces.
+    DescriptionTable read;
+    read.setCell(0, 3, QStringLiteral("stale"));
+    DescriptionTable::FileSummary summary;
+    QVERIFY2(read.readFile(dataFile("descriptions.gbo"), &summary, &error), qPrintable(error));
+    QCOMPARE(summary.lineCount, qint64(4));
+    QCOMPARE(summary.descriptionsBeyondLastRow, qint64(0));
+    QCOMPARE(read.rowCount(), 5);
+    for (int r = 0; r <= 4; ++r)
+        QCOMPARE(read.rowItems(r), t.rowItems(r));
 
     // Each empty cell is now a blank, and the second save writes it quoted; that form is a fixed point.
     const QByteArray once = joinedLines(t.fileLines());
@@ -680,6 +836,53 @@ void TestStore::descriptionTable_shippedSampleIsAFixedPoint()
     DescriptionTable reopened;
     reopened.fillFromLines(saved);
     QCOMPARE(reopened.fileLines(), saved);
+}
+
+void TestStore::descriptionTable_readFileKeepsOnlyWhatIsUsed()
+{
+    // 1100 descriptions, then lines up to row 100500, then ten more descriptions: only rows up
+    // to 1001 are kept whole, rows up to 100000 keep their column 0, and the descriptions past
+    // row 1001 are counted for the person to be told.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.gbo"));
+    {
+        QByteArray bytes = ",,,\r\n";
+        const QByteArray marker = '"' + toCp1251(record::Marker) + '"';
+        for (int r = 1; r <= 1100; ++r)
+            bytes += marker + ",a" + QByteArray::number(r) + ",b,\r\n";
+        for (int r = 1101; r <= 100500; ++r)
+            bytes += "x,y,\n";
+        for (int r = 100501; r <= 100510; ++r)
+            bytes += marker + ",c,\r\n";
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    DescriptionTable t;
+    t.setCell(5, 100200, QStringLiteral("stale"));
+    DescriptionTable::FileSummary summary;
+    QString error;
+    QVERIFY2(t.readFile(path, &summary, &error), qPrintable(error));
+    QCOMPARE(summary.lineCount, qint64(100511));
+    QCOMPARE(summary.descriptionsBeyondLastRow, qint64(99 + 10));
+    QCOMPARE(t.rowCount(), 100511);
+
+    QCOMPARE(t.cell(1, 1001), QStringLiteral("a1001"));
+    QCOMPARE(t.cell(3, 1001), QStringLiteral(" "));
+    QCOMPARE(t.cell(0, 1002), record::Marker);
+    QCOMPARE(t.cell(1, 1002), QString());
+    QCOMPARE(t.cell(0, 100000), QStringLiteral("x"));
+    QCOMPARE(t.cell(1, 100000), QString());
+    QCOMPARE(t.cell(0, 100001), QString());
+    QCOMPARE(t.cell(5, 100200), QString());
+    QCOMPARE(t.usedRowCount(), 100001);
+
+    QCOMPARE(t.countDescriptions(), 1001);
+    QCOMPARE(t.countNonEmptyRows(), 100001);
+    const QByteArray saved = t.fileBytes();
+    QCOMPARE(saved.count("\r\n"), 1002);
+    QCOMPARE(saved, joinedLines(t.fileLines()));
 }
 
 void TestStore::scaleLibrary_goldenFile()

@@ -71,6 +71,7 @@ private slots:
 
     void growColumnsToFit_data();
     void growColumnsToFit();
+    void model_coalescedChangesReachTheViewOnce();
 };
 
 void TestStringGrid::fixedRows_stayInPlaceWhenScrolled_data()
@@ -344,6 +345,32 @@ void TestStringGrid::growColumnsToFit()
         QVERIFY(grid.itemDelegate()->sizeHint(option, grid.model()->index(row, 0)).width() < grid.columnWidth(0));
     }
     QCOMPARE(grid.columnWidth(1), 30); // columns not named keep their widths
+}
+
+void TestStringGrid::model_coalescedChangesReachTheViewOnce()
+{
+    StringTable table(5, 20);
+    StringTableModel plain(&table);
+    StringTableModel coalesced(&table);
+    coalesced.setCoalescedUpdates(true);
+    QSignalSpy plainChanges(&plain, &QAbstractItemModel::dataChanged);
+    QSignalSpy coalescedChanges(&coalesced, &QAbstractItemModel::dataChanged);
+
+    // A handler that rewrites rows 2 to 6 fifty times over.
+    for (int round = 0; round < 50; ++round)
+        for (int r = 2; r <= 6; ++r)
+            table.setCell(1 + r % 3, r, QString::number(round));
+    table.setCell(4, 40, QStringLiteral("beyond the shown rows"));
+    QCOMPARE(plainChanges.size(), 250);
+    QCOMPARE(coalesced.index(6, 1).data().toString(), QStringLiteral("49"));
+    QCOMPARE(coalescedChanges.size(), 0);
+
+    QCoreApplication::processEvents();
+    QCOMPARE(coalescedChanges.size(), 1);
+    QCOMPARE(coalescedChanges[0][0].toModelIndex(), coalesced.index(2, 1));
+    QCOMPARE(coalescedChanges[0][1].toModelIndex(), coalesced.index(6, 3));
+    QCoreApplication::processEvents();
+    QCOMPARE(coalescedChanges.size(), 1);
 }
 
 QTEST_MAIN(TestStringGrid)

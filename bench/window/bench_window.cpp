@@ -1,0 +1,178 @@
+// Verdanta's window timed as a person meets it, one fresh process per figure (bench/speed.py
+// runs it). Prints "name value" lines, times in milliseconds.
+//
+//   bench_window open WORKDIR FILE.gbo
+//       Open through the window, the dialog answered at once: open_handler (until the handler
+//       returns), open_idle (until the photos asked for are shown and nothing is left to do),
+//       open_cpu (processor time meanwhile, all threads), longest_stall (the longest time the
+//       window did not answer meanwhile).
+//   bench_window click WORKDIR FILE.gbo ROW
+//       Open, wait until idle, then a click on ROW in the contents: click_handler (until the
+//       handler returns), click_photos (until its photos are shown), click_cpu, longest_stall.
+//   bench_window startup WORKDIR
+//       The start-up step (the reference files read, the window opened): startup.
+//   bench_window decode FILE...
+//       Full-size decode of the files one after the other, the work a click once did: decode,
+//       decode_cpu.
+//
+// WORKDIR holds the reference files (a copy of data/).
+#include "app/tform1.h"
+#include "browse/descriptionbrowser.h"
+#include "browse/photopanel.h"
+#include "ui/photoloader.h"
+#include "ui/scripteddialogs.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImageReader>
+#include <QTimer>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace verdanta;
+
+namespace {
+
+double msSince(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void print(const char *name, double value)
+{
+    std::printf("%s %.1f\n", name, value);
+}
+
+// Processor time of the whole process, every thread, in milliseconds.
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// Runs the event loop until the photos asked for are shown, and measures the longest gap
+// between two ticks of a 1 ms timer: how long the window did not answer.
+double waitUntilIdle(TForm1 &form, double *longestStall)
+{
+    PhotoPanel *panel = form.browser()->PanelfurFoto;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        *longestStall = qMax(*longestStall, double(now - lastTick) / 1e6);
+        lastTick = now;
+        if (!panel->isLoading() && PhotoLoader::instance().isIdle())
+            loop.quit();
+    });
+    ticker.start();
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    // The last pictures reach the screen.
+    QCoreApplication::processEvents();
+    return msSince(clock);
+}
+
+struct Window
+{
+    ScriptedDialogs dialogs;
+    TForm1 form;
+
+    explicit Window(const QString &workDir) : form(&dialogs, workDir)
+    {
+        form.startSplashTimer();
+        form.Timer1ZastavkaTimer();
+        form.resize(1600, 1000);
+        form.show();
+        QCoreApplication::processEvents();
+    }
+
+    // Open through the window; returns the handler's time and fills the rest.
+    double open(const QString &file, double *idle, double *stall)
+    {
+        dialogs.openNames.enqueue(file);
+        QElapsedTimer t;
+        t.start();
+        form.SpeedButton2Click();
+        const double handler = msSince(t);
+        *stall = handler;
+        *idle = handler + waitUntilIdle(form, stall);
+        return handler;
+    }
+};
+
+int usage()
+{
+    std::fprintf(stderr, "usage: bench_window open WORKDIR FILE.gbo | click WORKDIR FILE.gbo ROW | startup WORKDIR"
+                         " | decode FILE...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString command = args[0];
+
+    if (command == u"open" && args.size() == 3) {
+        Window w(args[1]);
+        double idle = 0, stall = 0;
+        const double cpu = cpuMs();
+        print("open_handler", w.open(args[2], &idle, &stall));
+        print("open_idle", idle);
+        print("open_cpu", cpuMs() - cpu);
+        print("longest_stall", stall);
+        return 0;
+    }
+    if (command == u"click" && args.size() == 4) {
+        Window w(args[1]);
+        double idle = 0, stall = 0;
+        w.open(args[2], &idle, &stall);
+        const double cpu = cpuMs();
+        QElapsedTimer t;
+        t.start();
+        w.form.StrGr_TOCSelectCell(0, args[3].toInt());
+        const double handler = msSince(t);
+        stall = handler;
+        const double photos = handler + waitUntilIdle(w.form, &stall);
+        print("click_handler", handler);
+        print("click_photos", photos);
+        print("click_cpu", cpuMs() - cpu);
+        print("longest_stall", stall);
+        return 0;
+    }
+    if (command == u"startup" && args.size() == 2) {
+        ScriptedDialogs dialogs;
+        TForm1 form(&dialogs, args[1]);
+        form.startSplashTimer();
+        QElapsedTimer t;
+        t.start();
+        form.Timer1ZastavkaTimer();
+        print("startup", msSince(t));
+        return 0;
+    }
+    if (command == u"decode" && args.size() >= 2) {
+        const double cpu = cpuMs();
+        QElapsedTimer t;
+        t.start();
+        for (const QString &file : args.mid(1)) {
+            QImageReader reader(file);
+            if (reader.read().isNull())
+                return std::fprintf(stderr, "can't decode %s\n", qPrintable(file)), 1;
+        }
+        print("decode", msSince(t));
+        print("decode_cpu", cpuMs() - cpu);
+        return 0;
+    }
+    return usage();
+}
