@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+
+namespace verdanta {
+
+class StringGrid;
+
+// The key handler of the species grid and the woody layer grids (`StrGr_SPEKeyDown`,
+// `StrGr_Yr1KeyDown`, ...): after the grid has handled Enter, Home or End, further navigation
+// keys are fed to it, each moving the selection as the real key would, with every effect of a
+// selection:
+//   Enter: Down (the next row, same column);
+//   Home:  Down, Up, Right (out of the row and back, then one column to the right);
+//   End:   Down, Up, Left.
+// Enter in an open cell editor counts too: the editor passes it on to the grid, so a typed value
+// is taken and the selection moves down.
+class FedKeys : public QObject
+{
+    Q_OBJECT
+public:
+    // Watches `grid` (and is owned by it).
+    explicit FedKeys(StringGrid *grid);
+
+    // Feeds the keys that follow `key` to the grid.
+    static void feed(StringGrid *grid, int key);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    StringGrid *m_grid;
+    bool m_inKey = false;
+};
+
+} // namespace verdanta
