@@ -55,9 +55,11 @@ bool FedKeys::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     if (!isFedKey(key->key()) || key->modifiers() & ~Qt::KeypadModifier)
         return false;
-    // The grid handles the key first; the fed keys follow it.
     m_inKey = true;
-    QCoreApplication::sendEvent(m_grid, event);
+    // Enter goes to the grid first (it ends nothing there that the fed Down would not); the
+    // grid's own Home and End are left out.
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        QCoreApplication::sendEvent(m_grid, event);
     feed(m_grid, key->key());
     m_inKey = false;
     return true;

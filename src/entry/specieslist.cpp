@@ -164,7 +164,7 @@ SpeciesList::SpeciesList(QWidget *parent, ClickCycle &cycle) : QWidget(parent), 
     CmbBx_TKA->installEventFilter(this);
     CmbBx_TKA->lineEdit()->installEventFilter(this);
     // The wheel anywhere over the list turns it as the track bar does.
-    for (QWidget *w : {StrGr_SPE->viewport(), StrGr_SPF->viewport()})
+    for (QObject *w : wheelTargets())
         w->installEventFilter(this);
 }
 
@@ -431,7 +431,7 @@ bool SpeciesList::eventFilter(QObject *watched, QEvent *event)
             StrGr_SPE->setCell(SpeciesColumn, taxonBoxRow(), CmbBx_TKA->text());
         break;
     case QEvent::Wheel:
-        if (watched == StrGr_SPE->viewport() || watched == StrGr_SPF->viewport() || watched == CmbBx_TKA) {
+        if (wheelTargets().contains(watched)) {
             QCoreApplication::sendEvent(TrackBar1, event);
             return true;
         }
@@ -442,9 +442,15 @@ bool SpeciesList::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+QList<QObject *> SpeciesList::wheelTargets() const
+{
+    // The taxon box too: the wheel would otherwise step through its items unseen.
+    return {StrGr_SPE->viewport(), StrGr_SPF->viewport(), Image_SpY, Image_SpF, Panel_SPE, CmbBx_TKA};
+}
+
 void SpeciesList::wheelEvent(QWheelEvent *event)
 {
-    // The strips, the captions and the bare panel pass the wheel up to here.
+    // The captions pass the wheel up to here.
     QCoreApplication::sendEvent(TrackBar1, event);
 }
 

@@ -107,6 +107,7 @@ private:
     void checkCellLeft();
     void drawRowFrame(int row);
     void turnPage(int row);
+    QList<QObject *> wheelTargets() const;
 
     ClickCycle &m_cycle;
     EntryHost *m_host = nullptr;
