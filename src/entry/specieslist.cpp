@@ -177,7 +177,8 @@ void SpeciesList::attach(EntryHost &host, const StringGrid *layerSummary, QLabel
 
 void SpeciesList::showSpeciesUnderTaxonBox()
 {
-    CmbBx_TKA->setText(StrGr_SPE->cell(1, taxonBoxRow()));
+    m_nameOnArrival = StrGr_SPE->cell(SpeciesColumn, taxonBoxRow());
+    CmbBx_TKA->setText(m_nameOnArrival);
 }
 
 void SpeciesList::takeTaxonBoxText()
@@ -223,6 +224,7 @@ void SpeciesList::reset()
     for (ImageCanvas *strip : {Image_SpY, Image_SpF})
         MarkPainter::clearStrip(strip);
     CmbBx_TKA->setText(QString());
+    m_nameOnArrival.clear();
     moveTaxonBox(0);
     m_frame->clear();
 }
@@ -297,7 +299,7 @@ void SpeciesList::StrGr_SPESelectCell(int c, int r)
     checkCellLeft();
     m_previous = QPoint(c, r);
 
-    CmbBx_TKA->setText(StrGr_SPE->cell(SpeciesColumn, taxonBoxRow()));
+    showSpeciesUnderTaxonBox();
     drawRowFrame(r);
     turnPage(r);
 }
@@ -381,9 +383,13 @@ void SpeciesList::taxonCommit(bool finished)
     const QString t = CmbBx_TKA->text();
     const int b = taxonBoxRow();
     if (finished && !t.isEmpty()) {
-        // A warning only: the same species may stand in two layers.
+        // A warning only: the same species may stand in two layers. The box's own row counts with
+        // the name it held when the box came to it: the keys that typed this name have already
+        // written it there (one keystroke behind, or whole once completed from the list or
+        // followed by an arrow key), and that is no second entry.
         for (int r = 0; r <= record::LastSpeciesSlot; ++r) {
-            if (StrGr_SPE->cell(SpeciesColumn, r) != t || !m_host)
+            const QString listed = r == b ? m_nameOnArrival : StrGr_SPE->cell(SpeciesColumn, r);
+            if (listed != t || !m_host)
                 continue;
             m_host->dialogs().beep();
             m_host->dialogs().message(this, RepeatTitle, RepeatMessage, Dialogs::Icon::Warning);
@@ -393,7 +399,7 @@ void SpeciesList::taxonCommit(bool finished)
     StrGr_SPE->setCell(SpeciesColumn, b, t);
     if (finished && b < LastRow) {
         moveTaxonBox(b + 1);
-        CmbBx_TKA->setText(StrGr_SPE->cell(SpeciesColumn, b + 1));
+        showSpeciesUnderTaxonBox();
     }
 }
 

@@ -64,8 +64,8 @@ public:
     // The taxon box stands on row `row` (its top is 15 * row).
     void moveTaxonBox(int row);
     int taxonBoxRow() const;
-    // Editing: the taxon box shows the species of the row it stands on, so that it hides nothing
-    // of the loaded list.
+    // The taxon box shows the species of the row it stands on (after a selection, an Enter in the
+    // box, and when a description is loaded for editing, so that it hides nothing of the list).
     void showSpeciesUnderTaxonBox();
     // The commit: a name being typed in the taxon box goes into its row whole.
     void takeTaxonBoxText();
@@ -115,6 +115,8 @@ private:
     QLabel *m_totals = nullptr;
     RowFrame *m_frame;
     QPoint m_previous{1, 1};
+    // The species the taxon box's row held when the box came to it.
+    QString m_nameOnArrival;
 };
 
 } // namespace verdanta

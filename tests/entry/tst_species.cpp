@@ -128,6 +128,7 @@ private slots:
     void taxonBoxStaysOnTheLastRow();
     void taxonBoxReportsDuplicatesCaseSensitively_data();
     void taxonBoxReportsDuplicatesCaseSensitively();
+    void nameCompletedFromTheListIsNoDuplicate();
     void nameTypedAndLeftIsKeptWhole();
     void rowFrameMovesWithTheSelection();
     void pagingTurnsAtTheEdgeRows_data();
@@ -396,8 +397,12 @@ void TestSpecies::taxonBoxWritesOneKeystrokeBehindAndEnterMovesDown()
     QCOMPARE(p.taxon->text(), QStringLiteral("Poa"));
     QCOMPARE(p.spe->cell(SpeciesList::SpeciesColumn, 5), QStringLiteral("Po"));
 
+    // A key that is no letter writes the whole name before Enter; that is not a second entry.
+    Panel::key(p.taxon, Qt::Key_Left);
+    QCOMPARE(p.spe->cell(SpeciesList::SpeciesColumn, 5), QStringLiteral("Poa"));
     Panel::key(p.taxon, Qt::Key_Return);
     QCOMPARE(p.spe->cell(SpeciesList::SpeciesColumn, 5), QStringLiteral("Poa"));
+    QVERIFY(p.host.scripted.shown.isEmpty());
     QCOMPARE(p.species->taxonBoxRow(), 6);
     QCOMPARE(p.taxon->text(), QStringLiteral("Carex humilis"));
     // The grid's selection stays where it was.
@@ -464,6 +469,21 @@ void TestSpecies::taxonBoxReportsDuplicatesCaseSensitively()
     QCOMPARE(p.messages(), QStringList(messages, RepeatTitle + u'|' + RepeatMessage));
     // Never refused.
     QCOMPARE(p.spe->cell(SpeciesList::SpeciesColumn, boxRow), name);
+}
+
+void TestSpecies::nameCompletedFromTheListIsNoDuplicate()
+{
+    Panel p;
+    p.panel->setTaxonBoxList({QStringLiteral("Poa angustifolia"), QStringLiteral("Stipa pennata")});
+    p.click(p.spe, SpeciesList::SpeciesColumn, 0);
+    Panel::type(QStringLiteral("Stipa pennata"));
+    Panel::key(p.taxon, Qt::Key_Return);
+    QCOMPARE(p.spe->cell(SpeciesList::SpeciesColumn, 0), QStringLiteral("Stipa pennata"));
+    QCOMPARE(p.messages(), QStringList());
+    // Typed again on the next row, it is a second entry.
+    Panel::type(QStringLiteral("Stipa pennata"));
+    Panel::key(p.taxon, Qt::Key_Return);
+    QCOMPARE(p.messages(), QStringList{RepeatTitle + u'|' + RepeatMessage});
 }
 
 void TestSpecies::nameTypedAndLeftIsKeptWhole()
