@@ -57,6 +57,27 @@ LegendGrids::LegendGrids(QWidget *parent, ClickCycle &cycle) : QWidget(parent), 
 
     connect(StrGr_YAR, &StringGrid::selectCell, this, &LegendGrids::StrGr_YARSelectCell);
     connect(StrGr_FEN, &StringGrid::selectCell, this, &LegendGrids::StrGr_FENSelectCell);
+    StrGr_YAR->viewport()->installEventFilter(this);
+    StrGr_FEN->viewport()->installEventFilter(this);
+}
+
+bool LegendGrids::eventFilter(QObject *watched, QEvent *event)
+{
+    // Quick clicks on a mark cell each advance the cycle.
+    if (watched == StrGr_YAR->viewport()) {
+        const QPoint cell = entrywidgets::doubleClickedCurrentCell(StrGr_YAR, event);
+        if (cell.x() == LayerMarkColumn) {
+            StrGr_YARSelectCell(cell.x(), cell.y());
+            return true;
+        }
+    } else if (watched == StrGr_FEN->viewport()) {
+        const QPoint cell = entrywidgets::doubleClickedCurrentCell(StrGr_FEN, event);
+        if (cell.x() >= 0) {
+            StrGr_FENSelectCell(cell.x(), cell.y());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LegendGrids::placeGrids()

@@ -59,6 +59,9 @@ public:
     ImageCanvas *layerMarks;
     ImageCanvas *phaseMarks;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void placeGrids();
     void setLayerMark(int row, int number);

@@ -426,10 +426,24 @@ bool SpeciesList::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
-    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonDblClick: {
         if (watched == CmbBx_TKA->lineEdit())
             CmbBx_TKADblClick();
+        // Quick clicks on a layer or phase cell each advance the cycle.
+        const QPoint layer = watched == StrGr_SPE->viewport()
+                                 ? entrywidgets::doubleClickedCurrentCell(StrGr_SPE, event) : QPoint(-1, -1);
+        if (layer.x() == LayerColumn) {
+            StrGr_SPESelectCell(layer.x(), layer.y());
+            return true;
+        }
+        const QPoint phase = watched == StrGr_SPF->viewport()
+                                 ? entrywidgets::doubleClickedCurrentCell(StrGr_SPF, event) : QPoint(-1, -1);
+        if (phase.x() >= 0) {
+            StrGr_SPFSelectCell(phase.x(), phase.y());
+            return true;
+        }
         break;
+    }
     case QEvent::FocusOut:
         // A name typed into the box and left unfinished (the cell is one keystroke behind) goes
         // into its row whole when the person turns to something else.

@@ -117,6 +117,8 @@ private slots:
 
     void clicksCycleThroughTheSharedCounter_data();
     void clicksCycleThroughTheSharedCounter();
+    void quickSecondClickCountsAsAClick_data();
+    void quickSecondClickCountsAsAClick();
     void layerAndPhaseMarksFollowTheirCells();
     void coverIsCheckedWhenItsCellIsLeft_data();
     void coverIsCheckedWhenItsCellIsLeft();
@@ -196,6 +198,38 @@ void TestSpecies::clicksCycleThroughTheSharedCounter()
         const QStringList parts = clicks[i].split(u':');
         QCOMPARE(p.grid(QStringLiteral("StrGr_") + parts[0])->cell(parts[1].toInt(), parts[2].toInt()), texts[i]);
     }
+}
+
+void TestSpecies::quickSecondClickCountsAsAClick_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("layer cell") << "SPE:4:3" << "2";
+    QTest::newRow("phase cell") << "SPF:0:3" << "2";
+    QTest::newRow("layer summary mark") << "YAR:3:3" << "2";
+    QTest::newRow("phase legend mark") << "FEN:1:3" << "2";
+    QTest::newRow("cover cell: no cycle") << "SPE:2:3" << "";
+}
+
+void TestSpecies::quickSecondClickCountsAsAClick()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, text);
+    Panel p;
+    const QStringList parts = cell.split(u':');
+    StringGrid *g = p.grid(QStringLiteral("StrGr_") + parts[0]);
+    const int c = parts[1].toInt();
+    const int r = parts[2].toInt();
+    // A double click as the window system delivers it: press, release, double click, release.
+    const QPoint at = g->visualRect(g->model()->index(r, c)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, g->viewport()->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(g->viewport(), &event);
+    }
+    QCOMPARE(g->cell(c, r), text);
 }
 
 void TestSpecies::layerAndPhaseMarksFollowTheirCells()
