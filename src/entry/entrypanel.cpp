@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -101,8 +102,8 @@ void EntryPanel::buildSurface()
     Memo__PrM->setObjectName(QStringLiteral("Memo__PrM"));
     Memo__PrM->installEventFilter(this);
     photos = new PhotoFields(s, site->width());
-    species = new SpeciesList(s);
-    legend = new LegendGrids(s);
+    species = new SpeciesList(s, m_clickCycle);
+    legend = new LegendGrids(s, m_clickCycle);
     soil = new SoilProfile(s);
     for (record::LayerGrid layer : {record::LayerGrid::Tree1, record::LayerGrid::Tree2, record::LayerGrid::Tree3,
                                     record::LayerGrid::Shrub})
@@ -176,6 +177,9 @@ void EntryPanel::buildButtons()
     connect(escape, &QShortcut::activated, Buttn_Otm, &QPushButton::click);
 
     site->CmbBx_FRM->lineEdit()->installEventFilter(this);
+    species->attach(m_host, legend->StrGr_YAR, Label3);
+    PanelVv1Surface->setMouseTracking(true);
+    PanelVv1Surface->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -304,6 +308,7 @@ void EntryPanel::ButtonGotovoPriviazkaClick()
     // What the person is typing into a cell counts, whether or not the cell was left.
     for (StringGrid *grid : PanelVv1Surface->findChildren<StringGrid *>())
         grid->finishEditing();
+    species->takeTaxonBoxText();
 
     DescriptionTable &table = m_host.descriptionTable();
     const int r = m_host.currentDescription();
@@ -348,8 +353,19 @@ bool EntryPanel::CmbBx_FRMKeyDown(int key)
     return true;
 }
 
+void EntryPanel::Panel_Vv1MouseMove()
+{
+    legend->drawDefaultMarks();
+}
+
 bool EntryPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == PanelVv1Surface && event->type() == QEvent::MouseMove) {
+        // Moves over the controls on the panel pass up to it too; only the bare panel counts.
+        if (!PanelVv1Surface->childAt(static_cast<QMouseEvent *>(event)->position().toPoint()))
+            Panel_Vv1MouseMove();
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

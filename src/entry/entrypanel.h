@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entry/clickcycle.h"
 #include "entry/entryfield.h"
 
 #include <QList>
@@ -50,6 +51,8 @@ public:
     // A key pressed in the formation box: Enter moves the focus on, as Tab does. True when the
     // key was taken.
     bool CmbBx_FRMKeyDown(int key);
+    // The mouse moves over the bare panel: the default legend marks.
+    void Panel_Vv1MouseMove();
 
     // Start-up: the captions of the site table, the soil table, the woody layers and the legends.
     void applyInterfaceTexts(const QStringList &interfaceLines);
@@ -97,6 +100,7 @@ private:
 
     EntryHost &m_host;
     EntryFields m_fields;
+    ClickCycle m_clickCycle;
 };
 
 } // namespace verdanta

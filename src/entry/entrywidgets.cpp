@@ -5,6 +5,7 @@
 #include "ui/stringtablemodel.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 
 namespace verdanta::entrywidgets {
 
@@ -55,6 +56,17 @@ QRect overCells(const StringGrid *g, int column, int row, int lastColumn)
     // The cells start inside the frame; the grid has no headers and no scroll bars.
     r.translate(g->pos() + QPoint(g->frameWidth(), g->frameWidth()));
     return r;
+}
+
+QPoint doubleClickedCurrentCell(const StringGrid *g, const QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonDblClick)
+        return QPoint(-1, -1);
+    const auto *mouse = static_cast<const QMouseEvent *>(event);
+    const QModelIndex index = g->indexAt(mouse->position().toPoint());
+    if (mouse->button() != Qt::LeftButton || !index.isValid() || index != g->currentIndex())
+        return QPoint(-1, -1);
+    return QPoint(index.column(), index.row());
 }
 
 int textWidth(const StringGrid *grid, const QString &text)

@@ -3,8 +3,10 @@
 #include "entry/entryfield.h"
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
 
+class QEvent;
 class QWidget;
 
 namespace verdanta {
@@ -25,6 +27,11 @@ void placeGrid(StringGrid *grid, QPoint topLeft);
 // Where a box laid over cells (column..lastColumn, row) of the grid stands, in the coordinates of
 // the grid's parent: the cells and the grid lines around them.
 QRect overCells(const StringGrid *grid, int column, int row, int lastColumn = -1);
+
+// Where a cell is set by clicking, a quick second click on it is a click of its own, not half a
+// double click. The cell (column, row) when `event`, seen by the grid's viewport, is a double
+// click of the left button on the grid's current cell; (-1, -1) otherwise.
+QPoint doubleClickedCurrentCell(const StringGrid *grid, const QEvent *event);
 
 // The width a cell of the grid needs to show `text` whole.
 int textWidth(const StringGrid *grid, const QString &text);

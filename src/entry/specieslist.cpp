@@ -1,16 +1,26 @@
 #include "entry/specieslist.h"
 
+#include "entry/clickcycle.h"
 #include "entry/entrycombobox.h"
+#include "entry/entryhost.h"
 #include "entry/entrywidgets.h"
+#include "entry/fedkeys.h"
 #include "store/descriptionrecord.h"
+#include "store/numbertext.h"
+#include "ui/dialogs.h"
 #include "ui/imagecanvas.h"
 #include "ui/markpainter.h"
+#include "ui/rowframe.h"
 #include "ui/stringgrid.h"
 #include "ui/stringtablemodel.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSlider>
+#include <QWheelEvent>
 
 namespace verdanta {
 namespace {
@@ -19,10 +29,51 @@ const QList<int> SpeciesWidths = {21, 189, 31, 30, 15};
 const int PhaseWidth = 13;
 // The cancel empties the rows a little past the last slot.
 const int LastClearedRow = 152;
+// The frame lines run across the whole panel; each control shows its part of them.
+const int FrameRight = 745;
+
+const QString InputTitle = QStringLiteral("Мирвела // Неверный ввод");
+const QString RangeMessage = QStringLiteral("Проективное покрытие измеряется в диапазоне от 0 до 100 %");
+const QString NumberMessage = QStringLiteral("Введите число (например 0,5 или 10), + или Ед. (*) ");
+const QString RepeatTitle = QStringLiteral("Мирвела // Повторный ввод");
+const QString RepeatMessage = QStringLiteral("Этот вид уже внесён!");
+const QString Plus = QStringLiteral("+");
+const QString Solitary = QStringLiteral("Ед.");
+
+// The keys of the letters "е" and "у" in either keyboard layout, and the asterisk: each stands
+// for solitary individuals.
+bool isSolitaryToken(const QString &text)
+{
+    static const QStringList tokens = {QStringLiteral("е"), QStringLiteral("Е"), QStringLiteral("у"),
+                                       QStringLiteral("У"), QStringLiteral("t"), QStringLiteral("T"),
+                                       QStringLiteral("e"), QStringLiteral("E"), QStringLiteral("*"), Solitary};
+    return tokens.contains(text);
+}
+
+// The rows whose selection turns the list to another page, and the track bar position of it.
+int pageOf(int row)
+{
+    switch (row) {
+    case 37: return 0;
+    case 38: case 71: return 500;
+    case 72: case 106: return 1020;
+    case 107: case 141: return 1550;
+    case 142: return 1670;
+    default: return -1;
+    }
+}
+
+void setColours(QLabel *label, const QColor &background, const QColor &text)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::WindowText, text);
+    label->setPalette(p);
+}
 
 } // namespace
 
-SpeciesList::SpeciesList(QWidget *parent) : QWidget(parent)
+SpeciesList::SpeciesList(QWidget *parent, ClickCycle &cycle) : QWidget(parent), m_cycle(cycle)
 {
     setObjectName(QStringLiteral("PanelSpecies"));
     PanelSpeciesFrame = new QWidget(this);
@@ -59,6 +110,10 @@ SpeciesList::SpeciesList(QWidget *parent) : QWidget(parent)
     Image_SpF->move(x, 0);
     x += MarkPainter::StripWidth;
     Panel_SPE->setGeometry(0, CaptionHeight, x, PanelHeight);
+
+    // Over the grids and strips, under the taxon box.
+    m_frame = new RowFrame(Panel_SPE);
+    m_frame->setGeometry(0, 0, x, PanelHeight);
 
     CmbBx_TKA = new EntryComboBox(QStringLiteral("CmbBx_TKA"), Panel_SPE);
     CmbBx_TKA->setMaxVisibleItems(66);
@@ -101,11 +156,35 @@ SpeciesList::SpeciesList(QWidget *parent) : QWidget(parent)
     TrackBar1->setGeometry(x + 1, 0, 22, FrameHeight);
     connect(TrackBar1, &QSlider::valueChanged, this, &SpeciesList::TrackBar1Change);
     resize(TrackBar1->geometry().right() + 1, FrameHeight);
+
+    connect(StrGr_SPE, &StringGrid::selectCell, this, &SpeciesList::StrGr_SPESelectCell);
+    connect(StrGr_SPF, &StringGrid::selectCell, this, &SpeciesList::StrGr_SPFSelectCell);
+    new FedKeys(StrGr_SPE);
+    StrGr_SPE->installEventFilter(this);
+    CmbBx_TKA->installEventFilter(this);
+    CmbBx_TKA->lineEdit()->installEventFilter(this);
+    // The wheel anywhere over the list turns it as the track bar does.
+    for (QObject *w : wheelTargets())
+        w->installEventFilter(this);
+}
+
+void SpeciesList::attach(EntryHost &host, const StringGrid *layerSummary, QLabel *totalsLine)
+{
+    m_host = &host;
+    m_layerSummary = layerSummary;
+    m_totals = totalsLine;
 }
 
 void SpeciesList::showSpeciesUnderTaxonBox()
 {
-    CmbBx_TKA->setText(StrGr_SPE->cell(1, taxonBoxRow()));
+    m_nameOnArrival = StrGr_SPE->cell(SpeciesColumn, taxonBoxRow());
+    CmbBx_TKA->setText(m_nameOnArrival);
+}
+
+void SpeciesList::takeTaxonBoxText()
+{
+    if (CmbBx_TKA->hasFocus())
+        StrGr_SPE->setCell(SpeciesColumn, taxonBoxRow(), CmbBx_TKA->text());
 }
 
 void SpeciesList::TrackBar1Change(int position)
@@ -142,15 +221,257 @@ void SpeciesList::reset()
             StrGr_SPE->setCell(g, r, QString());
         StrGr_SPF->setCell(0, r, QString());
     }
-    for (ImageCanvas *strip : {Image_SpY, Image_SpF}) {
-        {
-            QPainter painter(&strip->image());
-            MarkPainter::clearStrip(painter);
-        }
-        strip->update();
-    }
+    for (ImageCanvas *strip : {Image_SpY, Image_SpF})
+        MarkPainter::clearStrip(strip);
     CmbBx_TKA->setText(QString());
+    m_nameOnArrival.clear();
     moveTaxonBox(0);
+    m_frame->clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The selection step
+
+std::array<double, 5> SpeciesList::layerSums() const
+{
+    std::array<double, 5> sums{};
+    for (int r = 0; r < Rows; ++r) {
+        const int layer = MarkPainter::layerMarkNumber(StrGr_SPE->cell(LayerColumn, r));
+        const QString cover = StrGr_SPE->cell(CoverColumn, r);
+        if (!layer || cover == Plus || cover == Solitary)
+            continue;
+        // A cover that is empty or no number yet (it is checked when its cell is left) adds nothing.
+        double value = 0;
+        if (parseNumber(cover, &value))
+            sums[layer - 1] += value;
+    }
+    return sums;
+}
+
+void SpeciesList::showTotals(const std::array<double, 5> &sums)
+{
+    if (!m_totals)
+        return;
+    QString text = QStringLiteral("Суммарное проективное покрытие ярусов: 1-") + formatNumber(sums[0]);
+    for (int n = 2; n <= 5; ++n)
+        text += QStringLiteral("   %1-").arg(n) + formatNumber(sums[n - 1]);
+    m_totals->setText(text);
+    m_totals->show();
+
+    if (!m_layerSummary)
+        return;
+    bool exceeded = false;
+    for (int n = 1; n <= 5; ++n) {
+        const QString declared = m_layerSummary->cell(1, n);
+        // A layer without a declared cover has nothing to contradict.
+        if (declared.trimmed().isEmpty())
+            continue;
+        double value = 0;
+        // A declared cover that is no number leaves the colours as they are.
+        if (!parseNumber(declared, &value))
+            return;
+        exceeded = exceeded || value > sums[n - 1];
+    }
+    if (exceeded)
+        setColours(m_totals, Qt::red, QColor(192, 192, 192));
+    else
+        setColours(m_totals, StringTableModel::moneyGreen(), palette().color(QPalette::WindowText));
+}
+
+void SpeciesList::StrGr_SPESelectCell(int c, int r)
+{
+    showTotals(layerSums());
+
+    if (c == LayerColumn) {
+        const int n = m_cycle.nextLayer();
+        StrGr_SPE->setCell(LayerColumn, r, n == ClickCycle::LayerCleared ? QString() : QString::number(n));
+        // Every further click on a layer cell is a new selection, never an open editor.
+        StrGr_SPE->gridModel()->setEditable(false);
+        MarkPainter::drawLayerMark(Image_SpY, QPoint(0, RowPitch * r), n);
+    } else {
+        StrGr_SPE->gridModel()->setEditable(true);
+        m_cycle.reset();
+    }
+
+    CmbBx_TKA->setVisible(c == SpeciesColumn);
+    moveTaxonBox(r);
+
+    checkCellLeft();
+    m_previous = QPoint(c, r);
+
+    showSpeciesUnderTaxonBox();
+    drawRowFrame(r);
+    turnPage(r);
+}
+
+void SpeciesList::checkCellLeft()
+{
+    const int c = m_previous.x();
+    const int r = m_previous.y();
+    QString text = StrGr_SPE->cell(c, r);
+    if (isSolitaryToken(text)) {
+        text = Solitary;
+        StrGr_SPE->setCell(c, r, text);
+    }
+    if (c != CoverColumn || text == Plus || text.isEmpty() || text == u" " || text == Solitary)
+        return;
+    double value = 0;
+    const bool number = parseNumber(text, &value);
+    if (number && value >= 0 && value <= 100)
+        return;
+    if (m_host) {
+        m_host->dialogs().beep();
+        m_host->dialogs().message(this, InputTitle, number ? RangeMessage : NumberMessage, Dialogs::Icon::Warning);
+    }
+    StrGr_SPE->setCell(c, r, QString());
+}
+
+void SpeciesList::drawRowFrame(int r)
+{
+    // On the grids the lines above and below the row; on the strips those of the mark's box.
+    QList<QLine> lines;
+    const auto across = [&](const QWidget *w, int top, int bottom) {
+        const int left = w->x();
+        const int right = qMin(w->geometry().right(), FrameRight);
+        lines.append(QLine(left, top, right, top));
+        lines.append(QLine(left, bottom, right, bottom));
+    };
+    const int y = RowPitch * r;
+    across(StrGr_SPE, y - 1, y + RowPitch - 1);
+    across(Image_SpY, y + 1, y + 16);
+    across(StrGr_SPF, y - 1, y + RowPitch - 1);
+    across(Image_SpF, y + 1, y + 16);
+    m_frame->setLines(lines);
+}
+
+void SpeciesList::turnPage(int row)
+{
+    const int position = pageOf(row);
+    if (position < 0)
+        return;
+    TrackBar1->setValue(position);
+    TrackBar1Change(position);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The phase cycle
+
+void SpeciesList::StrGr_SPFSelectCell(int, int r)
+{
+    const int n = m_cycle.nextPhase();
+    StrGr_SPF->setCell(0, r, n == ClickCycle::PhaseCleared ? QString() : QString::number(n));
+    MarkPainter::drawPhaseMark(Image_SpF, QPoint(0, RowPitch * r), n);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The taxon box
+
+bool SpeciesList::CmbBx_TKAKeyDown(int key)
+{
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    taxonCommit(enter);
+    return enter;
+}
+
+void SpeciesList::CmbBx_TKADblClick()
+{
+    taxonCommit(true);
+}
+
+void SpeciesList::taxonCommit(bool finished)
+{
+    const QString t = CmbBx_TKA->text();
+    const int b = taxonBoxRow();
+    if (finished && !t.isEmpty()) {
+        // A warning only: the same species may stand in two layers. The box's own row counts with
+        // the name it held when the box came to it: the keys that typed this name have already
+        // written it there (one keystroke behind, or whole once completed from the list or
+        // followed by an arrow key), and that is no second entry.
+        for (int r = 0; r <= record::LastSpeciesSlot; ++r) {
+            const QString listed = r == b ? m_nameOnArrival : StrGr_SPE->cell(SpeciesColumn, r);
+            if (listed != t || !m_host)
+                continue;
+            m_host->dialogs().beep();
+            m_host->dialogs().message(this, RepeatTitle, RepeatMessage, Dialogs::Icon::Warning);
+        }
+    }
+    // While the person types, the cell follows one keystroke behind; Enter writes the whole name.
+    StrGr_SPE->setCell(SpeciesColumn, b, t);
+    if (finished && b < LastRow) {
+        moveTaxonBox(b + 1);
+        showSpeciesUnderTaxonBox();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys and the wheel
+
+bool SpeciesList::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == CmbBx_TKA)
+            return CmbBx_TKAKeyDown(key->key());
+        if (watched == StrGr_SPE && CmbBx_TKA->isVisible() && StrGr_SPE->currentIndex().column() == SpeciesColumn
+            && !StrGr_SPE->indexWidget(StrGr_SPE->currentIndex()) && !key->text().isEmpty()
+            && key->text().at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            // The taxon box covers the species cell: a name typed there goes into the box, in
+            // place of the name it shows.
+            CmbBx_TKA->setFocus(Qt::OtherFocusReason);
+            CmbBx_TKA->lineEdit()->selectAll();
+            QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(CmbBx_TKA, &copy);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonDblClick: {
+        if (watched == CmbBx_TKA->lineEdit())
+            CmbBx_TKADblClick();
+        // Quick clicks on a layer or phase cell each advance the cycle.
+        const QPoint layer = watched == StrGr_SPE->viewport()
+                                 ? entrywidgets::doubleClickedCurrentCell(StrGr_SPE, event) : QPoint(-1, -1);
+        if (layer.x() == LayerColumn) {
+            StrGr_SPESelectCell(layer.x(), layer.y());
+            return true;
+        }
+        const QPoint phase = watched == StrGr_SPF->viewport()
+                                 ? entrywidgets::doubleClickedCurrentCell(StrGr_SPF, event) : QPoint(-1, -1);
+        if (phase.x() >= 0) {
+            StrGr_SPFSelectCell(phase.x(), phase.y());
+            return true;
+        }
+        break;
+    }
+    case QEvent::FocusOut:
+        // A name typed into the box and left unfinished (the cell is one keystroke behind) goes
+        // into its row whole when the person turns to something else.
+        if (watched == CmbBx_TKA && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            StrGr_SPE->setCell(SpeciesColumn, taxonBoxRow(), CmbBx_TKA->text());
+        break;
+    case QEvent::Wheel:
+        if (wheelTargets().contains(watched)) {
+            QCoreApplication::sendEvent(TrackBar1, event);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QList<QObject *> SpeciesList::wheelTargets() const
+{
+    // The taxon box too: the wheel would otherwise step through its items unseen.
+    return {StrGr_SPE->viewport(), StrGr_SPF->viewport(), Image_SpY, Image_SpF, Panel_SPE, CmbBx_TKA};
+}
+
+void SpeciesList::wheelEvent(QWheelEvent *event)
+{
+    // The captions pass the wheel up to here.
+    QCoreApplication::sendEvent(TrackBar1, event);
 }
 
 } // namespace verdanta

@@ -2,9 +2,13 @@
 
 #include "entry/entrycombobox.h"
 #include "entry/entrywidgets.h"
+#include "entry/fedkeys.h"
+#include "ui/rowframe.h"
 #include "ui/stringgrid.h"
 #include "ui/stringtablemodel.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 
 namespace verdanta {
@@ -81,8 +85,81 @@ WoodyLayer::WoodyLayer(record::LayerGrid layer, QWidget *parent) : QWidget(paren
     entrywidgets::placeGrid(grid, QPoint(0, 0));
     resize(grid->size());
 
+    // Over the grid, under the box.
+    m_frame = new RowFrame(this);
+    m_frame->setGeometry(grid->geometry());
+
     box = new EntryComboBox(QStringLiteral("CmbBx_") + QLatin1String(name + 6), this);
     placeBox(1);
+
+    connect(grid, &StringGrid::selectCell, this, &WoodyLayer::StrGr_YrSelectCell);
+    new FedKeys(grid);
+    grid->viewport()->setMouseTracking(true);
+    grid->viewport()->installEventFilter(this);
+    box->installEventFilter(this);
+    box->lineEdit()->installEventFilter(this);
+}
+
+void WoodyLayer::StrGr_YrSelectCell(int c, int r)
+{
+    box->setVisible(c == 0);
+    placeBox(r);
+    box->setText(grid->cell(0, r));
+    // The lines above and below the row, across the grid.
+    const int top = grid->frameWidth() + grid->rowViewportPosition(r);
+    const int bottom = top + grid->rowHeight(r) - 1;
+    const int right = m_frame->width() - 1;
+    m_frame->setLines({QLine(0, top - 1, right, top - 1), QLine(0, bottom, right, bottom)});
+}
+
+bool WoodyLayer::CmbBx_YrKeyDown(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    commitBox();
+    return true;
+}
+
+void WoodyLayer::CmbBx_YrDblClick()
+{
+    commitBox();
+}
+
+void WoodyLayer::commitBox()
+{
+    // No check of the name: any tree or shrub may be typed.
+    grid->setCell(0, m_boxRow, box->text());
+    if (m_boxRow < lastRow()) {
+        placeBox(m_boxRow + 1);
+        box->setText(grid->cell(0, m_boxRow));
+    }
+}
+
+void WoodyLayer::StrGr_YrMouseMove()
+{
+    if (box->width() != grid->columnWidth(0) + 3)
+        box->resize(grid->columnWidth(0) + 3, box->height());
+}
+
+bool WoodyLayer::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (watched == box)
+            return CmbBx_YrKeyDown(static_cast<QKeyEvent *>(event)->key());
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (watched == box->lineEdit())
+            CmbBx_YrDblClick();
+        break;
+    case QEvent::MouseMove:
+        if (watched == grid->viewport())
+            StrGr_YrMouseMove();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WoodyLayer::showNameUnderBox()
@@ -120,6 +197,7 @@ void WoodyLayer::reset()
             grid->setCell(c, n, QString());
     box->setText(QString());
     placeBox(1);
+    m_frame->clear();
 }
 
 void WoodyLayer::setCaptions(const QStringList &lines, int first)
@@ -131,6 +209,7 @@ void WoodyLayer::setCaptions(const QStringList &lines, int first)
             grid->setColumnWidth(c, qBound(ValueWidth, captionWidth(grid, caption), MaxValueWidth));
     }
     grid->resize(entrywidgets::fullSize(grid));
+    m_frame->setGeometry(grid->geometry());
     resize(grid->size());
 }
 

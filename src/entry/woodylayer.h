@@ -8,11 +8,14 @@
 namespace verdanta {
 
 class EntryComboBox;
+class RowFrame;
 class StringGrid;
 
 // One woody layer of the entry panel: a tree layer grid (`StrGr_Yr1`..`StrGr_Yr3`, 5 data rows)
 // or the shrub layer grid (`StrGr_YrK`, 10 data rows), 8 columns under a caption row, with its
-// species box (`CmbBx_Yr1`..`CmbBx_YrK`) laid over column 0 of its box row.
+// species box (`CmbBx_Yr1`..`CmbBx_YrK`) laid over column 0 of its box row. The box follows the
+// selection in column 0; Enter in it (or a double click) writes its name into its row and moves
+// it one row down, so Enter after Enter fills the layer row by row without touching the grid.
 class WoodyLayer : public QWidget
 {
     Q_OBJECT
@@ -45,11 +48,29 @@ public:
     // loaded layer.
     void showNameUnderBox();
 
+    // The layer grid selection (`StrGr_Yr1SelectCell` .. `StrGr_YrKSelectCell`).
+    void StrGr_YrSelectCell(int column, int row);
+    // A key pressed in the box (`CmbBx_Yr1KeyDown` ..): Enter commits the box, any other key does
+    // nothing. True when the key was taken.
+    bool CmbBx_YrKeyDown(int key);
+    // A double click in the box: the commit, as for Enter.
+    void CmbBx_YrDblClick();
+    // The mouse moves over the grid: the box stays as wide as column 0 and 3 px more.
+    void StrGr_YrMouseMove();
+
+    RowFrame *rowFrame() const { return m_frame; }
+
     StringGrid *grid;
     EntryComboBox *box;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void commitBox();
+
     record::LayerGrid m_layer;
+    RowFrame *m_frame;
     int m_boxRow = 1;
 };
 

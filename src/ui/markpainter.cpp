@@ -1,5 +1,7 @@
 #include "ui/markpainter.h"
 
+#include "ui/imagecanvas.h"
+
 #include <QPainter>
 
 namespace verdanta {
@@ -169,6 +171,33 @@ void MarkPainter::drawPhaseMark(QPainter &p, QPoint o, int number)
 void MarkPainter::clearStrip(QPainter &painter)
 {
     painter.fillRect(box(-1, -1, 20, 2300), Qt::white);
+}
+
+void MarkPainter::drawLayerMark(ImageCanvas *canvas, QPoint origin, int number)
+{
+    {
+        QPainter painter(&canvas->image());
+        drawLayerMark(painter, origin, number);
+    }
+    canvas->update();
+}
+
+void MarkPainter::drawPhaseMark(ImageCanvas *canvas, QPoint origin, int number)
+{
+    {
+        QPainter painter(&canvas->image());
+        drawPhaseMark(painter, origin, number);
+    }
+    canvas->update();
+}
+
+void MarkPainter::clearStrip(ImageCanvas *canvas)
+{
+    {
+        QPainter painter(&canvas->image());
+        clearStrip(painter);
+    }
+    canvas->update();
 }
 
 } // namespace verdanta

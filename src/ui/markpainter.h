@@ -7,6 +7,8 @@ class QPainter;
 
 namespace verdanta {
 
+class ImageCanvas;
+
 // The small coloured marks beside a species list: layer marks 1 to 5 and phase marks 1 to 4.
 // Coordinates are relative to the mark's origin; a strip places the mark of row r at (0, 15 r).
 // Each mark first erases its box; layer mark 6 and phase mark 5 are that erasure alone.
@@ -30,6 +32,12 @@ public:
 
     // Paints a whole strip white: the rectangle (-1, -1) to (20, 2300).
     static void clearStrip(QPainter &painter);
+
+    // The same on a picture that shows at once: the strips of the entry panel and the legend
+    // marks beside its grids.
+    static void drawLayerMark(ImageCanvas *canvas, QPoint origin, int number);
+    static void drawPhaseMark(ImageCanvas *canvas, QPoint origin, int number);
+    static void clearStrip(ImageCanvas *canvas);
 };
 
 } // namespace verdanta

@@ -62,6 +62,9 @@ public:
     QModelIndex indexAt(const QPoint &point) const override;
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    // No type-ahead search: a letter typed where the cell takes no typing (a cell set only by
+    // clicking, a read-only grid) must not move the selection, which runs the grid's handlers.
+    void keyboardSearch(const QString &) override {}
 
 signals:
     // The current cell moved to (column, row), or the current cell was clicked again.

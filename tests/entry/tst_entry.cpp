@@ -1,6 +1,7 @@
 // The entry panel against a fake window: its controls, the cycle new / edit / commit / cancel
 // through the description record, and the entry history.
 
+#include "entryfixture.h"
 #include "entry/entrycombobox.h"
 #include "entry/entryhistory.h"
 #include "entry/entryhost.h"
@@ -33,42 +34,9 @@
 #include <QtTest>
 
 using namespace verdanta;
+using namespace verdanta::test;
 
 namespace {
-
-const QString Note = QStringLiteral("Прим.: \"кротовины\", выпас");
-
-class FakeHost : public EntryHost
-{
-public:
-    DescriptionTable table;
-    StringTable history{historyfile::ColumnCount, 100};
-    ScriptedDialogs scripted;
-    int current = 1;
-    bool unsaved = false;
-    QString status = QStringLiteral("greeting");
-    QString historyPath;
-    // What the view refresh found when it ran.
-    QWidget *panel = nullptr;
-    int refreshes = 0;
-    bool panelShownAtRefresh = false;
-    bool historyUsedAtRefresh = false;
-
-    DescriptionTable &descriptionTable() override { return table; }
-    int currentDescription() const override { return current; }
-    void setCurrentDescription(int row) override { current = row; }
-    void setUnsaved() override { unsaved = true; }
-    void setStatusText(const QString &text) override { status = text; }
-    Dialogs &dialogs() override { return scripted; }
-    void refreshView() override
-    {
-        ++refreshes;
-        panelShownAtRefresh = panel && !panel->isHidden();
-        historyUsedAtRefresh = EntryHistory(history).isUsed(0);
-    }
-    StringTable &entryHistory() override { return history; }
-    QString historyFilePath() const override { return historyPath; }
-};
 
 QStringList fileLines(const QString &path)
 {
@@ -92,54 +60,6 @@ QByteArray joinedLines(const QStringList &lines)
         bytes += toCp1251(line) + "\r\n";
     return bytes;
 }
-
-struct Entry
-{
-    QTemporaryDir dir;
-    FakeHost host;
-    QWidget window;
-    EntryPanel *panel;
-
-    explicit Entry(QSize size = QSize(1600, 1000))
-    {
-        host.historyPath = dir.filePath(QStringLiteral("YGREKA.Vrd"));
-        window.resize(size);
-        panel = new EntryPanel(host, &window);
-        panel->setGeometry(window.rect());
-        host.panel = panel;
-    }
-
-    template<typename T> T *find(const QString &name) const
-    {
-        T *w = panel->findChild<T *>(name);
-        if (!w)
-            qFatal("no control %s", qPrintable(name));
-        return w;
-    }
-    EntryComboBox *box(const QString &name) const { return find<EntryComboBox>(name); }
-    StringGrid *grid(const QString &name) const { return find<StringGrid>(name); }
-
-    // A distinct text in every control of the panel: a box holds its name, a grid cell
-    // "grid:column:row" (slot 150 of the species list too), a photo field its name.
-    void fillEveryControl()
-    {
-        for (EntryComboBox *b : panel->findChildren<EntryComboBox *>())
-            b->setText(b->objectName());
-        for (StringGrid *g : panel->findChildren<StringGrid *>()) {
-            const int rows = g->objectName() == u"StrGr_SPE" || g->objectName() == u"StrGr_SPF"
-                                 ? record::SpeciesSlotCount
-                                 : g->table()->rowCount();
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < g->table()->columnCount(); ++c)
-                    g->setCell(c, r, QStringLiteral("%1:%2:%3").arg(g->objectName()).arg(c).arg(r));
-        }
-        for (int n = 1; n <= 4; ++n)
-            panel->photos->field(n)->setText(panel->photos->field(n)->objectName());
-        panel->Memo__PrM->setPlainText(Note);
-    }
-
-    void describe(int row) { host.table.setCell(record::MarkerColumn, row, record::Marker); }
-};
 
 } // namespace
 
