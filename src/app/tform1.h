@@ -124,6 +124,7 @@ public:
     // Replaces the whole text of the status line.
     void setStatusText(const QString &text) override;
     QString currentFileName() const { return m_fileName; }
+    QString descriptionFilePath() const override { return m_fileName; }
     QString statusText() const;
     QString workingDirectory() const { return m_workDir; }
     DescriptionBrowser *browser() const { return m_browser; }
