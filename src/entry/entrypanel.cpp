@@ -66,6 +66,8 @@ EntryPanel::EntryPanel(EntryHost &host, QWidget *parent) : QWidget(parent), m_ho
     setBackground(PanelVv1Surface, StringTableModel::moneyGreen());
     buildSurface();
     ScrollBoxVv1->setWidget(PanelVv1Surface);
+    PanelVv1Surface->setMouseTracking(true);
+    PanelVv1Surface->installEventFilter(this);
     setBackground(ScrollBoxVv1->viewport(), StringTableModel::moneyGreen());
 
     buildButtons();
@@ -100,7 +102,7 @@ void EntryPanel::buildSurface()
     Memo__PrM = new QPlainTextEdit(record::EmptyNote, s);
     Memo__PrM->setObjectName(QStringLiteral("Memo__PrM"));
     Memo__PrM->installEventFilter(this);
-    photos = new PhotoFields(s, site->width());
+    photos = new PhotoFields(s, site->width(), m_host);
     species = new SpeciesList(s);
     legend = new LegendGrids(s);
     soil = new SoilProfile(s);
@@ -348,8 +350,15 @@ bool EntryPanel::CmbBx_FRMKeyDown(int key)
     return true;
 }
 
+void EntryPanel::Panel_Vv1MouseMove()
+{
+    photos->refreshThumbnails();
+}
+
 bool EntryPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == PanelVv1Surface && event->type() == QEvent::MouseMove)
+        Panel_Vv1MouseMove();
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

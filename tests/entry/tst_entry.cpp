@@ -11,6 +11,7 @@
 #include "entry/soilprofile.h"
 #include "entry/specieslist.h"
 #include "entry/woodylayer.h"
+#include "browse/photoimage.h"
 #include "store/cp1251.h"
 #include "store/datafiles.h"
 #include "store/descriptionrecord.h"
@@ -48,6 +49,7 @@ public:
     bool unsaved = false;
     QString status = QStringLiteral("greeting");
     QString historyPath;
+    QString descriptionFile;
     // What the view refresh found when it ran.
     QWidget *panel = nullptr;
     int refreshes = 0;
@@ -68,6 +70,7 @@ public:
     }
     StringTable &entryHistory() override { return history; }
     QString historyFilePath() const override { return historyPath; }
+    QString descriptionFilePath() const override { return descriptionFile; }
 };
 
 QStringList fileLines(const QString &path)
@@ -139,7 +142,44 @@ struct Entry
     }
 
     void describe(int row) { host.table.setCell(record::MarkerColumn, row, record::Marker); }
+
+    // A picture file in the temporary folder, one colour all over.
+    QString picture(const QString &name, QSize size, const QColor &colour, const char *format = "JPEG")
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = dir.filePath(name);
+        if (!image.save(path, format))
+            qFatal("can't write %s", qPrintable(path));
+        return path;
+    }
+
+    // A mouse move over the bare panel, left of the soil profile below the site table's top.
+    void moveOverBarePanel()
+    {
+        QWidget *surface = panel->PanelVv1Surface;
+        const QPoint bare(1, 60);
+        QVERIFY2(surface->childAt(bare) == nullptr && surface->childAt(bare + QPoint(1, 0)) == nullptr,
+                 "the point is not bare");
+        // Through the window system, as a real move comes; a move is a change of place, so one
+        // step aside first.
+        QWindow *w = window.windowHandle();
+        QTest::mouseMove(w, w->mapFromGlobal(surface->mapToGlobal(bare + QPoint(1, 0))));
+        QTest::mouseMove(w, w->mapFromGlobal(surface->mapToGlobal(bare)));
+        QCoreApplication::processEvents();
+    }
 };
+
+// The colour in the middle of the thumbnail is `colour`, give or take what JPEG makes of it.
+bool showsColour(const PhotoImage *image, const QColor &colour)
+{
+    const QImage shown = image->pixmap().toImage();
+    if (shown.isNull())
+        return false;
+    const QColor c = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    return qAbs(c.red() - colour.red()) < 16 && qAbs(c.green() - colour.green()) < 16
+           && qAbs(c.blue() - colour.blue()) < 16;
+}
 
 } // namespace
 
@@ -165,6 +205,11 @@ private slots:
     void shrubGridLastCellHasNoColumn();
     void newOnAnOccupiedRowTakesTheFirstFreeRow_data();
     void newOnAnOccupiedRowTakesTheFirstFreeRow();
+
+    void photoDialogPutsThePathOnly();
+    void thumbnailsFollowThePathsToTheFirstFailure_data();
+    void thumbnailsFollowThePathsToTheFirstFailure();
+    void thumbnailOfAChangedFileShowsTheNewPicture();
 
     void historyRowsCopyTheirRecordColumns();
     void historyWritesTheFirstFreeRowAndThinsOnlyWhenFull();
@@ -604,6 +649,138 @@ void TestEntry::newOnAnOccupiedRowTakesTheFirstFreeRow()
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     QCOMPARE(e.host.table.descriptionRows(), rows);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Photos
+
+void TestEntry::photoDialogPutsThePathOnly()
+{
+    Entry e;
+    e.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e.window));
+    e.panel->InSavClick();
+    PhotoFields *photos = e.panel->photos;
+    const QString chosen = e.picture(QStringLiteral("участок 1.jpg"), QSize(60, 40), Qt::green);
+
+    e.host.scripted.openNames.enqueue(chosen);
+    QTest::mouseDClick(photos->EditFoto2, Qt::LeftButton);
+    QCOMPARE(photos->EditFoto2->text(), chosen);
+    QCOMPARE(photos->EditFoto1->text(), record::NoPhotoPrompt);
+    QCOMPARE(e.host.scripted.count(QStringLiteral("open")), 1);
+    const ScriptedDialogs::Shown &dialog = e.host.scripted.shown.first();
+    QCOMPARE(dialog.fileOptions.filters,
+             QStringList({"Все файлы (*)", "JPEG Image File (*.jpg)", "JPEG Image File (*.jpeg)", "Bitmaps (*.bmp)",
+                          "Icons (*.ico)", "Enhanced Metafiles (*.emf)", "Metafiles (*.wmf)",
+                          "All (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)"}));
+    // Nothing is read until the next refresh.
+    QVERIFY(!photos->Image_2VF->hasPicture());
+
+    // The next double click is cancelled: the path stays; the dialog opened beside it.
+    QTest::mouseDClick(photos->EditFoto2, Qt::LeftButton);
+    QCOMPARE(photos->EditFoto2->text(), chosen);
+    QCOMPARE(e.host.scripted.count(QStringLiteral("open")), 2);
+    QCOMPARE(e.host.scripted.shown.last().fileOptions.directory, e.dir.path());
+
+    // The path is what the commit stores.
+    e.panel->ButtonGotovoPriviazkaClick();
+    QCOMPARE(e.host.table.cell(record::photoColumn(2), 1), chosen);
+    QCOMPARE(e.host.table.cell(record::photoColumn(1), 1), record::NoPhotoPrompt);
+}
+
+void TestEntry::thumbnailsFollowThePathsToTheFirstFailure_data()
+{
+    // File names in the temporary folder ("-" the prompt, "C:\\..." a path of another computer);
+    // the thumbnails that show the new files; the others keep what they showed.
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<int>("shown");
+
+    QTest::newRow("prompt in photo 1: none") << QStringList{"-", "a.jpg", "b.bmp", "c.jpeg"} << 0;
+    QTest::newRow("photos 1 and 2 chosen") << QStringList{"a.jpg", "b.bmp", "-", "-"} << 2;
+    QTest::newRow("all four") << QStringList{"a.jpg", "b.bmp", "c.jpeg", "d.ico"} << 4;
+    QTest::newRow("missing file in the middle") << QStringList{"a.jpg", "gone.jpg", "c.jpeg", "d.ico"} << 1;
+    QTest::newRow("no photo format by extension") << QStringList{"e.png", "a.jpg", "a.jpg", "a.jpg"} << 0;
+    QTest::newRow("a JPEG name on other bytes") << QStringList{"a.jpg", "b.bmp", "fake.jpg", "d.ico"} << 2;
+    QTest::newRow("Windows path, found beside the description file")
+        << QStringList{"C:\\Фото\\a.jpg", "b.bmp", "C:\\Фото\\nowhere.jpg", "d.ico"} << 2;
+}
+
+void TestEntry::thumbnailsFollowThePathsToTheFirstFailure()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(int, shown);
+
+    Entry e;
+    e.host.descriptionFile = e.dir.filePath(QStringLiteral("field.gbo"));
+    e.picture(QStringLiteral("a.jpg"), QSize(200, 100), Qt::green);
+    e.picture(QStringLiteral("b.bmp"), QSize(60, 60), Qt::green, "BMP");
+    e.picture(QStringLiteral("c.jpeg"), QSize(100, 200), Qt::green);
+    e.picture(QStringLiteral("d.ico"), QSize(32, 32), Qt::green, "ICO");
+    e.picture(QStringLiteral("e.png"), QSize(32, 32), Qt::green, "PNG");
+    const QString old = e.picture(QStringLiteral("old.jpg"), QSize(40, 40), Qt::blue);
+    QFile fake(e.dir.filePath(QStringLiteral("fake.jpg")));
+    QVERIFY(fake.open(QIODevice::WriteOnly));
+    fake.write("not a picture");
+    fake.close();
+
+    e.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e.window));
+    e.panel->InSavClick();
+    PhotoFields *photos = e.panel->photos;
+    // The thumbnails of the description before.
+    for (int n = 1; n <= 4; ++n)
+        photos->field(n)->setText(old);
+    e.moveOverBarePanel();
+    for (int n = 1; n <= 4; ++n)
+        QCOMPARE(photos->thumbnail(n)->picturePath(), old);
+
+    for (int n = 1; n <= 4; ++n) {
+        const QString p = paths[n - 1];
+        photos->field(n)->setText(p == u"-" ? record::NoPhotoPrompt : p.contains(u'\\') ? p : e.dir.filePath(p));
+    }
+    e.moveOverBarePanel();
+    for (int n = 1; n <= 4; ++n) {
+        const PhotoImage *thumbnail = photos->thumbnail(n);
+        const QString name = QString(paths[n - 1]).section(u'\\', -1);
+        QCOMPARE(thumbnail->picturePath(), n <= shown ? e.dir.filePath(name) : old);
+        QVERIFY(showsColour(thumbnail, n <= shown ? QColor(Qt::green) : QColor(Qt::blue)));
+        // Scaled to fit, proportions kept.
+        QVERIFY(thumbnail->pixmap().width() <= PhotoFields::ThumbnailWidth);
+        QVERIFY(thumbnail->pixmap().height() <= PhotoFields::ThumbnailHeight);
+    }
+    // The fields keep what the person chose: a resolved path is only read.
+    QCOMPARE(photos->field(1)->text(), paths[0] == u"-" ? record::NoPhotoPrompt
+                                                        : paths[0].contains(u'\\') ? paths[0] : e.dir.filePath(paths[0]));
+
+    // The cancel puts the prompt back and leaves the thumbnails as they are.
+    e.panel->Button3Click();
+    for (int n = 1; n <= 4; ++n) {
+        QCOMPARE(photos->field(n)->text(), record::NoPhotoPrompt);
+        QVERIFY(photos->thumbnail(n)->hasPicture());
+    }
+}
+
+void TestEntry::thumbnailOfAChangedFileShowsTheNewPicture()
+{
+    Entry e;
+    const QString path = e.picture(QStringLiteral("a.jpg"), QSize(200, 100), Qt::green);
+    e.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e.window));
+    e.panel->InSavClick();
+    PhotoFields *photos = e.panel->photos;
+    photos->EditFoto1->setText(path);
+    e.moveOverBarePanel();
+    QVERIFY(showsColour(photos->Image_1VF, Qt::green));
+
+    // Rewritten in place, a second later by its date.
+    const QDateTime before = QFileInfo(path).lastModified();
+    e.picture(QStringLiteral("a.jpg"), QSize(200, 100), Qt::red);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(before.addSecs(1), QFileDevice::FileModificationTime));
+    file.close();
+    e.moveOverBarePanel();
+    QVERIFY(showsColour(photos->Image_1VF, Qt::red));
 }
 
 // ---------------------------------------------------------------------------------------------
