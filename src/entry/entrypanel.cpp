@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -66,8 +67,6 @@ EntryPanel::EntryPanel(EntryHost &host, QWidget *parent) : QWidget(parent), m_ho
     setBackground(PanelVv1Surface, StringTableModel::moneyGreen());
     buildSurface();
     ScrollBoxVv1->setWidget(PanelVv1Surface);
-    PanelVv1Surface->setMouseTracking(true);
-    PanelVv1Surface->installEventFilter(this);
     setBackground(ScrollBoxVv1->viewport(), StringTableModel::moneyGreen());
 
     buildButtons();
@@ -178,6 +177,8 @@ void EntryPanel::buildButtons()
     connect(escape, &QShortcut::activated, Buttn_Otm, &QPushButton::click);
 
     site->CmbBx_FRM->lineEdit()->installEventFilter(this);
+    PanelVv1Surface->setMouseTracking(true);
+    PanelVv1Surface->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -357,8 +358,12 @@ void EntryPanel::Panel_Vv1MouseMove()
 
 bool EntryPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == PanelVv1Surface && event->type() == QEvent::MouseMove)
-        Panel_Vv1MouseMove();
+    if (watched == PanelVv1Surface && event->type() == QEvent::MouseMove) {
+        // Moves over the controls on the panel pass up to it too; only the bare panel counts.
+        if (!PanelVv1Surface->childAt(static_cast<QMouseEvent *>(event)->position().toPoint()))
+            Panel_Vv1MouseMove();
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

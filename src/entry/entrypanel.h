@@ -50,7 +50,7 @@ public:
     // A key pressed in the formation box: Enter moves the focus on, as Tab does. True when the
     // key was taken.
     bool CmbBx_FRMKeyDown(int key);
-    // The mouse moved over the bare panel: the thumbnails of the photos follow their paths.
+    // The mouse moves over the bare panel: the thumbnails of the photos follow their paths.
     void Panel_Vv1MouseMove();
 
     // Start-up: the captions of the site table, the soil table, the woody layers and the legends.
