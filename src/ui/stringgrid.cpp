@@ -123,9 +123,12 @@ void StringGrid::setColumnWidths(const QList<int> &widths)
 void StringGrid::setColumnsResizable(bool resizable)
 {
     m_columnsResizable = resizable;
-    // The pointer changes over a grid line without a button down.
-    if (resizable)
+    // The pointer changes over a grid line without a button down: moves must reach the grid.
+    if (resizable) {
         viewport()->setMouseTracking(true);
+        if (m_fixedRowsView)
+            m_fixedRowsView->viewport()->setMouseTracking(true);
+    }
 }
 
 int StringGrid::columnEdgeAt(const QPoint &point) const
@@ -275,6 +278,7 @@ void StringGrid::syncFixedRowsView()
         m_fixedRowsView->verticalHeader()->setMinimumSectionSize(0);
         m_fixedRowsView->setModel(m_model);
         m_fixedRowsView->viewport()->installEventFilter(this);
+        m_fixedRowsView->viewport()->setMouseTracking(m_columnsResizable);
         connect(m_fixedRowsView->horizontalHeader(), &QHeaderView::sectionCountChanged, this,
                 &StringGrid::syncFixedRowsView);
         connect(m_fixedRowsView->verticalHeader(), &QHeaderView::sectionCountChanged, this,
