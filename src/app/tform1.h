@@ -133,6 +133,7 @@ public:
     // Replaces the whole text of the status line.
     void setStatusText(const QString &text) override;
     QString currentFileName() const { return m_fileName; }
+    QString descriptionFilePath() const override { return m_fileName; }
     QString statusText() const;
     QString workingDirectory() const { return m_workDir; }
     // Where the window's size and state and the splitters' positions are kept between runs: the

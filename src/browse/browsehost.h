@@ -21,6 +21,9 @@ public:
     // Replaces the whole text of the status line.
     virtual void setStatusText(const QString &text) = 0;
     virtual Dialogs &dialogs() = 0;
+    // The open description file, empty when none is: photos whose stored paths lead nowhere are
+    // looked for beside it.
+    virtual QString descriptionFilePath() const { return {}; }
 };
 
 } // namespace verdanta

@@ -7,6 +7,7 @@
 #include "browse/photopanel.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
+#include "store/photopath.h"
 #include "ui/dialogs.h"
 #include "ui/stringgrid.h"
 #include "ui/stringtablemodel.h"
@@ -58,8 +59,9 @@ void DescriptionBrowser::SpeedButtonOSWEGITClick()
     // Photos are read anew on every refresh; the first that fails ends the loading.
     PanelfurFoto->clearPhotos();
     QStringList paths;
+    const QString descriptionFile = m_host.descriptionFilePath();
     for (int n = 1; n <= PhotoCount; ++n)
-        paths.append(t.cell(photoColumn(n), g));
+        paths.append(resolvePhotoPath(t.cell(photoColumn(n), g), descriptionFile));
     PanelfurFoto->loadPhotos(paths);
 
     for (int c = 0; c <= 4; ++c)

@@ -31,6 +31,10 @@ public:
     virtual StringTable &entryHistory() = 0;
     // Where the history is saved after every commit ("YGREKA.Vrd" in the working folder).
     virtual QString historyFilePath() const = 0;
+
+    // The open description file, empty when none is: photos whose stored paths lead nowhere are
+    // looked for beside it.
+    virtual QString descriptionFilePath() const { return {}; }
 };
 
 } // namespace verdanta

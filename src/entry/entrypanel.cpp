@@ -101,7 +101,7 @@ void EntryPanel::buildSurface()
     Memo__PrM = new QPlainTextEdit(record::EmptyNote, s);
     Memo__PrM->setObjectName(QStringLiteral("Memo__PrM"));
     Memo__PrM->installEventFilter(this);
-    photos = new PhotoFields(s, site->width());
+    photos = new PhotoFields(s, site->width(), m_host);
     species = new SpeciesList(s, m_clickCycle);
     legend = new LegendGrids(s, m_clickCycle);
     soil = new SoilProfile(s);
@@ -356,6 +356,7 @@ bool EntryPanel::CmbBx_FRMKeyDown(int key)
 void EntryPanel::Panel_Vv1MouseMove()
 {
     legend->drawDefaultMarks();
+    photos->refreshThumbnails();
 }
 
 bool EntryPanel::eventFilter(QObject *watched, QEvent *event)

@@ -51,7 +51,8 @@ public:
     // A key pressed in the formation box: Enter moves the focus on, as Tab does. True when the
     // key was taken.
     bool CmbBx_FRMKeyDown(int key);
-    // The mouse moves over the bare panel: the default legend marks.
+    // The mouse moves over the bare panel: the default legend marks, then the thumbnails of the
+    // photos follow their paths.
     void Panel_Vv1MouseMove();
 
     // Start-up: the captions of the site table, the soil table, the woody layers and the legends.

@@ -1,7 +1,13 @@
 #include "entry/photofields.h"
 
+#include "browse/photoimage.h"
+#include "entry/entryhost.h"
 #include "store/descriptionrecord.h"
+#include "store/photopath.h"
+#include "ui/dialogs.h"
 
+#include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +33,7 @@ QPixmap stripBackground(QSize size, int frames, int pitch)
 
 } // namespace
 
-PhotoFields::PhotoFields(QWidget *parent, int width) : QWidget(parent)
+PhotoFields::PhotoFields(QWidget *parent, int width, EntryHost &host) : QWidget(parent), m_host(host)
 {
     setObjectName(QStringLiteral("PanelFoto"));
     const int pitch = ThumbnailWidth + 2;
@@ -39,12 +45,13 @@ PhotoFields::PhotoFields(QWidget *parent, int width) : QWidget(parent)
     Image7->setGeometry(Panel14->rect());
     Image7->setPixmap(stripBackground(Panel14->size(), 4, pitch));
 
-    QLabel **thumbnails[] = {&Image_1VF, &Image_2VF, &Image_3VF, &Image_4VF};
+    PhotoImage **thumbnails[] = {&Image_1VF, &Image_2VF, &Image_3VF, &Image_4VF};
     for (int i = 0; i < 4; ++i) {
-        auto *image = new QLabel(Panel14);
+        auto *image = new PhotoImage(Panel14);
         image->setObjectName(QStringLiteral("Image_%1VF").arg(i + 1));
         image->setGeometry(2 + i * pitch, 2, ThumbnailWidth, ThumbnailHeight);
-        image->setAlignment(Qt::AlignCenter);
+        // A thumbnail only shows: it is not enlarged as the view's photos are.
+        image->setToolTip(QString());
         *thumbnails[i] = image;
     }
 
@@ -57,6 +64,7 @@ PhotoFields::PhotoFields(QWidget *parent, int width) : QWidget(parent)
         edit->setMaxLength(std::numeric_limits<int>::max());
         edit->setGeometry(0, y, width, FieldHeight);
         edit->setCursorPosition(0);
+        edit->installEventFilter(this);
         y += FieldHeight + 1;
         *fields[i] = edit;
     }
@@ -79,6 +87,12 @@ QLineEdit *PhotoFields::field(int n) const
     return all[n - 1];
 }
 
+PhotoImage *PhotoFields::thumbnail(int n) const
+{
+    PhotoImage *const all[] = {Image_1VF, Image_2VF, Image_3VF, Image_4VF};
+    return all[n - 1];
+}
+
 void PhotoFields::addFields(EntryFields &fields)
 {
     for (int n = 1; n <= record::PhotoCount; ++n) {
@@ -97,6 +111,100 @@ void PhotoFields::reset()
         field(n)->setText(record::NoPhotoPrompt);
         field(n)->setCursorPosition(0);
     }
+}
+
+} // namespace verdanta
+
+namespace verdanta {
+
+bool PhotoFields::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick)
+        for (int n = 1; n <= record::PhotoCount; ++n)
+            if (watched == field(n)) {
+                choosePhoto(n);
+                return true;
+            }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PhotoFields::choosePhoto(int n)
+{
+    FileDialogOptions options;
+    options.title = QStringLiteral("Фото %1").arg(n);
+    // Qt separates the patterns of one entry by blanks. Windows metafiles are offered but can't
+    // be shown here: such a photo shows no thumbnail, as any file that can't be read.
+    options.filters = {QStringLiteral("Все файлы (*)"),
+                       QStringLiteral("JPEG Image File (*.jpg)"),
+                       QStringLiteral("JPEG Image File (*.jpeg)"),
+                       QStringLiteral("Bitmaps (*.bmp)"),
+                       QStringLiteral("Icons (*.ico)"),
+                       QStringLiteral("Enhanced Metafiles (*.emf)"),
+                       QStringLiteral("Metafiles (*.wmf)"),
+                       QStringLiteral("All (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)")};
+    options.confirmOverwrite = false;
+    // The dialog opens where the field's photo is, or else beside the open description file.
+    const QFileInfo current(resolvePhotoPath(field(n)->text(), m_host.descriptionFilePath()));
+    if (current.isFile())
+        options.directory = current.absolutePath();
+    else if (!m_host.descriptionFilePath().isEmpty())
+        options.directory = QFileInfo(m_host.descriptionFilePath()).absolutePath();
+
+    const QString name = m_host.dialogs().openFileName(this, options);
+    if (name.isEmpty())
+        return;
+    // Only the path: the thumbnail follows at the next refresh.
+    field(n)->setText(name);
+    field(n)->setCursorPosition(0);
+}
+
+void PhotoFields::refreshThumbnails()
+{
+    QStringList paths;
+    const QString descriptionFile = m_host.descriptionFilePath();
+    for (int n = 1; n <= record::PhotoCount; ++n)
+        paths.append(resolvePhotoPath(field(n)->text(), descriptionFile));
+    // Mouse moves come many a second: the same photos still on their way are not asked again.
+    if (m_refreshing && paths == m_refreshPaths)
+        return;
+    m_refreshPaths = paths;
+    m_refreshing = true;
+    refreshFrom(1);
+}
+
+void PhotoFields::refreshFrom(int n)
+{
+    if (n > record::PhotoCount) {
+        m_refreshing = false;
+        return;
+    }
+    loadThumbnail(n, m_refreshPaths[n - 1], [this, n](bool shown) {
+        if (shown)
+            refreshFrom(n + 1);
+        else
+            m_refreshing = false;
+    });
+}
+
+// The photo loader reads the picture here and now. A thumbnail that already shows its file, as
+// that file is on disk, is not read again: moving the mouse over the panel stays cheap, and a
+// file changed on disk (another date or size) is read anew. With a loader that decodes in the
+// background and caches, this function becomes a request whose answer calls `then`.
+void PhotoFields::loadThumbnail(int n, const QString &path, const std::function<void(bool)> &then)
+{
+    const QFileInfo file(path);
+    Shown &shown = m_shown[n - 1];
+    if (!path.isEmpty() && shown.path == path && file.isFile() && file.lastModified() == shown.modified
+        && file.size() == shown.size) {
+        then(true);
+        return;
+    }
+    if (!thumbnail(n)->loadPicture(path)) {
+        then(false);
+        return;
+    }
+    shown = {path, file.lastModified(), file.size()};
+    then(true);
 }
 
 } // namespace verdanta

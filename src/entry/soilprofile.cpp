@@ -6,8 +6,10 @@
 #include "ui/stringgrid.h"
 #include "ui/stringtablemodel.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QSlider>
+#include <QWheelEvent>
 
 namespace verdanta {
 namespace {
@@ -66,6 +68,7 @@ SoilProfile::SoilProfile(QWidget *parent) : QWidget(parent)
     StrGr_Zem = entrywidgets::grid(PanelZem, "StrGr_Zem", Columns, Rows, RowPitch, true);
     StrGr_Zem->setFixedRows(1);
     StrGr_Zem->setColumnWidths(StartWidths);
+    StrGr_Zem->setColumnsResizable(true);
     entrywidgets::placeGrid(StrGr_Zem, QPoint(0, 0));
     PanelZemFrame->setGeometry(0, 0, FrameWidth, StrGr_Zem->height());
 
@@ -100,10 +103,45 @@ SoilProfile::SoilProfile(QWidget *parent) : QWidget(parent)
     TrackBar2 = new QSlider(Qt::Horizontal, this);
     TrackBar2->setObjectName(QStringLiteral("TrackBar2"));
     TrackBar2->setGeometry(0, PanelZemFrame->geometry().bottom() + 2, FrameWidth, 20);
+    TrackBar2->setSingleStep(WheelStep);
+    TrackBar2->setPageStep(FrameWidth / 2);
     connect(TrackBar2, &QSlider::valueChanged, this, &SoilProfile::TrackBar2Change);
     resize(FrameWidth, TrackBar2->geometry().bottom() + 1);
 
     fitPanel();
+
+    // Mouse moves reach the table without a button held down.
+    StrGr_Zem->viewport()->setMouseTracking(true);
+    StrGr_Zem->viewport()->installEventFilter(this);
+    for (EntryComboBox *box : boxes())
+        box->installEventFilter(this);
+    // A column resized by a drag on its grid line: the table grows or shrinks with it at once.
+    connect(StrGr_Zem->horizontalHeader(), &QHeaderView::sectionResized, this, &SoilProfile::StrGr_ZemMouseMove);
+}
+
+void SoilProfile::StrGr_ZemMouseMove()
+{
+    fitPanel();
+}
+
+bool SoilProfile::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        // Sideways wheels and pads scroll by their own amount; a vertical notch by WheelStep.
+        const QPoint pixels = wheel->pixelDelta();
+        const QPoint angle = wheel->angleDelta();
+        int delta = 0;
+        if (!pixels.isNull())
+            delta = pixels.x() != 0 ? pixels.x() : pixels.y();
+        else
+            delta = (angle.x() != 0 ? angle.x() : angle.y()) * WheelStep / 120;
+        TrackBar2->setValue(TrackBar2->value() - delta);
+        return true;
+    }
+    if (event->type() == QEvent::MouseMove && watched == StrGr_Zem->viewport())
+        StrGr_ZemMouseMove();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SoilProfile::fitPanel()
@@ -139,7 +177,11 @@ void SoilProfile::placeBoxes(bool captionToo)
         for (int c = 0; c < Columns; ++c)
             if (EntryComboBox *box = m_horizonBoxes[h][c])
                 box->setGeometry(overCells(StrGr_Zem, c, FirstHorizonRow + h));
-    CmbBx_DR_->setGeometry(overCells(StrGr_Zem, 2, RockRow, Columns - 1));
+    // The rock box runs from column 2 to the end of the table's panel (x 1335), whatever the
+    // widths of the columns it covers, and at least to the table's end.
+    QRect rock = overCells(StrGr_Zem, 2, RockRow, Columns - 1);
+    rock.setRight(qMax(rock.right(), PanelZem->width() - 3));
+    CmbBx_DR_->setGeometry(rock);
 
     // The fixed column stands where column 0 is when the table is not scrolled.
     const QPoint frame = PanelZemFrame->pos();

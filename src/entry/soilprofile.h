@@ -30,6 +30,8 @@ public:
     static constexpr int TrackBarMinimumRange = 650;
     static constexpr int FirstHorizonRow = 4;
     static constexpr int RockRow = 13;
+    // How far one notch of the mouse wheel over the table scrolls it.
+    static constexpr int WheelStep = 60;
 
     // The box of horizon h (0..8) in soil-table column `column`; null for the typed columns.
     static QString horizonBoxName(int h, int column);
@@ -44,8 +46,13 @@ public:
     // for its captions widens, and the table's panel with it.
     void setCaptions(const QStringList &interfaceLines);
     // Lays every box and caption over its cell from the current column widths; `captionToo`
-    // sizes the "Горизонт" caption as well.
+    // sizes the "Горизонт" caption as well. The rock box reaches at least to the end of the
+    // table's panel, x 1335.
     void placeBoxes(bool captionToo = true);
+    // The mouse moved over the soil table: the soil overlay layout. The table, its panel and the
+    // track bar's range follow the column widths the person set, so that no column is cut off,
+    // and every box and caption follows its column.
+    void StrGr_ZemMouseMove();
     // A new description gives three horizon captions their own colours.
     void recolourForNewDescription();
     // The table's panel moves to x = -position within its frame.
@@ -63,6 +70,11 @@ public:
     EntryComboBox *CmbBx_DR_;
     QLabel *soilCoverCaption;    // under the soil cover box
     QList<QLabel *> rowCaptions; // soil-table rows 3 ("Горизонт") to 13 ("D (R)")
+
+protected:
+    // The wheel over the table, its boxes included, scrolls it sideways through `TrackBar2`
+    // (a box never changes its value under the wheel); mouse moves over it run the layout.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fitPanel();

@@ -150,6 +150,47 @@ void StringGrid::growColumnsToFit(const QList<int> &columns, int firstRow, int l
     }
 }
 
+void StringGrid::setColumnsResizable(bool resizable)
+{
+    m_columnsResizable = resizable;
+    // The pointer changes over a grid line without a button down: moves must reach the grid.
+    if (resizable) {
+        viewport()->setMouseTracking(true);
+        if (m_fixedRowsView)
+            m_fixedRowsView->viewport()->setMouseTracking(true);
+    }
+}
+
+int StringGrid::columnEdgeAt(const QPoint &point) const
+{
+    const int grip = 3;
+    if (!m_columnsResizable || point.y() < 0 || point.y() >= fixedRowsHeight())
+        return -1;
+    int found = -1;
+    int distance = grip + 1;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const int d = qAbs(columnViewportPosition(c) + columnWidth(c) - point.x());
+        if (d <= distance) {
+            found = c;
+            distance = d;
+        }
+    }
+    return found;
+}
+
+void StringGrid::setViewportCursor(bool resize)
+{
+    for (QWidget *w : {viewport(), m_fixedRowsView ? m_fixedRowsView->viewport() : nullptr})
+        if (w && (w->testAttribute(Qt::WA_SetCursor) != resize)) {
+            if (resize)
+                w->setCursor(Qt::SplitHCursor);
+            else
+                w->unsetCursor();
+        }
+}
+
 void StringGrid::setDefaultColumnWidth(int width)
 {
     horizontalHeader()->setDefaultSectionSize(width);
@@ -267,6 +308,7 @@ void StringGrid::syncFixedRowsView()
         m_fixedRowsView->verticalHeader()->setMinimumSectionSize(0);
         m_fixedRowsView->setModel(m_model);
         m_fixedRowsView->viewport()->installEventFilter(this);
+        m_fixedRowsView->viewport()->setMouseTracking(m_columnsResizable);
         connect(m_fixedRowsView->horizontalHeader(), &QHeaderView::sectionCountChanged, this,
                 &StringGrid::syncFixedRowsView);
         connect(m_fixedRowsView->verticalHeader(), &QHeaderView::sectionCountChanged, this,
@@ -386,6 +428,16 @@ bool StringGrid::eventFilter(QObject *watched, QEvent *event)
 
 void StringGrid::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton) {
+        const int edge = columnEdgeAt(event->position().toPoint());
+        if (edge >= 0) {
+            m_resizing = edge;
+            m_resizeFromX = event->position().toPoint().x();
+            m_resizeFromWidth = columnWidth(edge);
+            event->accept();
+            return;
+        }
+    }
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && isFixed(index)) {
         // A fixed cell is a caption: it takes no selection, but the press still belongs to the
@@ -402,6 +454,14 @@ void StringGrid::mousePressEvent(QMouseEvent *event)
 
 void StringGrid::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_resizing >= 0) {
+        // A column is never dragged narrower than the grip, so its line can still be taken.
+        setColumnWidth(m_resizing, qMax(4, m_resizeFromWidth + event->position().toPoint().x() - m_resizeFromX));
+        event->accept();
+        return;
+    }
+    if (m_columnsResizable)
+        setViewportCursor(event->buttons() == Qt::NoButton && columnEdgeAt(event->position().toPoint()) >= 0);
     // A drag over the captions takes neither the selection nor the current cell there.
     if (event->buttons() != Qt::NoButton) {
         const QModelIndex index = indexAt(event->position().toPoint());
@@ -411,6 +471,16 @@ void StringGrid::mouseMoveEvent(QMouseEvent *event)
         }
     }
     QTableView::mouseMoveEvent(event);
+}
+
+void StringGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_resizing >= 0 && event->button() == Qt::LeftButton) {
+        m_resizing = -1;
+        event->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
 }
 
 QModelIndex StringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)

@@ -48,6 +48,9 @@ public:
     void growColumnsToFit(const QList<int> &columns, int firstRow, int lastRow, int maximum = 0);
     void setDefaultColumnWidth(int width);
     void setDefaultRowHeight(int height);
+    // The person widens and narrows columns by dragging the grid line at a column's right end
+    // within the fixed rows, where the pointer shows it can. Off at first.
+    void setColumnsResizable(bool resizable);
 
     // The view that draws the fixed rows over the top of the cells; null while the grid has
     // never had fixed rows.
@@ -73,6 +76,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -85,11 +89,20 @@ private:
     bool isFixed(const QModelIndex &index) const;
     void syncFixedRowsView();
     void placeFixedRowsView();
+    // The column whose right grid line lies at `point` of the viewport within the fixed rows;
+    // -1 elsewhere.
+    int columnEdgeAt(const QPoint &point) const;
+    void setViewportCursor(bool resize);
 
     StringTable *m_table;
     StringTableModel *m_model;
     QTableView *m_fixedRowsView = nullptr;
     bool m_inFocusIn = false;
+    bool m_columnsResizable = false;
+    // The column being resized by a drag, where the drag began and the width it had then.
+    int m_resizing = -1;
+    int m_resizeFromX = 0;
+    int m_resizeFromWidth = 0;
 };
 
 } // namespace verdanta

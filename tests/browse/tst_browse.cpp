@@ -36,6 +36,7 @@ public:
     int current = 1;
     bool unsaved = false;
     QString status = QStringLiteral("greeting");
+    QString descriptionFile;
 
     DescriptionTable &descriptionTable() override { return table; }
     int currentDescription() const override { return current; }
@@ -43,6 +44,7 @@ public:
     void setUnsaved() override { unsaved = true; }
     void setStatusText(const QString &text) override { status = text; }
     Dialogs &dialogs() override { return shownDialogs; }
+    QString descriptionFilePath() const override { return descriptionFile; }
 };
 
 struct Browsing
@@ -176,6 +178,7 @@ private slots:
     void photosStopAtTheFirstFailure_data();
     void photosStopAtTheFirstFailure();
     void largePhotoIsDecodedAtTheShownSize();
+    void photoPathsFromAnotherComputerAreFoundBesideTheFile();
     void enlargeAndRestorePhotoOne();
     void enlargedPanelWithoutPhotoShowsTheHint();
     void refreshesInARowDecodeOnlyTheLastPhotos();
@@ -548,6 +551,33 @@ void TestBrowse::largePhotoIsDecodedAtTheShownSize()
     // Fitted with its proportions kept: as high as the photo, 4:3 wide.
     QCOMPARE(shown.height(), 89);
     QVERIFY(qAbs(shown.width() - 119) <= 1);
+}
+
+void TestBrowse::photoPathsFromAnotherComputerAreFoundBesideTheFile()
+{
+    QTemporaryDir dir;
+    writeImage(dir, "IMG_0001.jpg", QSize(200, 100), "JPEG");
+    writeImage(dir, "IMG_0002.jpg", QSize(200, 100), "JPEG");
+    Browsing b;
+    b.host.descriptionFile = dir.filePath(QStringLiteral("field.gbo"));
+    b.host.table.setCell(record::photoColumn(1), 1, QStringLiteral("C:\\Фото\\IMG_0001.jpg"));
+    b.host.table.setCell(record::photoColumn(2), 1, QStringLiteral("/home/botanist/Фото/IMG_0002.jpg"));
+    // Not beside the file either: the loading ends there.
+    b.host.table.setCell(record::photoColumn(3), 1, QStringLiteral("C:\\Фото\\IMG_0003.jpg"));
+    b.host.table.setCell(record::photoColumn(4), 1, QStringLiteral("C:\\Фото\\IMG_0001.jpg"));
+    b.show(1);
+    PhotoPanel *panel = b.browser.PanelfurFoto;
+    QCOMPARE(panel->ImageFoto1->picturePath(), dir.filePath(QStringLiteral("IMG_0001.jpg")));
+    QCOMPARE(panel->ImageFoto2->picturePath(), dir.filePath(QStringLiteral("IMG_0002.jpg")));
+    QVERIFY(!panel->ImageFoto3->hasPicture());
+    QVERIFY(!panel->ImageFoto4->hasPicture());
+    // The record keeps the path as it was written.
+    QCOMPARE(b.host.table.cell(record::photoColumn(1), 1), QStringLiteral("C:\\Фото\\IMG_0001.jpg"));
+
+    // Without an open description file nothing is looked for.
+    b.host.descriptionFile.clear();
+    b.show(1);
+    QVERIFY(!panel->ImageFoto1->hasPicture());
 }
 
 void TestBrowse::enlargeAndRestorePhotoOne()

@@ -13,10 +13,14 @@
 #include "ui/scripteddialogs.h"
 #include "ui/stringgrid.h"
 
+#include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QWindow>
+#include <QtTest>
 
 namespace verdanta::test {
 
@@ -32,6 +36,7 @@ public:
     bool unsaved = false;
     QString status = QStringLiteral("greeting");
     QString historyPath;
+    QString descriptionFile;
     // What the view refresh found when it ran.
     QWidget *panel = nullptr;
     int refreshes = 0;
@@ -52,6 +57,7 @@ public:
     }
     StringTable &entryHistory() override { return history; }
     QString historyFilePath() const override { return historyPath; }
+    QString descriptionFilePath() const override { return descriptionFile; }
 };
 
 struct Entry
@@ -100,6 +106,32 @@ struct Entry
     }
 
     void describe(int row) { host.table.setCell(record::MarkerColumn, row, record::Marker); }
+
+    // A picture file in the temporary folder, one colour all over.
+    QString picture(const QString &name, QSize size, const QColor &colour, const char *format = "JPEG")
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = dir.filePath(name);
+        if (!image.save(path, format))
+            qFatal("can't write %s", qPrintable(path));
+        return path;
+    }
+
+    // A mouse move over the bare panel, left of the soil profile below the site table's top.
+    void moveOverBarePanel()
+    {
+        QWidget *surface = panel->PanelVv1Surface;
+        const QPoint bare(1, 60);
+        QVERIFY2(surface->childAt(bare) == nullptr && surface->childAt(bare + QPoint(1, 0)) == nullptr,
+                 "the point is not bare");
+        // Through the window system, as a real move comes; a move is a change of place, so one
+        // step aside first.
+        QWindow *w = window.windowHandle();
+        QTest::mouseMove(w, w->mapFromGlobal(surface->mapToGlobal(bare + QPoint(1, 0))));
+        QTest::mouseMove(w, w->mapFromGlobal(surface->mapToGlobal(bare)));
+        QCoreApplication::processEvents();
+    }
 };
 
 } // namespace verdanta::test

@@ -12,6 +12,7 @@
 #include "entry/soilprofile.h"
 #include "entry/specieslist.h"
 #include "entry/woodylayer.h"
+#include "browse/photoimage.h"
 #include "store/cp1251.h"
 #include "store/datafiles.h"
 #include "store/descriptionrecord.h"
@@ -22,6 +23,7 @@
 #include "ui/stringgrid.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
@@ -61,6 +63,17 @@ QByteArray joinedLines(const QStringList &lines)
     return bytes;
 }
 
+// The colour in the middle of the thumbnail is `colour`, give or take what JPEG makes of it.
+bool showsColour(const PhotoImage *image, const QColor &colour)
+{
+    const QImage shown = image->pixmap().toImage();
+    if (shown.isNull())
+        return false;
+    const QColor c = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    return qAbs(c.red() - colour.red()) < 16 && qAbs(c.green() - colour.green()) < 16
+           && qAbs(c.blue() - colour.blue()) < 16;
+}
+
 } // namespace
 
 class TestEntry : public QObject
@@ -85,6 +98,17 @@ private slots:
     void shrubGridLastCellHasNoColumn();
     void newOnAnOccupiedRowTakesTheFirstFreeRow_data();
     void newOnAnOccupiedRowTakesTheFirstFreeRow();
+
+    void soilOverlayFollowsTheColumns_data();
+    void soilOverlayFollowsTheColumns();
+    void soilTableScrollsByTrackBarAndWheel();
+    void soilBoxesAndCellsSurviveCommitSaveAndEdit();
+    void newRecoloursThreeHorizonCaptions();
+
+    void photoDialogPutsThePathOnly();
+    void thumbnailsFollowThePathsToTheFirstFailure_data();
+    void thumbnailsFollowThePathsToTheFirstFailure();
+    void thumbnailOfAChangedFileShowsTheNewPicture();
 
     void historyRowsCopyTheirRecordColumns();
     void historyWritesTheFirstFreeRowAndThinsOnlyWhenFull();
@@ -524,6 +548,373 @@ void TestEntry::newOnAnOccupiedRowTakesTheFirstFreeRow()
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     QCOMPARE(e.host.table.descriptionRows(), rows);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Soil profile
+
+namespace {
+
+// The soil-table column a box of the soil profile covers (its first for the rock box).
+int soilColumnOf(const SoilProfile *soil, const EntryComboBox *box)
+{
+    if (box == soil->CmbBx_PDS)
+        return 0;
+    if (box == soil->CmbBx_CLR)
+        return 3;
+    if (box == soil->CmbBx_DR_)
+        return 2;
+    for (int h = 0; h < record::HorizonCount; ++h)
+        for (int c = 0; c < SoilProfile::Columns; ++c)
+            if (soil->horizonBox(h, c) == box)
+                return c;
+    return -1;
+}
+
+} // namespace
+
+void TestEntry::soilOverlayFollowsTheColumns_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("change");
+    QTest::addColumn<bool>("drag"); // by the grid line; otherwise set, then a mouse move
+
+    QTest::newRow("column 3 widened by 20, then a move") << 3 << 20 << false;
+    QTest::newRow("column 3 widened by 20 by its grid line") << 3 << 20 << true;
+    QTest::newRow("column 1 narrowed by 15 by its grid line") << 1 << -15 << true;
+    QTest::newRow("column 0 widened by 12, then a move") << 0 << 12 << false;
+    QTest::newRow("column 10 narrowed by 30, then a move") << 10 << -30 << false;
+}
+
+void TestEntry::soilOverlayFollowsTheColumns()
+{
+    QFETCH(int, column);
+    QFETCH(int, change);
+    QFETCH(bool, drag);
+
+    Entry e;
+    e.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e.window));
+    e.panel->InSavClick();
+    SoilProfile *soil = e.panel->soil;
+    StringGrid *zem = soil->StrGr_Zem;
+    const QList<EntryComboBox *> boxes = soil->boxes();
+    QHash<QWidget *, QRect> before;
+    for (EntryComboBox *b : boxes)
+        before[b] = b->geometry();
+    for (QLabel *caption : soil->rowCaptions)
+        before[caption] = caption->geometry();
+    const int width = zem->columnWidth(column);
+
+    QWidget *viewport = zem->viewport();
+    if (drag) {
+        const QPoint line(zem->columnViewportPosition(column) + width, 5);
+        QMouseEvent hover(QEvent::MouseMove, line, viewport->mapToGlobal(line), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &hover);
+        QCOMPARE(viewport->cursor().shape(), Qt::SplitHCursor);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, line);
+        QTest::mouseMove(viewport, line + QPoint(change / 2, 0));
+        QTest::mouseMove(viewport, line + QPoint(change, 0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, line + QPoint(change, 0));
+        // The press on the line selected no cell.
+        QVERIFY(!zem->currentIndex().isValid());
+    } else {
+        // Widths set behind the table's back: only a mouse move over it lays the boxes out.
+        zem->horizontalHeader()->blockSignals(true);
+        zem->setColumnWidth(column, width + change);
+        zem->horizontalHeader()->blockSignals(false);
+        QMouseEvent move(QEvent::MouseMove, QPointF(40, 100), viewport->mapToGlobal(QPointF(40, 100)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+    }
+    QCOMPARE(zem->columnWidth(column), width + change);
+
+    for (EntryComboBox *b : boxes) {
+        const QRect was = before[b];
+        const QRect now = b->geometry();
+        const int c = soilColumnOf(soil, b);
+        QVERIFY(c >= 0);
+        const QByteArray name = b->objectName().toUtf8();
+        if (b == soil->CmbBx_DR_) {
+            // From column 2 to the end of the table's panel, x 1335, and never short of the table.
+            QCOMPARE(now.left(), was.left() + (column < 2 ? change : 0));
+            const int tableEnd = zem->viewport()
+                                     ->mapTo(soil->PanelZem, QPoint(zem->columnViewportPosition(10) + zem->columnWidth(10), 0))
+                                     .x();
+            QCOMPARE(now.left() + now.width(), qMax(1335, tableEnd));
+            continue;
+        }
+        if (b == soil->CmbBx_PDS) {
+            // In front of the frame: its place stays, its width follows column 0.
+            QCOMPARE(now.topLeft(), was.topLeft());
+        } else {
+            QVERIFY2(now.left() == was.left() + (column < c ? change : 0), name);
+        }
+        QVERIFY2(now.top() == was.top(), name);
+        QVERIFY2(now.width() == was.width() + (column == c ? change : 0), name);
+        // Still over its own cell.
+        const int row = b == soil->CmbBx_PDS ? 1 : b == soil->CmbBx_CLR ? 2 : 4 + (b->objectName().back().digitValue() + 3) % 10;
+        const QRect cell = zem->visualRect(zem->model()->index(row, c));
+        const QPoint centre = zem->viewport()->mapTo(b->parentWidget(), cell.center());
+        QVERIFY2(now.contains(centre), name);
+    }
+    for (QLabel *caption : soil->rowCaptions) {
+        QCOMPARE(caption->pos(), before[caption].topLeft());
+        // "Горизонт" keeps its width until a move lays it out; the horizon captions follow column 0.
+        if (caption != soil->rowCaptions.first() || !drag)
+            QCOMPARE(caption->width(), before[caption].width() + (column == 0 ? change : 0));
+    }
+    // The whole table is on its panel and the track bar reaches its end.
+    QVERIFY(soil->PanelZem->width() >= zem->geometry().right() + 1);
+    QCOMPARE(soil->TrackBar2->maximum(),
+             qMax(SoilProfile::TrackBarMinimumRange, soil->PanelZem->width() - SoilProfile::FrameWidth));
+}
+
+void TestEntry::soilTableScrollsByTrackBarAndWheel()
+{
+    Entry e;
+    e.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e.window));
+    e.panel->InSavClick();
+    SoilProfile *soil = e.panel->soil;
+    const QPoint cover = soil->CmbBx_PDS->pos();
+    const QPoint caption = soil->rowCaptions.last()->pos();
+
+    soil->TrackBar2->setValue(650);
+    QCOMPARE(soil->PanelZem->x(), -650);
+    QCOMPARE(soil->CmbBx_PDS->pos(), cover);
+    QCOMPARE(soil->rowCaptions.last()->pos(), caption);
+    soil->TrackBar2->setValue(0);
+    QCOMPARE(soil->PanelZem->x(), 0);
+
+    // The wheel over the table scrolls it sideways, down to the right.
+    const auto wheel = [](QWidget *w, int notches) {
+        const QPointF at(w->width() / 2, w->height() / 2);
+        QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w, &event);
+    };
+    wheel(soil->StrGr_Zem->viewport(), 2);
+    QCOMPARE(soil->TrackBar2->value(), 2 * SoilProfile::WheelStep);
+    QCOMPARE(soil->PanelZem->x(), -2 * SoilProfile::WheelStep);
+    wheel(soil->StrGr_Zem->viewport(), -1);
+    QCOMPARE(soil->TrackBar2->value(), SoilProfile::WheelStep);
+    // Over a box it scrolls as well, and the box keeps its value.
+    EntryComboBox *texture = soil->horizonBox(0, 2);
+    texture->setText(QStringLiteral("Песок"));
+    wheel(texture, 1);
+    QCOMPARE(texture->text(), QStringLiteral("Песок"));
+    QCOMPARE(soil->TrackBar2->value(), 2 * SoilProfile::WheelStep);
+    // No further than the ends.
+    wheel(soil->StrGr_Zem->viewport(), 100);
+    QCOMPARE(soil->TrackBar2->value(), soil->TrackBar2->maximum());
+}
+
+void TestEntry::soilBoxesAndCellsSurviveCommitSaveAndEdit()
+{
+    Entry e;
+    e.host.current = 2;
+    e.panel->InSavClick();
+    SoilProfile *soil = e.panel->soil;
+    StringGrid *zem = soil->StrGr_Zem;
+    // A distinct text in every box and typed cell; a comma, a quote and a blank where a file
+    // would split them. The texture of row 8 has no list: typed text is kept as typed.
+    QHash<int, QString> expected;
+    for (EntryComboBox *b : soil->boxes())
+        b->setText(b->objectName() + QStringLiteral(", \"к\""));
+    soil->horizonBox(4, 2)->setText(QStringLiteral("Суглинок с дресвой"));
+    const QList<QPoint> typed = {{1, 2}, {2, 2}, {4, 2}, {1, 13}};
+    for (int h = 0; h < record::HorizonCount; ++h)
+        for (int c : {1, 7, 8})
+            zem->setCell(c, 4 + h, QStringLiteral("%1 см; %2").arg(h).arg(c));
+    for (const QPoint &cell : typed)
+        zem->setCell(cell.x(), cell.y(), QStringLiteral("cell %1,%2").arg(cell.x()).arg(cell.y()));
+    e.panel->ButtonGotovoPriviazkaClick();
+
+    const DescriptionTable &t = e.host.table;
+    QCOMPARE(t.cell(record::LitterColumn, 2), QStringLiteral("CmbBx_PDS, \"к\""));
+    QCOMPARE(t.cell(record::SoilCoverColumn2, 2), QStringLiteral("cell 2,2"));
+    QCOMPARE(t.cell(record::SoilColourColumn, 2), QStringLiteral("CmbBx_CLR, \"к\""));
+    QCOMPARE(t.cell(record::horizonColumn(0, 1), 2), QStringLiteral("CmbBx_M27, \"к\""));
+    QCOMPARE(t.cell(record::horizonColumn(4, 1), 2), QStringLiteral("Суглинок с дресвой"));
+    QCOMPARE(t.cell(record::horizonColumn(8, 9), 2), QStringLiteral("CmbBx_V05, \"к\""));
+    QCOMPARE(t.cell(record::horizonColumn(3, 6), 2), QStringLiteral("3 см; 7"));
+    QCOMPARE(t.cell(record::HorizonDRColumn1, 2), QStringLiteral("cell 1,13"));
+    QCOMPARE(t.cell(record::HorizonDRTextColumn, 2), QStringLiteral("CmbBx_DR_, \"к\""));
+
+    // Saved, opened in another window, edited there.
+    const QString file = e.dir.filePath(QStringLiteral("soil.gbo"));
+    QString error;
+    QVERIFY2(writeTextLines(file, t.fileLines(), &error), qPrintable(error));
+    Entry other;
+    other.host.table.fillFromLines(fileLines(file));
+    other.host.current = 2;
+    other.panel->SpeedButtonRedaktirClick();
+    SoilProfile *shown = other.panel->soil;
+    const QList<EntryComboBox *> written = soil->boxes();
+    const QList<EntryComboBox *> read = shown->boxes();
+    QCOMPARE(read.size(), written.size());
+    for (int i = 0; i < read.size(); ++i)
+        QCOMPARE(read[i]->text(), written[i]->objectName() == u"CmbBx_M21" ? QStringLiteral("Суглинок с дресвой")
+                                                                          : written[i]->objectName() + QStringLiteral(", \"к\""));
+    for (int h = 0; h < record::HorizonCount; ++h)
+        for (int c : {1, 7, 8})
+            QCOMPARE(shown->StrGr_Zem->cell(c, 4 + h), QStringLiteral("%1 см; %2").arg(h).arg(c));
+    for (const QPoint &cell : typed)
+        QCOMPARE(shown->StrGr_Zem->cell(cell.x(), cell.y()), QStringLiteral("cell %1,%2").arg(cell.x()).arg(cell.y()));
+    // And back: the same soil columns (855 to 859 are spare: the file's blank stays there).
+    other.panel->ButtonGotovoPriviazkaClick();
+    for (int c = record::LitterColumn; c <= record::HorizonDRTextColumn; ++c)
+        QCOMPARE(other.host.table.cell(c, 2), c >= 855 && c <= 859 ? QStringLiteral(" ") : t.cell(c, 2));
+}
+
+void TestEntry::newRecoloursThreeHorizonCaptions()
+{
+    Entry e;
+    SoilProfile *soil = e.panel->soil;
+    QList<QColor> before;
+    for (QLabel *caption : soil->rowCaptions)
+        before.append(caption->palette().color(QPalette::Window));
+    QCOMPARE(before[4 - 3], QColor(Qt::black));
+    QCOMPARE(before[13 - 3], QColor(0, 128, 128));
+    e.panel->InSavClick();
+    for (int row = 3; row <= 13; ++row) {
+        const bool recoloured = row == 9 || row == 10 || row == 12; // "B1/B2", "B2", "C"
+        QCOMPARE(soil->rowCaptions[row - 3]->palette().color(QPalette::Window) != before[row - 3], recoloured);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Photos
+
+void TestEntry::photoDialogPutsThePathOnly()
+{
+    Entry e;
+    e.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e.window));
+    e.panel->InSavClick();
+    PhotoFields *photos = e.panel->photos;
+    const QString chosen = e.picture(QStringLiteral("участок 1.jpg"), QSize(60, 40), Qt::green);
+
+    e.host.scripted.openNames.enqueue(chosen);
+    QTest::mouseDClick(photos->EditFoto2, Qt::LeftButton);
+    QCOMPARE(photos->EditFoto2->text(), chosen);
+    QCOMPARE(photos->EditFoto1->text(), record::NoPhotoPrompt);
+    QCOMPARE(e.host.scripted.count(QStringLiteral("open")), 1);
+    const ScriptedDialogs::Shown &dialog = e.host.scripted.shown.first();
+    QCOMPARE(dialog.fileOptions.filters,
+             QStringList({"Все файлы (*)", "JPEG Image File (*.jpg)", "JPEG Image File (*.jpeg)", "Bitmaps (*.bmp)",
+                          "Icons (*.ico)", "Enhanced Metafiles (*.emf)", "Metafiles (*.wmf)",
+                          "All (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)"}));
+    // Nothing is read until the next refresh.
+    QVERIFY(!photos->Image_2VF->hasPicture());
+
+    // The next double click is cancelled: the path stays; the dialog opened beside it.
+    QTest::mouseDClick(photos->EditFoto2, Qt::LeftButton);
+    QCOMPARE(photos->EditFoto2->text(), chosen);
+    QCOMPARE(e.host.scripted.count(QStringLiteral("open")), 2);
+    QCOMPARE(e.host.scripted.shown.last().fileOptions.directory, e.dir.path());
+
+    // The path is what the commit stores.
+    e.panel->ButtonGotovoPriviazkaClick();
+    QCOMPARE(e.host.table.cell(record::photoColumn(2), 1), chosen);
+    QCOMPARE(e.host.table.cell(record::photoColumn(1), 1), record::NoPhotoPrompt);
+}
+
+void TestEntry::thumbnailsFollowThePathsToTheFirstFailure_data()
+{
+    // File names in the temporary folder ("-" the prompt, "C:\\..." a path of another computer);
+    // the thumbnails that show the new files; the others keep what they showed.
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<int>("shown");
+
+    QTest::newRow("prompt in photo 1: none") << QStringList{"-", "a.jpg", "b.bmp", "c.jpeg"} << 0;
+    QTest::newRow("photos 1 and 2 chosen") << QStringList{"a.jpg", "b.bmp", "-", "-"} << 2;
+    QTest::newRow("all four") << QStringList{"a.jpg", "b.bmp", "c.jpeg", "d.ico"} << 4;
+    QTest::newRow("missing file in the middle") << QStringList{"a.jpg", "gone.jpg", "c.jpeg", "d.ico"} << 1;
+    QTest::newRow("no photo format by extension") << QStringList{"e.png", "a.jpg", "a.jpg", "a.jpg"} << 0;
+    QTest::newRow("a JPEG name on other bytes") << QStringList{"a.jpg", "b.bmp", "fake.jpg", "d.ico"} << 2;
+    QTest::newRow("Windows path, found beside the description file")
+        << QStringList{"C:\\Фото\\a.jpg", "b.bmp", "C:\\Фото\\nowhere.jpg", "d.ico"} << 2;
+}
+
+void TestEntry::thumbnailsFollowThePathsToTheFirstFailure()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(int, shown);
+
+    Entry e;
+    e.host.descriptionFile = e.dir.filePath(QStringLiteral("field.gbo"));
+    e.picture(QStringLiteral("a.jpg"), QSize(200, 100), Qt::green);
+    e.picture(QStringLiteral("b.bmp"), QSize(60, 60), Qt::green, "BMP");
+    e.picture(QStringLiteral("c.jpeg"), QSize(100, 200), Qt::green);
+    e.picture(QStringLiteral("d.ico"), QSize(32, 32), Qt::green, "ICO");
+    e.picture(QStringLiteral("e.png"), QSize(32, 32), Qt::green, "PNG");
+    const QString old = e.picture(QStringLiteral("old.jpg"), QSize(40, 40), Qt::blue);
+    QFile fake(e.dir.filePath(QStringLiteral("fake.jpg")));
+    QVERIFY(fake.open(QIODevice::WriteOnly));
+    fake.write("not a picture");
+    fake.close();
+
+    e.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e.window));
+    e.panel->InSavClick();
+    PhotoFields *photos = e.panel->photos;
+    // The thumbnails of the description before.
+    for (int n = 1; n <= 4; ++n)
+        photos->field(n)->setText(old);
+    e.moveOverBarePanel();
+    for (int n = 1; n <= 4; ++n)
+        QCOMPARE(photos->thumbnail(n)->picturePath(), old);
+
+    for (int n = 1; n <= 4; ++n) {
+        const QString p = paths[n - 1];
+        photos->field(n)->setText(p == u"-" ? record::NoPhotoPrompt : p.contains(u'\\') ? p : e.dir.filePath(p));
+    }
+    e.moveOverBarePanel();
+    for (int n = 1; n <= 4; ++n) {
+        const PhotoImage *thumbnail = photos->thumbnail(n);
+        const QString name = QString(paths[n - 1]).section(u'\\', -1);
+        QCOMPARE(thumbnail->picturePath(), n <= shown ? e.dir.filePath(name) : old);
+        QVERIFY(showsColour(thumbnail, n <= shown ? QColor(Qt::green) : QColor(Qt::blue)));
+        // Scaled to fit, proportions kept.
+        QVERIFY(thumbnail->pixmap().width() <= PhotoFields::ThumbnailWidth);
+        QVERIFY(thumbnail->pixmap().height() <= PhotoFields::ThumbnailHeight);
+    }
+    // The fields keep what the person chose: a resolved path is only read.
+    QCOMPARE(photos->field(1)->text(), paths[0] == u"-" ? record::NoPhotoPrompt
+                                                        : paths[0].contains(u'\\') ? paths[0] : e.dir.filePath(paths[0]));
+
+    // The cancel puts the prompt back and leaves the thumbnails as they are.
+    e.panel->Button3Click();
+    for (int n = 1; n <= 4; ++n) {
+        QCOMPARE(photos->field(n)->text(), record::NoPhotoPrompt);
+        QVERIFY(photos->thumbnail(n)->hasPicture());
+    }
+}
+
+void TestEntry::thumbnailOfAChangedFileShowsTheNewPicture()
+{
+    Entry e;
+    const QString path = e.picture(QStringLiteral("a.jpg"), QSize(200, 100), Qt::green);
+    e.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e.window));
+    e.panel->InSavClick();
+    PhotoFields *photos = e.panel->photos;
+    photos->EditFoto1->setText(path);
+    e.moveOverBarePanel();
+    QVERIFY(showsColour(photos->Image_1VF, Qt::green));
+
+    // Rewritten in place, a second later by its date.
+    const QDateTime before = QFileInfo(path).lastModified();
+    e.picture(QStringLiteral("a.jpg"), QSize(200, 100), Qt::red);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(before.addSecs(1), QFileDevice::FileModificationTime));
+    file.close();
+    e.moveOverBarePanel();
+    QVERIFY(showsColour(photos->Image_1VF, Qt::red));
 }
 
 // ---------------------------------------------------------------------------------------------

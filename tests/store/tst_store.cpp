@@ -6,6 +6,7 @@
 #include "store/descriptiontable.h"
 #include "store/fixedlists.h"
 #include "store/numbertext.h"
+#include "store/photopath.h"
 #include "store/stringtable.h"
 #include "store/tablefilereader.h"
 #include "store/textfile.h"
@@ -118,6 +119,10 @@ private slots:
     void history_goldenFile();
     void history_lineCountRules_data();
     void history_lineCountRules();
+
+    // photo paths
+    void resolvePhotoPath_data();
+    void resolvePhotoPath();
 };
 
 void TestStore::cp1251_everyByteSurvivesReadAndWrite()
@@ -979,6 +984,52 @@ void TestStore::history_lineCountRules()
     QCOMPARE(h.cell(qMin(fields, 26) - 1, 5), fields <= 26 ? QStringLiteral("last") : QStringLiteral("f"));
     QCOMPARE(h.cell(25, 5), fields < 26 ? QString() : fields == 26 ? QStringLiteral("last") : QStringLiteral("f"));
     QCOMPARE(h.cell(26, 5), QString());
+}
+
+void TestStore::resolvePhotoPath_data()
+{
+    // "{beside}" is the folder of the open description file, "{other}" another folder; both hold
+    // a picture "x.jpg", and the description's folder a folder "sub".
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("fileOpen");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("existing path kept, though a namesake lies beside")
+        << "{other}/x.jpg" << true << "{other}/x.jpg";
+    QTest::newRow("Windows path: its last component beside") << "C:\\Фото\\x.jpg" << true << "{beside}/x.jpg";
+    QTest::newRow("missing path of this system: beside") << "/nowhere/at/all/x.jpg" << true << "{beside}/x.jpg";
+    QTest::newRow("mixed separators") << "D:\\Полевые/2013\\x.jpg" << true << "{beside}/x.jpg";
+    QTest::newRow("bare name") << "x.jpg" << true << "{beside}/x.jpg";
+    QTest::newRow("no namesake beside: unchanged") << "C:\\Фото\\y.jpg" << true << "C:\\Фото\\y.jpg";
+    QTest::newRow("no description file open: unchanged") << "C:\\Фото\\x.jpg" << false << "C:\\Фото\\x.jpg";
+    QTest::newRow("the prompt: unchanged") << QString(record::NoPhotoPrompt) << true << QString(record::NoPhotoPrompt);
+    QTest::newRow("empty") << "" << true << "";
+    QTest::newRow("folder path: unchanged") << "C:\\Фото\\" << true << "C:\\Фото\\";
+    QTest::newRow("parent folder: unchanged") << "C:\\Фото\\.." << true << "C:\\Фото\\..";
+    QTest::newRow("a folder beside is no picture") << "C:\\sub" << true << "C:\\sub";
+}
+
+void TestStore::resolvePhotoPath()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, fileOpen);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    QDir root(dir.path());
+    QVERIFY(root.mkpath(QStringLiteral("description/sub")));
+    QVERIFY(root.mkpath(QStringLiteral("other")));
+    for (const char *name : {"description/x.jpg", "other/x.jpg", "description/field.gbo"}) {
+        QFile f(root.filePath(QLatin1String(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const auto expand = [&](QString text) {
+        text.replace(QStringLiteral("{beside}"), root.filePath(QStringLiteral("description")));
+        text.replace(QStringLiteral("{other}"), root.filePath(QStringLiteral("other")));
+        return text;
+    };
+    const QString descriptionFile = fileOpen ? root.filePath(QStringLiteral("description/field.gbo")) : QString();
+    QCOMPARE(verdanta::resolvePhotoPath(expand(stored), descriptionFile), expand(expected));
 }
 
 QTEST_GUILESS_MAIN(TestStore)

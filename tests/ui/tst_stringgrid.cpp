@@ -72,6 +72,8 @@ private slots:
     void growColumnsToFit_data();
     void growColumnsToFit();
     void model_coalescedChangesReachTheViewOnce();
+    void columns_resizeByTheirLineInTheFixedRows_data();
+    void columns_resizeByTheirLineInTheFixedRows();
 };
 
 void TestStringGrid::fixedRows_stayInPlaceWhenScrolled_data()
@@ -371,6 +373,67 @@ void TestStringGrid::model_coalescedChangesReachTheViewOnce()
     QCOMPARE(coalescedChanges[0][1].toModelIndex(), coalesced.index(6, 3));
     QCoreApplication::processEvents();
     QCOMPARE(coalescedChanges.size(), 1);
+}
+
+void TestStringGrid::columns_resizeByTheirLineInTheFixedRows_data()
+{
+    QTest::addColumn<bool>("resizable");
+    QTest::addColumn<int>("y");     // where the press lands, in the grid's viewport
+    QTest::addColumn<int>("offset"); // from column 1's right line
+    QTest::addColumn<int>("drag");
+    QTest::addColumn<int>("width"); // of column 1 afterwards
+
+    QTest::newRow("widened on the caption") << true << 9 << 0 << 30 << 120;
+    QTest::newRow("narrowed, taken 2 px beside the line") << true << 9 << -2 << -50 << 40;
+    QTest::newRow("never narrower than the grip") << true << 9 << 1 << -200 << 4;
+    QTest::newRow("off: the line is no grip") << false << 9 << 0 << 30 << 90;
+    QTest::newRow("a line between cells is no grip") << true << 60 << 0 << 30 << 90;
+    QTest::newRow("too far from the line") << true << 9 << 6 << 30 << 90;
+}
+
+void TestStringGrid::columns_resizeByTheirLineInTheFixedRows()
+{
+    QFETCH(bool, resizable);
+    QFETCH(int, y);
+    QFETCH(int, offset);
+    QFETCH(int, drag);
+    QFETCH(int, width);
+
+    Grid g(1);
+    StringGrid &grid = g.grid;
+    grid.setColumnsResizable(resizable);
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QWidget *viewport = grid.viewport();
+    const int line = grid.columnViewportPosition(1) + grid.columnWidth(1);
+    const QPoint from(line + offset, y);
+    // The press lands where the person sees the line: on the captions in the fixed rows.
+    QWidget *target = y < grid.fixedRowsHeight() ? grid.fixedRowsView()->viewport() : viewport;
+    const auto inTarget = [&](const QPoint &p) { return target->mapFrom(&grid, viewport->mapTo(&grid, p)); };
+    const QPoint at = inTarget(from);
+
+    QMouseEvent hover(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &hover);
+    const bool grip = width != 90;
+    QCOMPARE(target->cursor().shape(), grip ? Qt::SplitHCursor : Qt::ArrowCursor);
+
+    const QModelIndex current = grid.currentIndex();
+    QTest::mousePress(target, Qt::LeftButton, {}, at);
+    QTest::mouseMove(target, at + QPoint(drag / 2, 0));
+    QTest::mouseMove(target, at + QPoint(drag, 0));
+    QTest::mouseRelease(target, Qt::LeftButton, {}, at + QPoint(drag, 0));
+    QCOMPARE(grid.columnWidth(1), width);
+    // The captions keep in step with the cells.
+    QCOMPARE(grid.fixedRowsView()->columnWidth(1), width);
+    // A resize selects nothing.
+    if (grip)
+        QCOMPARE(grid.currentIndex(), current);
+
+    // Away from the line the pointer is the usual one again.
+    const QPoint away(grid.columnViewportPosition(2) + grid.columnWidth(2) / 2, y);
+    QMouseEvent leave(QEvent::MouseMove, inTarget(away), target->mapToGlobal(inTarget(away)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &leave);
+    QCOMPARE(target->cursor().shape(), Qt::ArrowCursor);
 }
 
 QTEST_MAIN(TestStringGrid)
