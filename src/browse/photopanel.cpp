@@ -41,7 +41,9 @@ PhotoPanel::PhotoPanel(QWidget *parent)
 
 void PhotoPanel::updateHint()
 {
-    const bool shown = m_enlarged && !ImageFoto1->hasPicture();
+    // Not while photo 1 is on its way: only when there is none to come.
+    const Slot::State first = m_slots[0].state;
+    const bool shown = m_enlarged && (first == Slot::Empty || first == Slot::Failed);
     if (shown) {
         LabelRestoreHint->setGeometry(rect());
         LabelRestoreHint->raise();

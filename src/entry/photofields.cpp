@@ -186,25 +186,22 @@ void PhotoFields::refreshFrom(int n)
     });
 }
 
-// The photo loader reads the picture here and now. A thumbnail that already shows its file, as
-// that file is on disk, is not read again: moving the mouse over the panel stays cheap, and a
-// file changed on disk (another date or size) is read anew. With a loader that decodes in the
-// background and caches, this function becomes a request whose answer calls `then`.
+// Through the view's photo loader: decoded in the background and cached by path, size and the
+// file's date and size, so moving the mouse over the panel costs nothing for a thumbnail
+// already shown, and a file changed on disk is read anew. A cached picture arrives before
+// load() returns; each thumbnail holds its own request, so the next one's request, made from
+// inside this one's answer, is never dropped.
 void PhotoFields::loadThumbnail(int n, const QString &path, const std::function<void(bool)> &then)
 {
-    const QFileInfo file(path);
-    Shown &shown = m_shown[n - 1];
-    if (!path.isEmpty() && shown.path == path && file.isFile() && file.lastModified() == shown.modified
-        && file.size() == shown.size) {
-        then(true);
-        return;
-    }
-    if (!thumbnail(n)->loadPicture(path)) {
-        then(false);
-        return;
-    }
-    shown = {path, file.lastModified(), file.size()};
-    then(true);
+    m_tickets[size_t(n - 1)] =
+        PhotoLoader::instance().load(path, thumbnail(n)->size(), this, [this, n, path, then](const QImage &image) {
+            if (image.isNull()) {
+                then(false);
+                return;
+            }
+            thumbnail(n)->setPicture(image, path);
+            then(true);
+        });
 }
 
 } // namespace verdanta

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/photoloader.h"
+
 #include "entry/entryfield.h"
 
 #include <QDateTime>
@@ -81,14 +83,8 @@ private:
     // The files the refresh under way reads, resolved; none while no refresh is under way.
     QStringList m_refreshPaths;
     bool m_refreshing = false;
-    // What each thumbnail shows: its file as it was when read.
-    struct Shown
-    {
-        QString path;
-        QDateTime modified;
-        qint64 size = -1;
-    };
-    std::array<Shown, 4> m_shown;
+    // The request under way for each thumbnail.
+    std::array<PhotoLoader::Ticket, 4> m_tickets;
 };
 
 } // namespace verdanta

@@ -566,6 +566,7 @@ void TestBrowse::photoPathsFromAnotherComputerAreFoundBesideTheFile()
     b.host.table.setCell(record::photoColumn(3), 1, QStringLiteral("C:\\Фото\\IMG_0003.jpg"));
     b.host.table.setCell(record::photoColumn(4), 1, QStringLiteral("C:\\Фото\\IMG_0001.jpg"));
     b.show(1);
+    QTRY_VERIFY(b.photosSettled());
     PhotoPanel *panel = b.browser.PanelfurFoto;
     QCOMPARE(panel->ImageFoto1->picturePath(), dir.filePath(QStringLiteral("IMG_0001.jpg")));
     QCOMPARE(panel->ImageFoto2->picturePath(), dir.filePath(QStringLiteral("IMG_0002.jpg")));
@@ -628,9 +629,11 @@ void TestBrowse::enlargedPanelWithoutPhotoShowsTheHint()
     b.page.show();
     b.host.table.setCell(record::photoColumn(1), 1, photo);
     b.show(1);
+    QTRY_VERIFY(b.photosSettled());
     PhotoPanel *panel = b.browser.PanelfurFoto;
     QTest::mouseDClick(panel->ImageFoto1, Qt::LeftButton);
     QVERIFY(panel->isEnlarged());
+    QTRY_VERIFY(b.photosSettled());
     QVERIFY(!panel->LabelRestoreHint->isVisible());
 
     // The next description has no photo: the black panel says how to get back.
@@ -649,6 +652,7 @@ void TestBrowse::enlargedPanelWithoutPhotoShowsTheHint()
     // With a photo again, enlarged, no hint.
     QTest::mouseDClick(panel->ImageFoto1, Qt::LeftButton);
     b.browser.StrGr_TOCSelectCell(0, 1);
+    QTRY_VERIFY(b.photosSettled());
     QVERIFY(panel->isEnlarged());
     QVERIFY(!panel->LabelRestoreHint->isVisible());
 }

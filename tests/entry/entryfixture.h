@@ -10,6 +10,7 @@
 #include "store/datafiles.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
+#include "ui/photoloader.h"
 #include "ui/scripteddialogs.h"
 #include "ui/stringgrid.h"
 
@@ -131,6 +132,8 @@ struct Entry
         QTest::mouseMove(w, w->mapFromGlobal(surface->mapToGlobal(bare + QPoint(1, 0))));
         QTest::mouseMove(w, w->mapFromGlobal(surface->mapToGlobal(bare)));
         QCoreApplication::processEvents();
+        // The thumbnails are decoded in the background, one after the other.
+        QTRY_VERIFY(PhotoLoader::instance().isIdle());
     }
 };
 
