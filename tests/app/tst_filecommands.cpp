@@ -53,6 +53,21 @@ QByteArray filled(int count)
     return descriptionFile(count, rows);
 }
 
+// A library that scores one species and "one.gbo", whose one description holds that species.
+void writeOneSpeciesLibraryAndFile(const FormFixture &f)
+{
+    QString error;
+    if (!writeTextLines(f.path("ScaleRAM.vlb"),
+                        {QStringLiteral("Шкала,Почва,Пр.зона,Вид,Проект.покр,Мин,Макс,"),
+                         QStringLiteral("РамУвл,0,0,\"Festuca pratensis\",3,45,60,")},
+                        &error))
+        qFatal("%s", qPrintable(error));
+    QMap<int, QString> first = description(1);
+    first[record::speciesNameColumn(0)] = QStringLiteral("Festuca pratensis");
+    first[record::speciesCoverColumn(0)] = QStringLiteral("1");
+    f.writeFile("one.gbo", descriptionFile(1, {{1, first}}));
+}
+
 } // namespace
 
 class TestFileCommands : public QObject
@@ -398,15 +413,7 @@ void TestFileCommands::closeQuery()
 void TestFileCommands::openAndNewMakeTheNextCalculationRefresh()
 {
     FormFixture f;
-    QString error;
-    QVERIFY(writeTextLines(f.path("ScaleRAM.vlb"),
-                           {QStringLiteral("Шкала,Почва,Пр.зона,Вид,Проект.покр,Мин,Макс,"),
-                            QStringLiteral("РамУвл,0,0,\"Festuca pratensis\",3,45,60,")},
-                           &error));
-    QMap<int, QString> first = description(1);
-    first[record::speciesNameColumn(0)] = QStringLiteral("Festuca pratensis");
-    first[record::speciesCoverColumn(0)] = QStringLiteral("1");
-    f.writeFile("one.gbo", descriptionFile(1, {{1, first}}));
+    writeOneSpeciesLibraryAndFile(f);
     QMap<int, QString> other = description(1);
     other[record::speciesNameColumn(0)] = QStringLiteral("Poa annua");
     other[record::speciesCoverColumn(0)] = QStringLiteral("1");
@@ -439,15 +446,7 @@ void TestFileCommands::openAndNewMakeTheNextCalculationRefresh()
 void TestFileCommands::openAndNewLeaveNoResultOfThePreviousFile()
 {
     FormFixture f;
-    QString error;
-    QVERIFY(writeTextLines(f.path("ScaleRAM.vlb"),
-                           {QStringLiteral("Шкала,Почва,Пр.зона,Вид,Проект.покр,Мин,Макс,"),
-                            QStringLiteral("РамУвл,0,0,\"Festuca pratensis\",3,45,60,")},
-                           &error));
-    QMap<int, QString> first = description(1);
-    first[record::speciesNameColumn(0)] = QStringLiteral("Festuca pratensis");
-    first[record::speciesCoverColumn(0)] = QStringLiteral("1");
-    f.writeFile("one.gbo", descriptionFile(1, {{1, first}}));
+    writeOneSpeciesLibraryAndFile(f);
     f.writeFile("three.gbo", filled(3));
 
     TForm1 &form = f.start();
