@@ -72,6 +72,7 @@ bool DescriptionTable::readFile(const QString &path, FileSummary *summary, QStri
     if (summary) {
         summary->lineCount = reader.lineCount();
         summary->descriptionsBeyondLastRow = reader.countedRows();
+        summary->nulLine = reader.nulLine();
     }
     return true;
 }

@@ -46,6 +46,9 @@ public:
         // Rows after LastDescriptionRow whose column 0 is the record marker: descriptions that
         // are neither listed nor saved.
         qint64 descriptionsBeyondLastRow = 0;
+        // The line (from 1) holding a NUL byte, where the text ended early: the rest of the file
+        // was not read. 0 when the whole file was read.
+        qint64 nulLine = 0;
     };
     // Open's reading: the table becomes the file, row i filled from line i by the comma-text
     // rule, and the row count is raised to cover every line. Memory stays bounded by what is

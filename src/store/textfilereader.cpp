@@ -42,6 +42,8 @@ bool TextFileReader::readDevice(QIODevice &device, const QString &path, QString 
     bool lineHasBytes = false;
     bool afterCr = false;
     bool ended = false;
+    qint64 linesEnded = 0;
+    m_nulLine = 0;
     while (!ended) {
         const qint64 n = device.read(block.get(), m_blockSize);
         if (n < 0) {
@@ -66,10 +68,12 @@ bool TextFileReader::readDevice(QIODevice &device, const QString &path, QString 
             if (q == end)
                 break;
             if (*q == 0) {
+                m_nulLine = linesEnded + 1;
                 ended = true;
                 break;
             }
             lineEnd();
+            ++linesEnded;
             lineHasBytes = false;
             if (*q == '\r') {
                 if (q + 1 == end)

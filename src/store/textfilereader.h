@@ -24,6 +24,9 @@ public:
     bool readFile(const QString &path, QString *error);
     // The same from an open device; `path` names it in messages.
     bool readDevice(QIODevice &device, const QString &path, QString *error);
+    // After a read: the line (from 1) that held the NUL which ended the text early, 0 when the
+    // text ran to the end of the file.
+    qint64 nulLine() const { return m_nulLine; }
 
 protected:
     // More bytes of the current line (Windows-1251).
@@ -35,6 +38,7 @@ protected:
 
 private:
     qsizetype m_blockSize;
+    qint64 m_nulLine = 0;
 };
 
 } // namespace verdanta

@@ -335,6 +335,7 @@ void TestStore::tableFileReader_anyBlockSizeReadsByTheLineRule()
         QString error;
         QVERIFY2(reader.readFile(path, &error), qPrintable(error));
         QCOMPARE(reader.lineCount(), qint64(lines.size()));
+        QCOMPARE(reader.nulLine(), qint64(9));
         StringTable actual(columns, 0);
         actual.replaceRows(reader.takeRows(), reader.lineCount());
         QCOMPARE(actual.rowCount(), int(lines.size()));
@@ -871,6 +872,7 @@ void TestStore::descriptionTable_readFileKeepsOnlyWhatIsUsed()
     QVERIFY2(t.readFile(path, &summary, &error), qPrintable(error));
     QCOMPARE(summary.lineCount, qint64(100511));
     QCOMPARE(summary.descriptionsBeyondLastRow, qint64(99 + 10));
+    QCOMPARE(summary.nulLine, qint64(0));
     QCOMPARE(t.rowCount(), 100511);
 
     QCOMPARE(t.cell(1, 1001), QStringLiteral("a1001"));
