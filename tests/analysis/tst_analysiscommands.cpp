@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace verdanta;
 using verdanta::testsupport::CsvTable;
 using verdanta::testsupport::FileSizeLimit;
@@ -78,6 +80,8 @@ private slots:
     void analysisTableAsCsv();
     void speciesScalesOfOneDescription();
     void graphIsTheWindowsPicture();
+    void graphLabelsAxesAndLeftOut_data();
+    void graphLabelsAxesAndLeftOut();
     void graphInTheFormatOfItsName_data();
     void graphInTheFormatOfItsName();
     void graphFailedWriteKeepsTheOldFile();
@@ -200,7 +204,7 @@ void TestAnalysisCommands::analysisTableAsCsv()
     QVERIFY(t.wellFormed);
     QCOMPARE(t.header.mid(0, 7), QStringList({"row", "office_number", "keywords", "formation", "association",
                                               "moisture_min", "moisture_max"}));
-    QCOMPARE(t.header.mid(13), QStringList({"alluviality_min", "alluviality_max", "moisture_mid", "richness_mid",
+    QCOMPARE(t.header.mid(13, 7), QStringList({"alluviality_min", "alluviality_max", "moisture_mid", "richness_mid",
                                             "variability_mid", "digression_mid", "alluviality_mid"}));
     // One row per description (rows 1, 2 and 4 of the file), with decimal points; an empty
     // estimate is missing.
@@ -212,6 +216,16 @@ void TestAnalysisCommands::analysisTableAsCsv()
     QCOMPARE(t.cell("2", "variability_min"), QString());
     QCOMPARE(t.cell("4", "office_number"), QStringLiteral("4"));
     QCOMPARE(t.cell("4", "moisture_min"), QString());
+    // What the estimates rest on: description 2 lists Festuca ovina (8) and Carex acuta ("+",
+    // 0,1); moisture rests on the first, alluviality on the second.
+    QCOMPARE(t.header.mid(20, 3), QStringList({"n_species", "n_scored_moisture", "n_scored_richness"}));
+    QCOMPARE(t.header.size(), 31);
+    QCOMPARE(t.cell("2", "n_species"), QStringLiteral("2"));
+    QCOMPARE(t.cell("2", "n_scored_moisture"), QStringLiteral("1"));
+    QCOMPARE(t.cell("2", "n_scored_variability"), QStringLiteral("0"));
+    QVERIFY(std::abs(t.cell("2", "cover_share_moisture").toDouble() - 8 / 8.1) < 1e-12);
+    QVERIFY(std::abs(t.cell("2", "cover_share_alluviality").toDouble() - 0.1 / 8.1) < 1e-12);
+    QCOMPARE(t.cell("4", "n_scored_moisture"), QStringLiteral("0"));
 
     // A spreadsheet's form of the same table.
     const Result sheet =
@@ -257,14 +271,64 @@ void TestAnalysisCommands::graphIsTheWindowsPicture()
     gbo.fillFromLines(lines);
     AnalysisSession session(gbo, QLocale(QLocale::Russian, QLocale::Russia));
     QVERIFY(session.calculate(3, library, nullptr, &error));
-    QImage expected;
-    QVERIFY(OrdinationPainter(session.analysisTable(), gbo, session.locale()).render(&expected, {2, 2, 2, 2}, &error));
+    OrdinationPainter painter(session.analysisTable(), gbo, session.locale());
+    painter.setBases(&session.bases());
+    OrdinationPlot plot;
+    QVERIFY(painter.plot({2, 2, 2, 2}, &plot, &error));
+    const QImage expected = OrdinationPainter::image(plot);
 
     const QImage written(path, "BMP");
     QCOMPARE(written.convertToFormat(QImage::Format_RGB32), expected);
     QImage otherChoices;
     QVERIFY(OrdinationPainter(session.analysisTable(), gbo, session.locale()).render(&otherChoices, {}, &error));
     QVERIFY(written.convertToFormat(QImage::Format_RGB32) != otherChoices);
+}
+
+void TestAnalysisCommands::graphLabelsAxesAndLeftOut_data()
+{
+    QTest::addColumn<QStringList>("more");
+    QTest::addColumn<bool>("allLabels");
+    QTest::addColumn<bool>("fit");
+    QTest::newRow("placed labels, fixed axes") << QStringList{} << false << false;
+    QTest::newRow("--labels placed") << QStringList{"--labels", "placed"} << false << false;
+    QTest::newRow("--labels all") << QStringList{"--labels", "all"} << true << false;
+    QTest::newRow("--fit") << QStringList{"--fit"} << false << true;
+    QTest::newRow("both") << QStringList{"--fit", "--labels", "all"} << true << true;
+}
+
+void TestAnalysisCommands::graphLabelsAxesAndLeftOut()
+{
+    QFETCH(QStringList, more);
+    QFETCH(bool, allLabels);
+    QFETCH(bool, fit);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("graph.png");
+    const Result r = run(cli::runGraphCommand, fixtureArgs() + QStringList{"--out", path} + more);
+    QCOMPARE(r.code, 0);
+    // Description 4 has no species of the library: told on stderr, not drawn.
+    QCOMPARE(r.err, QStringLiteral("verdanta-cli: 1 описание без данных по шкалам не показано\n"));
+
+    DescriptionTable gbo;
+    QStringList lines, library;
+    QString error;
+    QVERIFY(readTextLines(Data + "/descriptions.gbo", &lines, &error));
+    QVERIFY(readTextLines(Data + "/library.vlb", &library, &error));
+    gbo.fillFromLines(lines);
+    AnalysisSession session(gbo, QLocale(QLocale::Russian, QLocale::Russia));
+    QVERIFY(session.calculate(-1, library, nullptr, &error));
+    OrdinationPainter painter(session.analysisTable(), gbo, session.locale());
+    painter.setBases(&session.bases());
+    OrdinationChoices choices;
+    choices.allLabels = allLabels;
+    choices.fitAxes = fit;
+    OrdinationPlot plot;
+    QVERIFY(painter.plot(choices, &plot, &error));
+    QCOMPARE(plot.leftOut, 1);
+    QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), OrdinationPainter::image(plot));
+
+    const Result bad = run(cli::runGraphCommand, fixtureArgs() + QStringList{"--out", path, "--labels", "some"});
+    QCOMPARE(bad.code, 2);
+    QVERIFY2(bad.err.contains("placed, all"), qPrintable(bad.err));
 }
 
 void TestAnalysisCommands::graphInTheFormatOfItsName_data()
