@@ -64,6 +64,28 @@ QStringList resultCells(const QString &out, int row)
     return cells;
 }
 
+// The window's way: open the fixture, calculate with the method's list index, and read the
+// graph for the choices, descriptions without data left out as the window leaves them.
+struct WindowGraph
+{
+    DescriptionTable gbo;
+    AnalysisSession session{gbo, QLocale(QLocale::Russian, QLocale::Russia)};
+    OrdinationPlot plot;
+
+    bool draw(int method, const OrdinationChoices &choices)
+    {
+        QStringList lines, library;
+        QString error;
+        if (!readTextLines(Data + "/descriptions.gbo", &lines, &error)
+            || !readTextLines(Data + "/library.vlb", &library, &error))
+            return false;
+        gbo.fillFromLines(lines);
+        OrdinationPainter painter(session.analysisTable(), gbo, session.locale());
+        painter.setBases(&session.bases());
+        return session.calculate(method, library, nullptr, &error) && painter.plot(choices, &plot, &error);
+    }
+};
+
 } // namespace
 
 class TestAnalysisCommands : public QObject
@@ -262,25 +284,17 @@ void TestAnalysisCommands::graphIsTheWindowsPicture()
                                                                            "points", "--legend", "2"});
     QCOMPARE(r.code, 0);
 
-    // The window's way: open, calculate with "Медиана", draw with the same four list indexes.
-    DescriptionTable gbo;
-    QStringList lines, library;
-    QString error;
-    QVERIFY(readTextLines(Data + "/descriptions.gbo", &lines, &error));
-    QVERIFY(readTextLines(Data + "/library.vlb", &library, &error));
-    gbo.fillFromLines(lines);
-    AnalysisSession session(gbo, QLocale(QLocale::Russian, QLocale::Russia));
-    QVERIFY(session.calculate(3, library, nullptr, &error));
-    OrdinationPainter painter(session.analysisTable(), gbo, session.locale());
-    painter.setBases(&session.bases());
-    OrdinationPlot plot;
-    QVERIFY(painter.plot({2, 2, 2, 2}, &plot, &error));
-    const QImage expected = OrdinationPainter::image(plot);
+    // Calculated with "Медиана", drawn with the same four list indexes.
+    WindowGraph window;
+    QVERIFY(window.draw(3, {2, 2, 2, 2}));
+    const QImage expected = OrdinationPainter::image(window.plot);
 
     const QImage written(path, "BMP");
     QCOMPARE(written.convertToFormat(QImage::Format_RGB32), expected);
     QImage otherChoices;
-    QVERIFY(OrdinationPainter(session.analysisTable(), gbo, session.locale()).render(&otherChoices, {}, &error));
+    QString error;
+    QVERIFY(OrdinationPainter(window.session.analysisTable(), window.gbo, window.session.locale())
+                .render(&otherChoices, {}, &error));
     QVERIFY(written.convertToFormat(QImage::Format_RGB32) != otherChoices);
 }
 
@@ -308,23 +322,13 @@ void TestAnalysisCommands::graphLabelsAxesAndLeftOut()
     // Description 4 has no species of the library: told on stderr, not drawn.
     QCOMPARE(r.err, QStringLiteral("verdanta-cli: 1 описание без данных по шкалам не показано\n"));
 
-    DescriptionTable gbo;
-    QStringList lines, library;
-    QString error;
-    QVERIFY(readTextLines(Data + "/descriptions.gbo", &lines, &error));
-    QVERIFY(readTextLines(Data + "/library.vlb", &library, &error));
-    gbo.fillFromLines(lines);
-    AnalysisSession session(gbo, QLocale(QLocale::Russian, QLocale::Russia));
-    QVERIFY(session.calculate(-1, library, nullptr, &error));
-    OrdinationPainter painter(session.analysisTable(), gbo, session.locale());
-    painter.setBases(&session.bases());
     OrdinationChoices choices;
     choices.allLabels = allLabels;
     choices.fitAxes = fit;
-    OrdinationPlot plot;
-    QVERIFY(painter.plot(choices, &plot, &error));
-    QCOMPARE(plot.leftOut, 1);
-    QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), OrdinationPainter::image(plot));
+    WindowGraph window;
+    QVERIFY(window.draw(-1, choices));
+    QCOMPARE(window.plot.leftOut, 1);
+    QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), OrdinationPainter::image(window.plot));
 
     const Result bad = run(cli::runGraphCommand, fixtureArgs() + QStringList{"--out", path, "--labels", "some"});
     QCOMPARE(bad.code, 2);
