@@ -8,6 +8,7 @@
 #include "store/descriptiontable.h"
 #include "store/numbertext.h"
 
+#include <cmath>
 #include <vector>
 
 namespace verdanta {
@@ -28,6 +29,7 @@ void AnalysisSession::clearScores(int lastRow)
     m_scores.clearRows(0, lastRow);
     m_refreshDone = false;
     m_hasResults = false;
+    m_bases.clear();
     for (int r = AnalysisTable::HeaderRowCount; r < AnalysisTable::RowCount; ++r)
         m_analysis.clearRow(r);
     for (int r = SpeciesScaleTable::HeaderRowCount; r < SpeciesScaleTable::RowCount; ++r)
@@ -81,6 +83,7 @@ bool AnalysisSession::calculate(int methodIndex, const QStringList &libraryLines
         m_refreshDone = true;
     }
     const QList<int> rows = m_gbo.descriptionRows();
+    m_bases.compute(m_gbo, m_scores, rows, m_locale);
 
     const estimates::Method method = estimates::methodOfIndex(methodIndex);
     if (method != estimates::Method::None) {
@@ -181,6 +184,11 @@ TidyTable AnalysisSession::tidyAnalysisTable() const
     table.header << scoreSetNames();
     for (const QString &scale : scales::names())
         table.header << scale + QStringLiteral("_mid");
+    table.header << QStringLiteral("n_species");
+    for (const QString &scale : scales::names())
+        table.header << QStringLiteral("n_scored_") + scale;
+    for (const QString &scale : scales::names())
+        table.header << QStringLiteral("cover_share_") + scale;
 
     for (int d : m_gbo.descriptionRows()) {
         const int r = AnalysisTable::rowOfDescription(d);
@@ -199,6 +207,12 @@ TidyTable AnalysisSession::tidyAnalysisTable() const
             else
                 row << text; // never written so by the analysis; kept rather than lost
         }
+        const EstimateBasis &basis = m_bases.of(d);
+        row << (basis.known ? QVariant(basis.species) : QVariant());
+        for (int i = 0; i < scales::ScaleCount; ++i)
+            row << (basis.known ? QVariant(basis.scored[i]) : QVariant());
+        for (int i = 0; i < scales::ScaleCount; ++i)
+            row << (basis.known && !std::isnan(basis.coverShare[i]) ? QVariant(basis.coverShare[i]) : QVariant());
         table.rows << row;
     }
     return table;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/analysistable.h"
+#include "analysis/estimatebasis.h"
 #include "analysis/scalescorer.h"
 #include "analysis/scorestore.h"
 #include "analysis/speciesscaletable.h"
@@ -32,6 +33,8 @@ public:
     const SpeciesScaleTable &speciesTable() const { return m_species; }
     const ScoreStore &scores() const { return m_scores; }
     ScaleScorer &scorer() { return m_scorer; }
+    // What each estimate of the last calculation rests on.
+    const EstimateBases &bases() const { return m_bases; }
     const QLocale &locale() const { return m_locale; }
 
     // The header cells of both tables from the interface text lines.
@@ -64,7 +67,9 @@ public:
     // The analysis table in tidy form: one row per description, "row" (its row), then
     // "office_number", "keywords", "formation", "association", the ten estimates
     // ("moisture_min", "moisture_max", ..., "alluviality_max") and the five midpoints
-    // ("moisture_mid", ...), numbers as numbers and missing where the table is empty.
+    // ("moisture_mid", ...), numbers as numbers and missing where the table is empty; then what
+    // the estimates rest on: "n_species", "n_scored_moisture", ... and "cover_share_moisture",
+    // ... (0..1, missing where no cover counts), missing before the first calculation.
     TidyTable tidyAnalysisTable() const;
     // The species scale table of the description in `row` in tidy form: one row per filled
     // species slot (all 151, not only the 100 the window shows): "row", "slot" (from 1),
@@ -80,6 +85,7 @@ private:
     SpeciesScaleTable m_species;
     ScoreStore m_scores;
     ScaleScorer m_scorer;
+    EstimateBases m_bases;
     bool m_refreshDone = false;
     bool m_hasResults = false;
 };

@@ -16,6 +16,11 @@ struct OrdinationChoices
     // -1 labels with the formation (column 1); i labels with column i of the description;
     // 38 ("Убрать легенду") draws no labels.
     int legend = -1;
+    // "все подписи": every label where the system always wrote it, overlapping or not. Without
+    // it each description gets one label, placed where it overlaps no other text, or none.
+    bool allLabels = false;
+    // "оси по данным": each axis spans the data drawn on it, rather than the scale's full range.
+    bool fitAxes = false;
 
     static constexpr int NoLegend = 38;
 };

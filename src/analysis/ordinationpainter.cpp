@@ -1,6 +1,9 @@
 #include "analysis/ordinationpainter.h"
 
 #include "analysis/analysistable.h"
+#include "analysis/estimatebasis.h"
+#include "analysis/labelplacer.h"
+#include "analysis/ordinationaxes.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
 #include "store/numbertext.h"
@@ -19,52 +22,10 @@ constexpr int W = OrdinationPainter::Width;
 constexpr int H = OrdinationPainter::Height;
 constexpr int R = W / 11; // 61: the horizontal cell
 constexpr int Q = H / 11; // 32: the vertical cell
-
-struct Axis
-{
-    bool chosen = false;
-    int minimumColumn = 0, maximumColumn = 0, midpointColumn = 0;
-    int pixelsPerUnit = 0;
-    int tickStep = 0;
-    QString title;
-};
-
-Axis horizontalAxis(int index)
-{
-    switch (index) {
-    case -1:
-    case 1:
-        // The title reads "Ступень", the list item "Степень": the graph has always said so.
-        return {true, 4, 5, 14, R / 12, 12, QStringLiteral("Ступень увлажнения")};
-    case 2:
-        return {true, 6, 7, 15, R / 10, 10, QStringLiteral("Богатство-засоление")};
-    case 3:
-        return {true, 8, 9, 16, R / 2, 2, QStringLiteral("Переменность увлажнения")};
-    case 4:
-        return {true, 10, 11, 17, R, 1, QStringLiteral("Пастбищная дигрессия")};
-    case 5:
-        return {true, 12, 13, 18, R, 1, QStringLiteral("Степень аллювиальности")};
-    default:
-        return {};
-    }
-}
-
-Axis verticalAxis(int index)
-{
-    switch (index) {
-    case -1:
-    case 1:
-        return {true, 6, 7, 15, Q / 10, 10, QStringLiteral("Богатство-засоление")};
-    case 2:
-        return {true, 8, 9, 16, Q / 2, 2, QStringLiteral("Переменность увлажнения")};
-    case 3:
-        return {true, 10, 11, 17, Q, 1, QStringLiteral("Пастбищная дигрессия")};
-    case 4:
-        return {true, 12, 13, 18, Q, 1, QStringLiteral("Степень аллювиальности")};
-    default:
-        return {};
-    }
-}
+// The spans of fitted axes: from the origin (61, 321) to x = 661 and to y = 41, leaving room
+// for the last tick text and below the vertical title.
+constexpr int FittedWidth = 600;
+constexpr int FittedHeight = 280;
 
 struct Layers
 {
@@ -144,15 +105,19 @@ public:
         m_p.setBrush(Qt::NoBrush);
     }
 
-    // The text with its top-left corner at (x, y) on a background of the brush colour.
-    void text(int x, int y, const QString &text, const QColor &colour)
+    // The text with its top-left corner at (x, y) on a background of the brush colour; returns
+    // the rectangle it covers (null for no text).
+    QRect text(int x, int y, const QString &text, const QColor &colour)
     {
         if (text.isEmpty())
-            return;
-        m_p.fillRect(QRect(x, y, m_metrics.horizontalAdvance(text), m_metrics.height()), m_brush);
+            return {};
+        const QRect r(QPoint(x, y), textSize(text));
+        m_p.fillRect(r, m_brush);
         m_p.setPen(colour);
         m_p.drawText(x, y + m_metrics.ascent(), text);
+        return r;
     }
+    QSize textSize(const QString &text) const { return {m_metrics.horizontalAdvance(text), m_metrics.height()}; }
 
 private:
     QPainter &m_p;
@@ -178,12 +143,23 @@ QFont OrdinationPainter::font()
     return f;
 }
 
+QString OrdinationPainter::leftOutText(int count)
+{
+    const int tens = count % 100, ones = count % 10;
+    if (ones == 1 && tens != 11)
+        return QStringLiteral("%1 описание без данных по шкалам не показано").arg(count);
+    if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14))
+        return QStringLiteral("%1 описания без данных по шкалам не показаны").arg(count);
+    return QStringLiteral("%1 описаний без данных по шкалам не показаны").arg(count);
+}
+
 bool OrdinationPainter::plot(const OrdinationChoices &choices, OrdinationPlot *plot, QString *error) const
 {
-    const Axis hx = horizontalAxis(choices.horizontal);
-    const Axis vy = verticalAxis(choices.vertical);
+    const OrdinationAxis hx = horizontalAxis(choices.horizontal);
+    const OrdinationAxis vy = verticalAxis(choices.vertical);
     plot->choices = choices;
     plot->descriptions.clear();
+    plot->leftOut = 0;
 
     const auto value = [&](int column, int row, int *out) {
         *out = 0;
@@ -203,6 +179,17 @@ bool OrdinationPainter::plot(const OrdinationChoices &choices, OrdinationPlot *p
         *out = v > 1e6 ? 1000000 : v < -1e6 ? -1000000 : int(v);
         return true;
     };
+    // A point needs a place on every axis of the graph: one drawn at 0 for want of data would
+    // look like data.
+    const auto hasData = [&](const OrdinationAxis &axis, int d) {
+        if (!axis.chosen)
+            return true;
+        if (m_bases)
+            return m_bases->of(d).hasData(axis.scale);
+        const int row = AnalysisTable::rowOfDescription(d);
+        return !m_analysis.cell(axis.minimumColumn, row).isEmpty() || !m_analysis.cell(axis.maximumColumn, row).isEmpty()
+               || !m_analysis.cell(axis.midpointColumn, row).isEmpty();
+    };
 
     for (int d : m_gbo.descriptionRows()) {
         const int row = AnalysisTable::rowOfDescription(d);
@@ -218,52 +205,124 @@ bool OrdinationPainter::plot(const OrdinationChoices &choices, OrdinationPlot *p
             return false;
         if (choices.legend != OrdinationChoices::NoLegend)
             p.label = m_gbo.cell(choices.legend < 0 ? record::FormationColumn : choices.legend, d);
+        p.drawn = hasData(hx, d) && hasData(vy, d);
+        if (!p.drawn)
+            ++plot->leftOut;
         plot->descriptions.append(p);
     }
     return true;
 }
 
-void OrdinationPainter::draw(QPainter &painter, const OrdinationPlot &plot)
+void OrdinationPainter::draw(QPainter &painter, const OrdinationPlot &plot, OrdinationLayout *layout)
 {
-    const Axis hx = horizontalAxis(plot.choices.horizontal);
-    const Axis vy = verticalAxis(plot.choices.vertical);
+    OrdinationAxis hx = horizontalAxis(plot.choices.horizontal);
+    OrdinationAxis vy = verticalAxis(plot.choices.vertical);
     const Layers layers = layersOf(plot.choices.view);
-    const QColor black(0, 0, 0), white(255, 255, 255), red(255, 0, 0), maroon(128, 0, 0);
+    const QColor black(0, 0, 0), white(255, 255, 255), grey(128, 128, 128), red(255, 0, 0), maroon(128, 0, 0);
+    OrdinationLayout recorded;
+
+    if (plot.choices.fitAxes) {
+        QList<int> xs, ys;
+        for (const OrdinationPlot::Description &p : plot.descriptions)
+            if (p.drawn) {
+                xs << p.xmin << p.xmax << p.xmid;
+                ys << p.ymin << p.ymax << p.ymid;
+            }
+        fitAxis(&hx, xs, FittedWidth);
+        fitAxis(&vy, ys, FittedHeight);
+    }
 
     Canvas c(painter);
     painter.fillRect(QRect(-1, -1, W + 2, H + 2), white);
+    const auto axisText = [&](int x, int y, const QString &text) { recorded.axisTexts << c.text(x, y, text, black); };
 
     c.setBrush(white);
     for (int k = 1; k <= 10; ++k) {
-        c.setPen(QColor(128, 128, 128), Qt::DotLine);
-        c.line(R * k, 0, R * k, R / 5 + 10 * Q);
-        c.line(int(R - R * 2.0 / 11), Q * k, 11 * R, Q * k);
-        if (vy.chosen) {
-            c.text(int(R - R * 2.0 / 11 - 12), (10 - k) * Q - 1, QString::number(vy.tickStep * k), black);
-            c.text(55, 1, vy.title, black);
+        c.setPen(grey, Qt::DotLine);
+        if (!hx.fitted)
+            c.line(R * k, 0, R * k, R / 5 + 10 * Q);
+        if (!vy.fitted)
+            c.line(int(R - R * 2.0 / 11), Q * k, 11 * R, Q * k);
+        if (vy.chosen && !vy.fitted) {
+            axisText(int(R - R * 2.0 / 11 - 12), (10 - k) * Q - 1, QString::number(vy.tickStep * k));
+            axisText(55, 1, vy.title);
         }
-        if (hx.chosen) {
-            c.text(9 * R - 30, 10 * Q + 20, hx.title, black);
-            c.text(R * k + 50, 10 * Q + 8, QString::number(hx.tickStep * k), black);
+        if (hx.chosen && !hx.fitted) {
+            axisText(9 * R - 30, 10 * Q + 20, hx.title);
+            axisText(R * k + 50, 10 * Q + 8, QString::number(hx.tickStep * k));
         }
     }
-    c.text(10, 11 * Q - 10, QStringLiteral("Мирвела // Verdanta 1.1"), QColor(0, 128, 0));
-    c.setPen(QColor(128, 128, 128), Qt::SolidLine);
+    const auto X = [&](int v) { return hx.offset(v) + 61; };
+    const auto Y = [&](int v) { return 11 * Q - 31 - vy.offset(v); };
+    // A fitted axis has a grid line and a tick text at each of its steps.
+    c.setPen(grey, Qt::DotLine);
+    for (int t : hx.ticks())
+        c.line(X(t), 0, X(t), R / 5 + 10 * Q);
+    for (int t : vy.ticks())
+        c.line(int(R - R * 2.0 / 11), Y(t), 11 * R, Y(t));
+    for (int t : hx.ticks()) {
+        const QString text = QString::number(t);
+        axisText(X(t) - c.textSize(text).width() / 2, 10 * Q + 8, text);
+    }
+    if (hx.fitted)
+        axisText(9 * R - 30, 10 * Q + 20, hx.title);
+    for (int t : vy.ticks()) {
+        const QString text = QString::number(t);
+        const QSize size = c.textSize(text);
+        axisText(int(R - R * 2.0 / 11) - 3 - size.width(), Y(t) - size.height() / 2, text);
+    }
+    if (vy.fitted)
+        axisText(55, 1, vy.title);
+    recorded.axisTexts << c.text(10, 11 * Q - 10, QStringLiteral("Мирвела // Verdanta 1.1"), QColor(0, 128, 0));
+    recorded.axisTexts.removeAll(QRect());
+    c.setPen(grey, Qt::SolidLine);
 
-    const auto X = [&](int v) { return hx.pixelsPerUnit * v + 61; };
-    const auto Y = [&](int v) { return 11 * Q - vy.pixelsPerUnit * v - 31; };
     const bool labelled = plot.choices.legend != OrdinationChoices::NoLegend;
+    const bool allLabels = plot.choices.allLabels;
+    // Placed labels wait until every mark is down, then go where they cover nothing.
+    QList<std::pair<QPoint, QString>> pending;
 
     for (const OrdinationPlot::Description &p : plot.descriptions) {
         const int xmin = p.xmin, xmax = p.xmax, xmid = p.xmid, ymin = p.ymin, ymax = p.ymax, ymid = p.ymid;
         const auto writeLabel = [&](int x, int y) {
             c.setBrush(white);
-            if (labelled)
-                c.text(x, y, p.label, black);
+            if (labelled && allLabels)
+                recorded.labels << c.text(x, y, p.label, black);
+        };
+        const auto ellipse = [&](int x, int y) {
+            c.ellipse(x - 3, y + 3, x + 3, y - 3);
+            recorded.marks << QRect(x - 3, y - 3, 6, 6);
         };
 
         if (p.row <= 10)
             c.setPenColour(intervalColour(p.row));
+        if (!p.drawn) {
+            // Not drawn, but the pen goes on as if it had been.
+            if (layers.points)
+                c.setPenColour(red);
+            continue;
+        }
+
+        // Corners marked when the two values of the opposite corner are 0.
+        QList<QPoint> corners;
+        if (layers.cornerMarks) {
+            if (xmin == 0 && ymin == 0)
+                corners << QPoint(xmax, ymax);
+            if (xmax == 0 && ymax == 0)
+                corners << QPoint(xmin, ymin);
+            if (xmax == 0 && ymin == 0)
+                corners << QPoint(xmin, ymax);
+            if (xmin == 0 && ymax == 0)
+                corners << QPoint(xmax, ymin);
+        }
+        if (labelled && !allLabels && !p.label.trimmed().isEmpty()) {
+            if (layers.points)
+                pending.append({QPoint(X(xmid), Y(ymid)), p.label});
+            else if (layers.intervals)
+                pending.append({QPoint(X(xmax), Y(ymax)), p.label});
+            else if (!corners.isEmpty())
+                pending.append({QPoint(X(corners[0].x()), Y(corners[0].y())), p.label});
+        }
 
         if (layers.intervals) {
             if (xmax != 0 && ymin != 0 && ymax != 0)
@@ -279,27 +338,38 @@ void OrdinationPainter::draw(QPainter &painter, const OrdinationPlot &plot)
         if (layers.points) {
             c.setPenColour(red);
             c.setBrush(red);
-            c.ellipse(X(xmid) - 3, Y(ymid) + 3, X(xmid) + 3, Y(ymid) - 3);
+            ellipse(X(xmid), Y(ymid));
             writeLabel(X(xmid), Y(ymid));
         }
         c.setBrush(white);
-        if (layers.cornerMarks) {
-            const auto mark = [&](int x, int y) {
-                writeLabel(X(x), Y(y));
-                c.setBrush(maroon);
-                c.ellipse(X(x) - 3, Y(y) + 3, X(x) + 3, Y(y) - 3);
-                c.setBrush(white);
-            };
-            if (xmin == 0 && ymin == 0)
-                mark(xmax, ymax);
-            if (xmax == 0 && ymax == 0)
-                mark(xmin, ymin);
-            if (xmax == 0 && ymin == 0)
-                mark(xmin, ymax);
-            if (xmin == 0 && ymax == 0)
-                mark(xmax, ymin);
+        for (const QPoint &corner : std::as_const(corners)) {
+            writeLabel(X(corner.x()), Y(corner.y()));
+            c.setBrush(maroon);
+            ellipse(X(corner.x()), Y(corner.y()));
+            c.setBrush(white);
         }
     }
+
+    LabelPlacer placer(QRect(0, 0, W, H), recorded.axisTexts + recorded.marks);
+    c.setBrush(white);
+    for (const auto &[anchor, label] : std::as_const(pending)) {
+        const std::optional<QRect> place = placer.place(anchor, c.textSize(label));
+        if (place)
+            recorded.labels << c.text(place->x(), place->y(), label, black);
+        else
+            ++recorded.labelsLeftOut;
+    }
+    if (layout)
+        *layout = recorded;
+}
+
+OrdinationLayout OrdinationPainter::layout(const OrdinationPlot &plot)
+{
+    QImage scratch(W, H, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    OrdinationLayout result;
+    draw(painter, plot, &result);
+    return result;
 }
 
 QImage OrdinationPainter::image(const OrdinationPlot &plot, int scale)

@@ -19,11 +19,16 @@ struct OrdinationPlot
         int xmin = 0, xmax = 0, xmid = 0;
         int ymin = 0, ymax = 0, ymid = 0;
         QString label;
+        // False for a description without data on an axis of the graph: it is not drawn, but
+        // it still passes its pen colour on, as every description does.
+        bool drawn = true;
     };
 
     OrdinationChoices choices;
     // In row order; a drawing stopped by a cell that is no number holds the ones before it.
     QList<Description> descriptions;
+    // How many of them are not drawn for want of data.
+    int leftOut = 0;
 };
 
 } // namespace verdanta

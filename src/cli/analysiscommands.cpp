@@ -71,19 +71,25 @@ QString analysisCommandsUsage()
         "                           --csv: таблица анализа для R и таблиц (как export): row,\n"
         "                           office_number, keywords, formation, association,\n"
         "                           moisture_min, moisture_max, ... alluviality_max,\n"
-        "                           moisture_mid, ... alluviality_mid.\n"
+        "                           moisture_mid, ... alluviality_mid, n_species,\n"
+        "                           n_scored_moisture, ..., cover_share_moisture, ... (на\n"
+        "                           скольких видах и какой доле покрытия стоит оценка)\n"
         "                           --species СТРОКА: таблица видов одного описания в том же\n"
         "                           виде: row, slot, species и десять оценок видов\n"
         "  graph FILE.gbo --library LIB.vlb --out GRAPH.png|.jpeg|.bmp|.svg|... [--method ...]\n"
         "          [--x moisture|richness|variability|digression|alluviality]\n"
         "          [--y richness|variability|digression|alluviality]\n"
         "          [--view both|points|intervals] [--legend СТОЛБЕЦ|none] [--scale 1-4]\n"
-        "          [--locale ИМЯ]\n"
+        "          [--labels placed|all] [--fit] [--locale ИМЯ]\n"
         "                           график ординации 681 x 361, как в окне, в формате по\n"
         "                           расширению имени (SVG - векторный рисунок); имя без\n"
         "                           известного формата - BMP. --scale 2 - вдвое крупнее для\n"
         "                           печати. Без --view - интервалы, точки и метки углов; без\n"
-        "                           --legend - подписи по формации (столбец 1)\n"
+        "                           --legend - подписи по формации (столбец 1), каждая там,\n"
+        "                           где не налезает на другой текст (--labels all - все\n"
+        "                           подписи, как раньше); --fit - оси по диапазону данных.\n"
+        "                           Описания без данных по шкалам осей не рисуются (их число\n"
+        "                           - в stderr)\n"
         "                           Числа файлов - в русском формате, если --locale не задаёт\n"
         "                           другой\n");
 }
@@ -151,8 +157,8 @@ int runGraphCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     if (!parseOptions(args,
                       {QStringLiteral("library"), QStringLiteral("method"), QStringLiteral("out"), QStringLiteral("x"),
                        QStringLiteral("y"), QStringLiteral("view"), QStringLiteral("legend"), QStringLiteral("scale"),
-                       QStringLiteral("locale")},
-                      {}, "graph", &o, err))
+                       QStringLiteral("locale"), QStringLiteral("labels")},
+                      {QStringLiteral("fit")}, "graph", &o, err))
         return 2;
     const QString outPath = o.value(QStringLiteral("out"));
     if (outPath.isEmpty()) {
@@ -166,6 +172,11 @@ int runGraphCommand(const QStringList &args, QTextStream &out, QTextStream &err)
                          {QStringLiteral("both"), QStringLiteral("points"), QStringLiteral("intervals")}, 1,
                          &choices.view, err))
         return 2;
+    int labels = 0;
+    if (!choiceOption(o, QStringLiteral("labels"), {QStringLiteral("placed"), QStringLiteral("all")}, 0, &labels, err))
+        return 2;
+    choices.allLabels = labels == 1;
+    choices.fitAxes = o.flags.contains(QStringLiteral("fit"));
     if (o.has(QStringLiteral("legend"))) {
         const QString legend = o.value(QStringLiteral("legend"));
         int column = -1;
@@ -195,11 +206,14 @@ int runGraphCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         return code;
     OrdinationPlot plot;
     QString error;
-    if (!OrdinationPainter(session.analysisTable(), gbo, session.locale()).plot(choices, &plot, &error)
-        || !graphfile::write(outPath, plot, scale, &error)) {
+    OrdinationPainter painter(session.analysisTable(), gbo, session.locale());
+    painter.setBases(&session.bases());
+    if (!painter.plot(choices, &plot, &error) || !graphfile::write(outPath, plot, scale, &error)) {
         err << "verdanta-cli: " << error << Qt::endl;
         return 1;
     }
+    if (plot.leftOut > 0)
+        err << "verdanta-cli: " << OrdinationPainter::leftOutText(plot.leftOut) << Qt::endl;
     return 0;
 }
 

@@ -8,7 +8,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 
 namespace verdanta {
 namespace {
@@ -36,11 +39,37 @@ protected:
     }
 };
 
+// Paints each cell as the grid's look says: its shown text, in grey italics when weak.
+class LookDelegate : public QStyledItemDelegate
+{
+public:
+    explicit LookDelegate(ScaleGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!index.isValid() || index.row() < m_grid->fixedRows())
+            return;
+        const ScaleGrid::CellLook look = m_grid->lookAt(index.column(), index.row());
+        option->text = look.text;
+        if (look.weak) {
+            option->font.setItalic(true);
+            option->palette.setColor(QPalette::Text, QColor(128, 128, 128));
+            option->palette.setColor(QPalette::HighlightedText, QColor(200, 200, 200));
+        }
+    }
+
+private:
+    ScaleGrid *m_grid;
+};
+
 } // namespace
 
 ScaleGrid::ScaleGrid(StringTable *table, int headerRows, const QList<int> &cellWidths, QWidget *parent)
-    : StringGrid(table, parent), m_widths(cellWidths)
+    : StringGrid(table, parent), m_widths(cellWidths), m_headerRows(headerRows)
 {
+    setItemDelegate(new LookDelegate(this));
     setFrameShape(QFrame::NoFrame);
     // Wider than its place (its numbers shown whole, or a narrow window), it scrolls sideways.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -145,13 +174,58 @@ void ScaleGrid::fitColumns()
     for (int column : std::as_const(m_fitted)) {
         int width = column < m_widths.size() ? m_widths[column] + 1 : columnWidth(column);
         for (int row = 0; row < t.rowCount(); ++row) {
-            const QString text = t.cell(column, row);
+            const QString text = row < m_headerRows ? t.cell(column, row) : lookAt(column, row).text;
             if (!text.isEmpty())
                 width = qMax(width, widthToShow(text));
         }
         if (width != columnWidth(column))
             setColumnWidth(column, width);
     }
+}
+
+void ScaleGrid::setCellLook(LookFunction look)
+{
+    m_look = std::move(look);
+    lookChanged();
+}
+
+void ScaleGrid::lookChanged()
+{
+    viewport()->update();
+    fitColumns();
+}
+
+ScaleGrid::CellLook ScaleGrid::lookAt(int column, int row) const
+{
+    const QString cell = table()->cell(column, row);
+    if (!m_look || row < m_headerRows)
+        return {cell, QString(), false};
+    return m_look(column, row, cell);
+}
+
+QString ScaleGrid::toolTipAt(int column, int row) const
+{
+    const CellLook look = lookAt(column, row);
+    if (!look.toolTip.isEmpty())
+        return look.toolTip;
+    const QString cell = table()->cell(column, row);
+    return !cell.trimmed().isEmpty() && widthToShow(look.text) > columnWidth(column) ? cell : QString();
+}
+
+bool ScaleGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return StringGrid::viewportEvent(event);
+    // Names and keywords come from the files: the tip shows them as plain text, never as markup.
+    auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString tip = index.isValid() ? toolTipAt(index.column(), index.row()) : QString();
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), viewport(),
+                           visualRect(index));
+    return true;
 }
 
 void ScaleGrid::showSeparators(const QList<int> &xs, const QColor &colour)

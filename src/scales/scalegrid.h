@@ -2,6 +2,8 @@
 
 #include "ui/stringgrid.h"
 
+#include <functional>
+
 class QLabel;
 
 namespace verdanta {
@@ -15,6 +17,16 @@ class ScaleGrid : public StringGrid
     Q_OBJECT
 public:
     static constexpr int RowHeight = 15;
+
+    // How a cell below the header rows is shown: its text, its tool tip (plain text; empty for
+    // the cell's own text when it does not show whole) and whether it is greyed as weak.
+    struct CellLook
+    {
+        QString text;
+        QString toolTip;
+        bool weak = false;
+    };
+    using LookFunction = std::function<CellLook(int column, int row, const QString &cell)>;
 
     ScaleGrid(StringTable *table, int headerRows, const QList<int> &cellWidths, QWidget *parent = nullptr);
 
@@ -31,6 +43,14 @@ public:
     // Fits the columns now rather than after the current event.
     void fitColumns();
 
+    // The table's cells stay as they are; the grid shows them through `look`. Call lookChanged()
+    // when what it returns changes without the table changing.
+    void setCellLook(LookFunction look);
+    void lookChanged();
+    CellLook lookAt(int column, int row) const;
+    // The tool tip over a cell, as plain text; empty for none.
+    QString toolTipAt(int column, int row) const;
+
     // Vertical lines drawn over the grid's surface from y = 0 down, in the given colour. They
     // stay until the grid's contents next change or scroll.
     void showSeparators(const QList<int> &xs, const QColor &colour);
@@ -43,6 +63,7 @@ signals:
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     struct Caption
@@ -62,6 +83,8 @@ private:
     QList<Caption> m_captions;
     QList<int> m_fitted;
     bool m_fitScheduled = false;
+    int m_headerRows;
+    LookFunction m_look;
 };
 
 } // namespace verdanta

@@ -6,6 +6,7 @@
 #include "scales/collapsiblelist.h"
 #include "scales/scalegrid.h"
 #include "scales/scaleshost.h"
+#include "scales/shownnumber.h"
 #include "store/descriptionrecord.h"
 #include "store/csvformat.h"
 #include "store/descriptiontable.h"
@@ -13,6 +14,8 @@
 #include "ui/dialogs.h"
 #include "ui/stringtablemodel.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QImageWriter>
 #include <QLabel>
@@ -20,10 +23,14 @@
 #include <QHBoxLayout>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QSettings>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace verdanta {
 
@@ -51,6 +58,14 @@ void paintMoneyGreen(QWidget *w)
     p.setColor(QPalette::Window, StringTableModel::moneyGreen());
     w->setPalette(p);
 }
+
+// The settings the window keeps its layout in.
+std::unique_ptr<QSettings> settings()
+{
+    return std::make_unique<QSettings>(QStringLiteral("Mirvela"), QStringLiteral("Verdanta"));
+}
+
+const QColor WeakGrey(128, 128, 128);
 
 const QString CsvFilter = QStringLiteral("CSV для R и таблиц (*.csv)");
 
@@ -111,6 +126,10 @@ ScalesPage::ScalesPage(ScalesHost &host, QWidget *parent)
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(0);
     leftLayout->addWidget(StrGr_ScE, 1);
+    // Under the table what its grey means and how many decimals it shows; the graph's own
+    // choices just above the graph, so that neither widens the tab at 1366 pixels.
+    leftLayout->addWidget(buildEstimateLegend());
+    leftLayout->addWidget(buildGraphOptions());
     leftLayout->addWidget(PanelORDINAZII);
     StrGr_ScE->setMinimumHeight(AnalysisTable::HeaderRowCount * (ScaleGrid::RowHeight + 1) + 60);
     StrGr_ScD->setMinimumWidth(200);
@@ -283,6 +302,106 @@ void ScalesPage::buildTables()
     for (int c = 2; c <= 11; ++c)
         fitted << c;
     StrGr_ScD->setFittedColumns(fitted);
+
+    // Numbers show rounded, whole in their tool tips; an estimate also tells what it rests on,
+    // and a weak one is greyed.
+    StrGr_ScE->setCellLook([this](int column, int row, const QString &cell) {
+        ScaleGrid::CellLook look{cell, QString(), false};
+        if (column < AnalysisTable::FirstEstimateColumn || cell.isEmpty())
+            return look;
+        look.text = shownNumber(cell, decimals(), m_session.locale());
+        look.toolTip = cell;
+        const int scale = column < AnalysisTable::FirstMidpointColumn ? (column - AnalysisTable::FirstEstimateColumn) / 2
+                                                                      : column - AnalysisTable::FirstMidpointColumn;
+        const EstimateBasis &basis = m_session.bases().of(row - 1);
+        if (basis.known) {
+            look.toolTip += u'\n' + basis.summary(scale);
+            look.weak = basis.weak(scale);
+        }
+        return look;
+    });
+    StrGr_ScD->setCellLook([this](int column, int, const QString &cell) {
+        if (column < 2 || cell.isEmpty())
+            return ScaleGrid::CellLook{cell, QString(), false};
+        return ScaleGrid::CellLook{shownNumber(cell, decimals(), m_session.locale()), cell, false};
+    });
+}
+
+QWidget *ScalesPage::buildEstimateLegend()
+{
+    auto *row = new QWidget(this);
+    row->setObjectName(QStringLiteral("PanelEstimateLegend"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 2, 4, 2);
+    LabelWeakEstimates = new QLabel(
+        QStringLiteral("Серым курсивом - оценки по менее чем 3 видам или менее чем 25 % покрытия"), row);
+    LabelWeakEstimates->setObjectName(QStringLiteral("LabelWeakEstimates"));
+    LabelWeakEstimates->setTextFormat(Qt::PlainText);
+    QFont italic = LabelWeakEstimates->font();
+    italic.setItalic(true);
+    LabelWeakEstimates->setFont(italic);
+    QPalette p = LabelWeakEstimates->palette();
+    p.setColor(QPalette::WindowText, WeakGrey);
+    LabelWeakEstimates->setPalette(p);
+    layout->addWidget(LabelWeakEstimates);
+    layout->addStretch(1);
+    auto *caption = new QLabel(QStringLiteral("Знаков после запятой:"), row);
+    layout->addWidget(caption);
+    SpinBoxDecimals = new QSpinBox(row);
+    SpinBoxDecimals->setObjectName(QStringLiteral("SpinBoxDecimals"));
+    SpinBoxDecimals->setRange(0, 3);
+    bool ok = false;
+    const int kept = settings()->value(decimalsKey()).toInt(&ok);
+    SpinBoxDecimals->setValue(ok ? qBound(0, kept, 3) : DefaultDecimals);
+    caption->setBuddy(SpinBoxDecimals);
+    layout->addWidget(SpinBoxDecimals);
+    connect(SpinBoxDecimals, &QSpinBox::valueChanged, this, &ScalesPage::decimalsChosen);
+    return row;
+}
+
+QWidget *ScalesPage::buildGraphOptions()
+{
+    auto *column = new QWidget(this);
+    column->setObjectName(QStringLiteral("PanelGraphOptions"));
+    auto *layout = new QHBoxLayout(column);
+    layout->setContentsMargins(16, 2, 4, 0);
+    CheckBoxAllLabels = new QCheckBox(QStringLiteral("все подписи"), column);
+    CheckBoxAllLabels->setObjectName(QStringLiteral("CheckBoxAllLabels"));
+    CheckBoxAllLabels->setToolTip(QStringLiteral("Подписать каждое описание, даже если подписи налезают друг на друга"));
+    CheckBoxFitAxes = new QCheckBox(QStringLiteral("оси по данным"), column);
+    CheckBoxFitAxes->setObjectName(QStringLiteral("CheckBoxFitAxes"));
+    CheckBoxFitAxes->setToolTip(QStringLiteral("Оси от наименьшего до наибольшего значения данных"));
+    for (QCheckBox *box : {CheckBoxAllLabels, CheckBoxFitAxes}) {
+        layout->addWidget(box);
+        connect(box, &QCheckBox::toggled, this, &ScalesPage::SpeedButtonORDINAZIAClick);
+    }
+    layout->addSpacing(16);
+    auto *caption = new QLabel(QStringLiteral("Размер при сохранении:"), column);
+    layout->addWidget(caption);
+    CmbBx_GraphSize = new QComboBox(column);
+    CmbBx_GraphSize->setObjectName(QStringLiteral("CmbBx_GraphSize"));
+    CmbBx_GraphSize->addItems({QStringLiteral("как на экране"), QStringLiteral("×2"), QStringLiteral("×3")});
+    caption->setBuddy(CmbBx_GraphSize);
+    layout->addWidget(CmbBx_GraphSize);
+    layout->addStretch(1);
+    return column;
+}
+
+int ScalesPage::decimals() const
+{
+    return SpinBoxDecimals ? SpinBoxDecimals->value() : DefaultDecimals;
+}
+
+int ScalesPage::graphScale() const
+{
+    return CmbBx_GraphSize->currentIndex() + 1;
+}
+
+void ScalesPage::decimalsChosen(int decimals)
+{
+    settings()->setValue(decimalsKey(), decimals);
+    StrGr_ScE->lookChanged();
+    StrGr_ScD->lookChanged();
 }
 
 void ScalesPage::buildGraphPanel()
@@ -306,6 +425,8 @@ OrdinationChoices ScalesPage::choices() const
     c.vertical = ListBox3VertOS->selectedIndex();
     c.view = LstBx_VOr->selectedIndex();
     c.legend = LstBx_LEG->selectedIndex();
+    c.allLabels = CheckBoxAllLabels->isChecked();
+    c.fitAxes = CheckBoxFitAxes->isChecked();
     return c;
 }
 
@@ -320,11 +441,13 @@ void ScalesPage::applyInterfaceTexts()
 
 void ScalesPage::fitSplitter()
 {
-    // The species scale table as wide as its columns; the analysis table takes the rest.
-    int speciesWidth = StrGr_ScD->verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c < StrGr_ScD->model()->columnCount(); ++c)
-        speciesWidth += StrGr_ScD->columnWidth(c);
-    SplitterScales->setSizes({PanelORDINAZII->width() + 300, speciesWidth});
+    // The species scale table as wide as its columns; the analysis table and the graph get what
+    // they need, and the rest goes to them too.
+    const int scrollBar = StrGr_ScD->verticalScrollBar()->sizeHint().width();
+    const int speciesWidth = StrGr_ScD->cellWidthSum(StrGr_ScD->model()->columnCount() - 1) + 1 + scrollBar;
+    const int analysisWidth = StrGr_ScE->cellWidthSum(AnalysisTable::LastColumn) + 1 + scrollBar;
+    const QWidget *left = SplitterScales->widget(0);
+    SplitterScales->setSizes({qMax(analysisWidth, left->minimumSizeHint().width()), speciesWidth});
 }
 
 void ScalesPage::clearScores(int lastRow)
@@ -375,12 +498,27 @@ void ScalesPage::SpeedButton6Click()
 void ScalesPage::SpeedButtonORDINAZIAClick()
 {
     QString error;
-    const bool ok = OrdinationPainter(m_session.analysisTable(), m_host.descriptionTable(), m_session.locale())
-                        .plot(choices(), &m_plot, &error);
+    OrdinationPainter painter(m_session.analysisTable(), m_host.descriptionTable(), m_session.locale());
+    painter.setBases(&m_session.bases());
+    const bool ok = painter.plot(choices(), &m_plot, &error);
     m_graph = OrdinationPainter::image(m_plot);
     Image2RamGraf->setPixmap(QPixmap::fromImage(m_graph));
+    showLeftOut();
     if (!ok)
         showError(error);
+}
+
+void ScalesPage::showLeftOut()
+{
+    // Only the graph's own message is taken back: another report in the status line stays.
+    if (m_plot.leftOut > 0) {
+        m_leftOutStatus = OrdinationPainter::leftOutText(m_plot.leftOut);
+        m_host.setStatusText(m_leftOutStatus);
+    } else if (!m_leftOutStatus.isEmpty()) {
+        if (m_host.statusText() == m_leftOutStatus)
+            m_host.setStatusText(QString());
+        m_leftOutStatus.clear();
+    }
 }
 
 void ScalesPage::SpeedButtonSaveRAMTABClick()
@@ -415,7 +553,7 @@ void ScalesPage::SpeedButton5Click()
     // is ignored, as it always was, but the file is written aside and replaced only when whole,
     // so a failure never costs the picture saved before.
     if (!name.isEmpty())
-        graphfile::write(name, m_plot, 1, nullptr);
+        graphfile::write(name, m_plot, graphScale(), nullptr);
 }
 
 void ScalesPage::StrGr_ScESelectCell(int column, int row)

@@ -7,7 +7,10 @@
 #include <QImage>
 #include <QWidget>
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QSpinBox;
 class QSplitter;
 class QToolButton;
 
@@ -34,6 +37,14 @@ public:
     OrdinationChoices choices() const;
     // Between the analysis table with the graph and the species scale table.
     QSplitter *splitter() const;
+
+    // Decimals the tables show (0..3, 1 at first); the person's choice is kept in the settings
+    // under this key.
+    static constexpr int DefaultDecimals = 1;
+    static QString decimalsKey() { return QStringLiteral("scales/decimals"); }
+    int decimals() const;
+    // The size a saved graph is drawn at: 1 as on the screen, 2 or 3 times that.
+    int graphScale() const;
 
     // Start-up: the header cells of both tables from the interface texts and the numbers of the
     // species scale table. The start-up step then presses SpeedButtonORDINAZIA.
@@ -64,6 +75,10 @@ private:
     void buildTopStrip();
     void buildTables();
     void buildGraphPanel();
+    QWidget *buildEstimateLegend();
+    QWidget *buildGraphOptions();
+    void showLeftOut();
+    void decimalsChosen(int decimals);
     void placeLists();
     void fitSplitter();
     void showError(const QString &text);
@@ -93,6 +108,13 @@ private:
     QWidget *PanelORDINAZII = nullptr;
     QLabel *Image2RamGraf = nullptr;
     QSplitter *SplitterScales = nullptr;
+    QLabel *LabelWeakEstimates = nullptr;
+    QSpinBox *SpinBoxDecimals = nullptr;
+    QCheckBox *CheckBoxAllLabels = nullptr;
+    QCheckBox *CheckBoxFitAxes = nullptr;
+    QComboBox *CmbBx_GraphSize = nullptr;
+    // The status text the graph wrote last, taken back when nothing is left out any more.
+    QString m_leftOutStatus;
     // Each choice list and the place in the top strip it lies over.
     QList<std::pair<CollapsibleList *, QWidget *>> m_listPlaces;
 };

@@ -193,6 +193,19 @@ TidyTable TidyDescriptions::species() const
     return table;
 }
 
+bool TidyDescriptions::coverNumber(const QString &text, const CoverRule &rule, const QLocale &locale, double *value)
+{
+    if (text == QLatin1String("+")) {
+        *value = rule.plus;
+        return true;
+    }
+    if (text == QStringLiteral("Ед.")) {
+        *value = rule.solitary;
+        return true;
+    }
+    return !text.isEmpty() && parseNumber(text, value, locale);
+}
+
 TidyTable TidyDescriptions::matrix(const CoverRule &rule, QStringList *reports) const
 {
     const auto report = [reports](const QString &text) {
@@ -219,13 +232,9 @@ TidyTable TidyDescriptions::matrix(const CoverRule &rule, QStringList *reports) 
             }
             const QString where = QStringLiteral("строка %1, слот %2 (%3)").arg(d).arg(s + 1).arg(name);
             double v = std::nan("");
-            if (text == QLatin1String("+"))
-                v = rule.plus;
-            else if (text == QStringLiteral("Ед."))
-                v = rule.solitary;
-            else if (text.isEmpty())
+            if (text.isEmpty())
                 report(where + QStringLiteral(": покрытие не указано; в матрице - пропуск (NA)"));
-            else if (!parseNumber(text, &v, m_locale)) {
+            else if (!coverNumber(text, rule, m_locale, &v)) {
                 v = std::nan("");
                 report(where + QStringLiteral(": покрытие \"%1\" не является числом; в матрице - пропуск (NA)").arg(text));
             }

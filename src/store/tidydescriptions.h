@@ -24,6 +24,10 @@ public:
         double solitary = 0.1; // "Ед."
     };
 
+    // The number a species' cover text (trimmed) stands for, as the matrix counts it: "+" and
+    // "Ед." by the rule, a number in `locale`. False for an empty cover and one that is no number.
+    static bool coverNumber(const QString &text, const CoverRule &rule, const QLocale &locale, double *value);
+
     // Numbers in the description cells (covers "0,5", latitudes) are read in `locale`.
     explicit TidyDescriptions(const DescriptionTable &gbo, const QLocale &locale = QLocale());
 

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace verdanta;
 using verdanta::testsupport::CsvTable;
 using verdanta::testsupport::FileSizeLimit;
@@ -62,6 +64,28 @@ QStringList resultCells(const QString &out, int row)
     return cells;
 }
 
+// The window's way: open the fixture, calculate with the method's list index, and read the
+// graph for the choices, descriptions without data left out as the window leaves them.
+struct WindowGraph
+{
+    DescriptionTable gbo;
+    AnalysisSession session{gbo, QLocale(QLocale::Russian, QLocale::Russia)};
+    OrdinationPlot plot;
+
+    bool draw(int method, const OrdinationChoices &choices)
+    {
+        QStringList lines, library;
+        QString error;
+        if (!readTextLines(Data + "/descriptions.gbo", &lines, &error)
+            || !readTextLines(Data + "/library.vlb", &library, &error))
+            return false;
+        gbo.fillFromLines(lines);
+        OrdinationPainter painter(session.analysisTable(), gbo, session.locale());
+        painter.setBases(&session.bases());
+        return session.calculate(method, library, nullptr, &error) && painter.plot(choices, &plot, &error);
+    }
+};
+
 } // namespace
 
 class TestAnalysisCommands : public QObject
@@ -78,6 +102,8 @@ private slots:
     void analysisTableAsCsv();
     void speciesScalesOfOneDescription();
     void graphIsTheWindowsPicture();
+    void graphLabelsAxesAndLeftOut_data();
+    void graphLabelsAxesAndLeftOut();
     void graphInTheFormatOfItsName_data();
     void graphInTheFormatOfItsName();
     void graphFailedWriteKeepsTheOldFile();
@@ -200,7 +226,7 @@ void TestAnalysisCommands::analysisTableAsCsv()
     QVERIFY(t.wellFormed);
     QCOMPARE(t.header.mid(0, 7), QStringList({"row", "office_number", "keywords", "formation", "association",
                                               "moisture_min", "moisture_max"}));
-    QCOMPARE(t.header.mid(13), QStringList({"alluviality_min", "alluviality_max", "moisture_mid", "richness_mid",
+    QCOMPARE(t.header.mid(13, 7), QStringList({"alluviality_min", "alluviality_max", "moisture_mid", "richness_mid",
                                             "variability_mid", "digression_mid", "alluviality_mid"}));
     // One row per description (rows 1, 2 and 4 of the file), with decimal points; an empty
     // estimate is missing.
@@ -212,6 +238,16 @@ void TestAnalysisCommands::analysisTableAsCsv()
     QCOMPARE(t.cell("2", "variability_min"), QString());
     QCOMPARE(t.cell("4", "office_number"), QStringLiteral("4"));
     QCOMPARE(t.cell("4", "moisture_min"), QString());
+    // What the estimates rest on: description 2 lists Festuca ovina (8) and Carex acuta ("+",
+    // 0,1); moisture rests on the first, alluviality on the second.
+    QCOMPARE(t.header.mid(20, 3), QStringList({"n_species", "n_scored_moisture", "n_scored_richness"}));
+    QCOMPARE(t.header.size(), 31);
+    QCOMPARE(t.cell("2", "n_species"), QStringLiteral("2"));
+    QCOMPARE(t.cell("2", "n_scored_moisture"), QStringLiteral("1"));
+    QCOMPARE(t.cell("2", "n_scored_variability"), QStringLiteral("0"));
+    QVERIFY(std::abs(t.cell("2", "cover_share_moisture").toDouble() - 8 / 8.1) < 1e-12);
+    QVERIFY(std::abs(t.cell("2", "cover_share_alluviality").toDouble() - 0.1 / 8.1) < 1e-12);
+    QCOMPARE(t.cell("4", "n_scored_moisture"), QStringLiteral("0"));
 
     // A spreadsheet's form of the same table.
     const Result sheet =
@@ -248,23 +284,55 @@ void TestAnalysisCommands::graphIsTheWindowsPicture()
                                                                            "points", "--legend", "2"});
     QCOMPARE(r.code, 0);
 
-    // The window's way: open, calculate with "Медиана", draw with the same four list indexes.
-    DescriptionTable gbo;
-    QStringList lines, library;
-    QString error;
-    QVERIFY(readTextLines(Data + "/descriptions.gbo", &lines, &error));
-    QVERIFY(readTextLines(Data + "/library.vlb", &library, &error));
-    gbo.fillFromLines(lines);
-    AnalysisSession session(gbo, QLocale(QLocale::Russian, QLocale::Russia));
-    QVERIFY(session.calculate(3, library, nullptr, &error));
-    QImage expected;
-    QVERIFY(OrdinationPainter(session.analysisTable(), gbo, session.locale()).render(&expected, {2, 2, 2, 2}, &error));
+    // Calculated with "Медиана", drawn with the same four list indexes.
+    WindowGraph window;
+    QVERIFY(window.draw(3, {2, 2, 2, 2}));
+    const QImage expected = OrdinationPainter::image(window.plot);
 
     const QImage written(path, "BMP");
     QCOMPARE(written.convertToFormat(QImage::Format_RGB32), expected);
     QImage otherChoices;
-    QVERIFY(OrdinationPainter(session.analysisTable(), gbo, session.locale()).render(&otherChoices, {}, &error));
+    QString error;
+    QVERIFY(OrdinationPainter(window.session.analysisTable(), window.gbo, window.session.locale())
+                .render(&otherChoices, {}, &error));
     QVERIFY(written.convertToFormat(QImage::Format_RGB32) != otherChoices);
+}
+
+void TestAnalysisCommands::graphLabelsAxesAndLeftOut_data()
+{
+    QTest::addColumn<QStringList>("more");
+    QTest::addColumn<bool>("allLabels");
+    QTest::addColumn<bool>("fit");
+    QTest::newRow("placed labels, fixed axes") << QStringList{} << false << false;
+    QTest::newRow("--labels placed") << QStringList{"--labels", "placed"} << false << false;
+    QTest::newRow("--labels all") << QStringList{"--labels", "all"} << true << false;
+    QTest::newRow("--fit") << QStringList{"--fit"} << false << true;
+    QTest::newRow("both") << QStringList{"--fit", "--labels", "all"} << true << true;
+}
+
+void TestAnalysisCommands::graphLabelsAxesAndLeftOut()
+{
+    QFETCH(QStringList, more);
+    QFETCH(bool, allLabels);
+    QFETCH(bool, fit);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("graph.png");
+    const Result r = run(cli::runGraphCommand, fixtureArgs() + QStringList{"--out", path} + more);
+    QCOMPARE(r.code, 0);
+    // Description 4 has no species of the library: told on stderr, not drawn.
+    QCOMPARE(r.err, QStringLiteral("verdanta-cli: 1 описание без данных по шкалам не показано\n"));
+
+    OrdinationChoices choices;
+    choices.allLabels = allLabels;
+    choices.fitAxes = fit;
+    WindowGraph window;
+    QVERIFY(window.draw(-1, choices));
+    QCOMPARE(window.plot.leftOut, 1);
+    QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), OrdinationPainter::image(window.plot));
+
+    const Result bad = run(cli::runGraphCommand, fixtureArgs() + QStringList{"--out", path, "--labels", "some"});
+    QCOMPARE(bad.code, 2);
+    QVERIFY2(bad.err.contains("placed, all"), qPrintable(bad.err));
 }
 
 void TestAnalysisCommands::graphInTheFormatOfItsName_data()

@@ -141,8 +141,10 @@ void TestOrdination::labelsAtTheirCorners()
 {
     Graph g;
     g.describe(1, Example, QStringLiteral("Луг"));
-    const QImage image = g.draw(OrdinationChoices{});
-    // The interval's label at (361, 279), the point's at (321, 285), black on white.
+    OrdinationChoices all;
+    all.allLabels = true;
+    const QImage image = g.draw(all);
+    // "все подписи": the interval's label at (361, 279), the point's at (321, 285), black on white.
     const QRect intervalLabel = boxOf(image, Black, QRect(355, 270, 60, 30));
     const QRect pointLabel = boxOf(image, Black, QRect(300, 284, 55, 20));
     QVERIFY(!intervalLabel.isNull() && !pointLabel.isNull());
@@ -152,6 +154,14 @@ void TestOrdination::labelsAtTheirCorners()
     QVERIFY(pointLabel.top() >= 285 && pointLabel.top() <= 290);
     // The opaque label covers the lower right of the point.
     QVERIFY(image.pixel(322, 286) != Red);
+
+    // By default one label, right of the point and clear of it, the point whole.
+    const QImage placed = g.draw(OrdinationChoices{});
+    const QRect label = boxOf(placed, Black, QRect(300, 270, 100, 30));
+    QVERIFY(!label.isNull());
+    QVERIFY(label.left() >= 325 && label.top() >= 278 && label.bottom() <= 293);
+    QCOMPARE(boxOf(placed, Red, placed.rect()), QRect(QPoint(318, 282), QPoint(323, 287)));
+    QVERIFY(boxOf(placed, Black, QRect(355, 270, 60, 8)).isNull());
 }
 
 void TestOrdination::emptyGraphAtStartUp()
@@ -254,17 +264,25 @@ void TestOrdination::intervalColourFromDescription11()
 
 void TestOrdination::cornerMarksAtOrigin()
 {
+    // A description without estimates is no longer drawn at the origin as if it were data.
+    Graph empty;
+    empty.describe(1, {}, QStringLiteral("Луг"));
+    const QImage nothing = empty.draw(noLabels(2));
+    QVERIFY(boxOf(nothing, Maroon, nothing.rect()).isNull());
+    QVERIFY(boxOf(nothing, Red, nothing.rect()).isNull());
+
+    // Maxima and midpoints without minima: the corner (xmax, ymax) is marked, as always.
     Graph g;
-    g.describe(1, {}, QStringLiteral("Луг"));
+    g.describe(1, {{5, "60"}, {7, "14"}, {14, "60"}, {15, "14"}}, QStringLiteral("Луг"));
     OrdinationChoices c;
     c.view = 2; // "Только точки"
+    c.allLabels = true;
     const QImage withLabels = g.draw(c);
-    // Label first, then the maroon mark over it, drawn with the red pen of the point.
-    QCOMPARE(withLabels.pixel(61, 321), Maroon);
-    QVERIFY(!boxOf(withLabels, Black, QRect(61, 321, 40, 20)).isNull());
+    // Point and mark at (361, 279); the mark's label first, then the maroon mark over it.
+    QCOMPARE(withLabels.pixel(361, 279), Maroon);
+    QVERIFY(!boxOf(withLabels, Black, QRect(361, 279, 40, 20)).isNull());
     const QImage bare = g.draw(noLabels(2));
-    QCOMPARE(boxOf(bare, Maroon, bare.rect()), QRect(QPoint(59, 319), QPoint(62, 322)));
-    QCOMPARE(boxOf(bare, Red, bare.rect()) | boxOf(bare, Maroon, bare.rect()), QRect(QPoint(58, 318), QPoint(63, 323)));
+    QCOMPARE(boxOf(bare, Maroon, bare.rect()), QRect(QPoint(359, 277), QPoint(362, 280)));
     // Intervals and points: no marks.
     const QImage noMarks = g.draw(noLabels(1));
     QVERIFY(boxOf(noMarks, Maroon, noMarks.rect()).isNull());

@@ -1,10 +1,6 @@
 // The tab "Шкалы" against a fake window: what lives in the widget (the buttons and their order of
 // operations, the lists, the dialogs, the progress panel, the separator lines).
-#include "analysis/ordinationpainter.h"
-#include "scales/collapsiblelist.h"
-#include "scales/scalegrid.h"
-#include "scales/scaleshost.h"
-#include "scales/scalespage.h"
+#include "scalesfixture.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
 #include "store/stringtable.h"
@@ -21,91 +17,7 @@
 #include <QtTest>
 
 using namespace verdanta;
-
-namespace {
-
-QStringList fixtureLines(const QString &name)
-{
-    QStringList lines;
-    QString error;
-    if (!readTextLines(QStringLiteral(ANALYSIS_DATA_DIR "/") + name, &lines, &error))
-        qFatal("%s", qPrintable(error));
-    return lines;
-}
-
-class FakeHost : public ScalesHost
-{
-public:
-    FakeHost()
-    {
-        gbo.fillFromLines(fixtureLines(QStringLiteral("descriptions.gbo")));
-        library = fixtureLines(QStringLiteral("library.vlb"));
-        interface = fixtureLines(QStringLiteral("interface.vlb"));
-    }
-
-    DescriptionTable gbo;
-    int current = 1;
-    QStringList library;
-    QStringList interface;
-    ScriptedDialogs scripted;
-    int counts = 0;
-    int flashes = 0;
-    bool progressVisible = false;
-    int gauge = 0;
-    QList<int> gaugeHistory;
-
-    DescriptionTable &descriptionTable() override { return gbo; }
-    int currentDescription() const override { return current; }
-    int countDescriptions() override
-    {
-        ++counts;
-        return gbo.countDescriptions();
-    }
-    QStringList scaleLibrary() const override { return library; }
-    QStringList interfaceLines() const override { return interface; }
-    Dialogs &dialogs() override { return scripted; }
-    void showProgress() override { progressVisible = true; }
-    void setProgress(int percent) override
-    {
-        gauge = qBound(0, percent, 100);
-        gaugeHistory << gauge;
-    }
-    int progress() const override { return gauge; }
-    void hideProgress() override { progressVisible = false; }
-    void flashWindow() override { ++flashes; }
-};
-
-struct Fixture
-{
-    FakeHost host;
-    ScalesPage page{host};
-    Fixture()
-    {
-        page.applyInterfaceTexts();
-        page.SpeedButtonORDINAZIAClick();
-    }
-    template <typename T> T *child(const char *name) { return page.findChild<T *>(QString::fromLatin1(name)); }
-    CollapsibleList *list(const char *name) { return child<CollapsibleList>(name); }
-    void press(const char *button) { child<QToolButton>(button)->click(); }
-    QString cell(int column, int row) { return page.session().analysisTable().cell(column, row); }
-    QImage expectedGraph(const OrdinationChoices &choices)
-    {
-        QImage image;
-        QString error;
-        OrdinationPainter(page.session().analysisTable(), host.gbo).render(&image, choices, &error);
-        return image;
-    }
-};
-
-void clickItem(CollapsibleList *list, int index)
-{
-    // Open the list as the pointer does, then click the item.
-    list->pointerMovedTo(0);
-    const QRect r = list->visualItemRect(list->item(index));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
-}
-
-} // namespace
+using namespace verdanta::scalestest;
 
 class TestScalesPage : public QObject
 {
@@ -399,7 +311,7 @@ void TestScalesPage::exportForRAndSpreadsheets()
     // The tidy table of verdanta-cli analyse --csv: UTF-8, one header row, decimal points.
     const testsupport::CsvTable t = testsupport::readCsv(QString::fromUtf8(file.readAll()));
     QVERIFY(t.wellFormed);
-    QCOMPARE(t.header.size(), 20);
+    QCOMPARE(t.header.size(), 31);
     QCOMPARE(t.header.value(5), QStringLiteral("moisture_min"));
     QCOMPARE(t.rows.size(), 3);
     QCOMPARE(t.cell("1", "formation"), QStringLiteral("Луг"));
@@ -549,13 +461,13 @@ void TestScalesPage::numbersAndCaptionsShowWhole()
     g->setCurrentIndex(g->model()->index(2, 5)); // the species table shows description 1
     QCoreApplication::processEvents();
 
-    // Every number and the "мин" / "макс" of the header show whole, whatever their length
-    // ("10,3333333333333" with the mean).
+    // Every number as shown ("10,3" for "10,3333333333333" with the mean) and the "мин" /
+    // "макс" of the header show whole.
     int longest = 0;
     const StringTable &t = *g->table();
     for (int column : fitted)
         for (int row = 0; row < t.rowCount(); ++row) {
-            const QString text = t.cell(column, row);
+            const QString text = g->lookAt(column, row).text;
             longest = qMax(longest, int(text.size()));
             QVERIFY2(text.isEmpty() || g->widthToShow(text) <= g->columnWidth(column),
                      qPrintable(QStringLiteral("(%1, %2) %3").arg(column).arg(row).arg(text)));
