@@ -106,3 +106,27 @@ DescriptionSite readDescriptionSite(const DescriptionTable &gbo, int row, const 
 }
 
 } // namespace verdanta::exchange
+
+namespace verdanta::exchange {
+
+QString localityText(const DescriptionTable &gbo, int row)
+{
+    QStringList place;
+    for (int c : {11, 12}) { // "Ближайший нас. пункт", "Объект"
+        const QString t = plainText(gbo.cell(c, row));
+        if (!t.isEmpty())
+            place << t;
+    }
+    return place.join(QStringLiteral(", "));
+}
+
+int speciesCount(const DescriptionTable &gbo, int row)
+{
+    int count = 0;
+    for (int s = 0; s <= record::LastSpeciesSlot; ++s)
+        if (!gbo.cell(record::speciesNameColumn(s), row).trimmed().isEmpty())
+            ++count;
+    return count;
+}
+
+} // namespace verdanta::exchange

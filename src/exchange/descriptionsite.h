@@ -46,3 +46,21 @@ QString decimalText(double value);
 QVariant numberOrText(const QString &cell);
 
 } // namespace verdanta::exchange
+
+namespace verdanta::exchange {
+
+// A description file as the exports take it: its name as the exports show it (the file's name
+// without folders) and its table.
+struct DescriptionSource
+{
+    QString fileName;
+    const DescriptionTable *table = nullptr;
+};
+
+// The place as people name it: the nearest settlement and the object, joined by ", ".
+QString localityText(const DescriptionTable &gbo, int row);
+
+// The species slots of a description that hold a name.
+int speciesCount(const DescriptionTable &gbo, int row);
+
+} // namespace verdanta::exchange
