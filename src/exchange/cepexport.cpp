@@ -117,7 +117,48 @@ QByteArray cornellCondensed(const DescriptionTable &gbo, const QString &title, c
         report(r.endsWith(QStringLiteral("(NA)")) ? r.left(r.indexOf(QStringLiteral("; в матрице")))
                                                         + QStringLiteral("; в CEP не вошло")
                                                   : r);
-    const QStringList species = matrix.header.mid(1);
+    const QStringList allSpecies = matrix.header.mid(1);
+
+    // The couplets of each site as (matrix column, cover text). Readers take the largest numbers
+    // for the counts of sites and species and read that many names, so only sites and species
+    // with at least one cover are numbered, 1, 2, 3 ... without gaps.
+    QList<QList<QPair<qsizetype, QString>>> entries;
+    QList<int> rowsWritten;
+    QList<bool> used(allSpecies.size() + 1, false);
+    for (const QVariantList &row : matrix.rows) {
+        const int gboRow = row[0].toInt();
+        QList<QPair<qsizetype, QString>> site;
+        for (qsizetype sp = 1; sp < row.size(); ++sp) {
+            if (!row[sp].isValid())
+                continue;
+            const double cover = row[sp].toDouble();
+            if (cover == 0) // not in the description: the condensed form lists only what is there
+                continue;
+            const QString where = QStringLiteral("строка %1 (%2)").arg(gboRow).arg(allSpecies[sp - 1]);
+            const QString written = numberText(cover);
+            if (written.size() > CoverWidth || std::round(cover * 100) <= 0) {
+                report(where + QStringLiteral(": покрытие %1 не помещается в формат; в CEP не вошло").arg(cover));
+                continue;
+            }
+            if (std::abs(written.toDouble() - cover) > 1e-9)
+                report(where + QStringLiteral(": покрытие %1 округлено до %2").arg(cover).arg(written));
+            site.append({sp, written});
+            used[sp] = true;
+        }
+        if (site.isEmpty()) {
+            report(QStringLiteral("строка %1: ни одного покрытия; в CEP не вошло").arg(gboRow));
+            continue;
+        }
+        entries << site;
+        rowsWritten << gboRow;
+    }
+    QStringList species;
+    QList<int> number(allSpecies.size() + 1, 0);
+    for (qsizetype sp = 1; sp <= allSpecies.size(); ++sp)
+        if (used[sp]) {
+            species << allSpecies[sp - 1];
+            number[sp] = int(species.size());
+        }
     const QStringList speciesCodes = cepCodes(species);
     if (codes) {
         codes->header = {QStringLiteral("code"), QStringLiteral("species")};
@@ -130,27 +171,11 @@ QByteArray cornellCondensed(const DescriptionTable &gbo, const QString &title, c
     text += QStringLiteral("(I5,1X,%1(I5,F%2.2))\r\n").arg(CoupletsPerLine).arg(CoverWidth);
     text += QStringLiteral("%1\r\n").arg(CoupletsPerLine, 5);
     QStringList siteNames;
-    for (qsizetype site = 0; site < matrix.rows.size(); ++site) {
-        const QVariantList &row = matrix.rows[site];
-        const int gboRow = row[0].toInt();
-        siteNames << QStringLiteral("R%1").arg(gboRow);
+    for (qsizetype site = 0; site < entries.size(); ++site) {
+        siteNames << QStringLiteral("R%1").arg(rowsWritten[site]);
         QStringList couplets;
-        for (qsizetype sp = 1; sp < row.size(); ++sp) {
-            if (!row[sp].isValid())
-                continue;
-            const double cover = row[sp].toDouble();
-            const QString where = QStringLiteral("строка %1 (%2)").arg(gboRow).arg(species[sp - 1]);
-            const QString written = numberText(cover);
-            if (cover == 0) // not in the description: the condensed form lists only what is there
-                continue;
-            if (written.size() > CoverWidth || std::round(cover * 100) <= 0) {
-                report(where + QStringLiteral(": покрытие %1 не помещается в формат; в CEP не вошло").arg(cover));
-                continue;
-            }
-            if (std::abs(written.toDouble() - cover) > 1e-9)
-                report(where + QStringLiteral(": покрытие %1 округлено до %2").arg(cover).arg(written));
-            couplets << QStringLiteral("%1%2").arg(sp, 5).arg(written, CoverWidth);
-        }
+        for (const auto &[sp, written] : entries[site])
+            couplets << QStringLiteral("%1%2").arg(number[sp], 5).arg(written, CoverWidth);
         for (qsizetype i = 0; i < couplets.size(); i += CoupletsPerLine)
             text += QStringLiteral("%1 ").arg(site + 1, 5) + couplets.mid(i, CoupletsPerLine).join(QString())
                   + QStringLiteral("\r\n");

@@ -23,9 +23,10 @@ QString asciiText(const QString &text);
 // of couplets per line, the data lines (site number, then species number and cover couplets),
 // the end line "    0", the species codes and the site names ten to a line in eight columns
 // each. Sites are numbered in row order and named "R" + their row ("R12"); species are numbered
-// in the matrix's alphabetical order. Covers come as in the matrix export (`rule` for "+" and
-// "Ед."); what the format cannot hold (a missing cover, a zero, a cover of more than two
-// decimals, rounded) is told in `reports`. `codes` gets the table "code", "species". CR LF line
+// in the matrix's alphabetical order; a site or a species without any cover is left out. Covers
+// come as in the matrix export (`rule` for "+" and "Ед."); what the format cannot hold (a
+// missing cover, a site without covers, a cover of more than two decimals, rounded) is told in
+// `reports`. `codes` gets the table "code", "species". CR LF line
 // ends, ASCII only.
 QByteArray cornellCondensed(const DescriptionTable &gbo, const QString &title, const TidyDescriptions::CoverRule &rule,
                             QStringList *reports, TidyTable *codes);
