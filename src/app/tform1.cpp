@@ -2,6 +2,7 @@
 
 #include "app/artwork.h"
 #include "app/companionprograms.h"
+#include "app/exchangecommands.h"
 #include "app/speciesvalidation.h"
 #include "browse/descriptionbrowser.h"
 #include "browse/descriptionview.h"
@@ -233,6 +234,13 @@ void TForm1::buildDataTab()
                                     int(Artwork::Tool::Refresh));
     for (QToolButton *b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButtonSave, InSav, SpeedButtonRedaktir,
                            SpeedButtonUdalitOpisanie, SpeedButtonOSWEGIT})
+        tools->addWidget(b);
+    m_exchange = new ExchangeCommands({this, m_dialogs, m_workDir, [this]() -> const DescriptionTable & { return m_gbo; },
+                                       [this] { return m_fileName; }, [this] { return FormCloseQuery(); },
+                                       [this](const QString &path) { openFile(path); },
+                                       [this](const QString &text) { setStatusText(text); }},
+                                      this);
+    for (QToolButton *b : m_exchange->createButtons(Panel5))
         tools->addWidget(b);
     tools->addStretch();
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);

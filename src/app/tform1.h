@@ -29,6 +29,7 @@ class QToolButton;
 namespace verdanta {
 
 class DescriptionBrowser;
+class ExchangeCommands;
 class Dialogs;
 class EntryPanel;
 class ImageCanvas;
@@ -220,6 +221,7 @@ private:
     SpeciesValidator m_speciesValid;
     DescriptionTable m_gbo;
     DescriptionBrowser *m_browser = nullptr;
+    ExchangeCommands *m_exchange = nullptr;
     ScalesPage *m_scales = nullptr;
     int m_current = 1;
     bool m_unsaved = false;

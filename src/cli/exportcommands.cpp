@@ -1,6 +1,7 @@
 #include "cli/exportcommands.h"
 
 #include "cli/commandoptions.h"
+#include "cli/exchangecommands.h"
 #include "store/csvformat.h"
 #include "store/descriptiontable.h"
 #include "store/numbertext.h"
@@ -54,6 +55,8 @@ QString exportCommandsUsage()
 
 int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
+    if (isExchangeExport(args))
+        return runExchangeExport(args, out, err);
     CommandOptions o;
     if (!parseCommandOptions(args,
                              {QStringLiteral("table"), QStringLiteral("out"), QStringLiteral("sep"),

@@ -28,6 +28,14 @@ inline constexpr int SourceColumn = 8;
 inline constexpr int NaturalZoneColumn = 18;
 inline constexpr int SoilMoistureColumn = 24;
 
+// Site fields that hold measurements ("Широта", "Долгота", "Высота", "Площадь описания, кв.м",
+// "Уклон", "Глубина ГВ, см"): the tables for R carry them as numbers where they are numbers, and
+// the table import writes numbers back into them in the files' number format.
+constexpr bool isMeasuredSiteColumn(int column)
+{
+    return column == 13 || column == 14 || column == 15 || column == 17 || column == 20 || column == 25;
+}
+
 // The program's own names of the site fields, columns 1 to 26 (index 0 is column 1).
 const QStringList &siteFieldNames();
 

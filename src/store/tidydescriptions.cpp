@@ -15,23 +15,6 @@ namespace {
 
 const QString RowColumn = QStringLiteral("row");
 
-// Site fields that hold measurements: written as numbers when they are numbers, so that R reads
-// them as such. The other fields stay texts ("№ камеральный" "007" keeps its zeros).
-bool isMeasuredSiteColumn(int column)
-{
-    switch (column) {
-    case 13: // "Широта"
-    case 14: // "Долгота"
-    case 15: // "Высота"
-    case 17: // "Площадь описания, кв.м"
-    case 20: // "Уклон"
-    case 25: // "Глубина ГВ, см"
-        return true;
-    default:
-        return false;
-    }
-}
-
 struct Grid
 {
     record::LayerGrid grid;
@@ -128,7 +111,7 @@ TidyTable TidyDescriptions::sites() const
                 const QString date = m_gbo.cell(c, d).simplified();
                 row << (date.isEmpty() ? QVariant() : QVariant(date));
             } else {
-                row << (isMeasuredSiteColumn(c) ? value(c, d) : text(c, d));
+                row << (record::isMeasuredSiteColumn(c) ? value(c, d) : text(c, d));
             }
         }
         for (qsizetype e = 0; e < extraHeaders.size(); ++e)

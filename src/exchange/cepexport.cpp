@@ -1,0 +1,189 @@
+#include "exchange/cepexport.h"
+
+#include "store/descriptiontable.h"
+
+#include <QSet>
+
+#include <charconv>
+#include <cmath>
+
+namespace verdanta::exchange {
+namespace {
+
+inline constexpr int CoupletsPerLine = 5;
+inline constexpr int CoverWidth = 7;
+
+QString transliterated(QChar c)
+{
+    static const char *const lower[] = {"a", "b", "v", "g", "d", "e", "zh", "z", "i", "y", "k", "l", "m", "n", "o", "p",
+                                        "r", "s", "t", "u", "f", "kh", "ts", "ch", "sh", "shch", "", "y", "", "e", "yu",
+                                        "ya"};
+    const char16_t u = c.unicode();
+    if (u >= u'а' && u <= u'я')
+        return QString::fromLatin1(lower[u - u'а']);
+    if (u >= u'А' && u <= u'Я') {
+        QString t = QString::fromLatin1(lower[u - u'А']);
+        if (!t.isEmpty())
+            t[0] = t[0].toUpper();
+        return t;
+    }
+    if (u == u'ё')
+        return QStringLiteral("e");
+    if (u == u'Ё')
+        return QStringLiteral("E");
+    return QString();
+}
+
+QString code(const QString &name)
+{
+    QStringList words;
+    QString word;
+    for (QChar c : asciiText(name) + u' ') {
+        if (c.isLetter()) {
+            word += c;
+        } else if (!word.isEmpty()) {
+            // The hybrid sign written as a letter is no part of the name.
+            if (word != QLatin1String("x") && word != QLatin1String("X"))
+                words << word;
+            word.clear();
+        }
+    }
+    if (words.isEmpty())
+        return QStringLiteral("Species");
+    QString genus = words[0].left(4).toLower();
+    genus[0] = genus[0].toUpper();
+    return genus + (words.size() > 1 ? words[1].left(4).toLower() : QString());
+}
+
+QString numberText(double value)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
+    return QString::fromLatin1(buf, int(r.ptr - buf));
+}
+
+QString nameLines(const QStringList &names)
+{
+    QString text;
+    for (qsizetype i = 0; i < names.size(); i += 10) {
+        QString line;
+        for (qsizetype j = i; j < qMin(i + 10, names.size()); ++j)
+            line += names[j].leftJustified(8, u' ', true);
+        text += line + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+} // namespace
+
+QString asciiText(const QString &text)
+{
+    QString out;
+    for (QChar c : text) {
+        if (c.unicode() >= 32 && c.unicode() < 127)
+            out += c;
+        else
+            out += transliterated(c);
+    }
+    return out;
+}
+
+QStringList cepCodes(const QStringList &names)
+{
+    QStringList codes;
+    QSet<QString> taken;
+    for (const QString &name : names) {
+        QString c = code(name);
+        for (int n = 2; taken.contains(c.toLower()); ++n) {
+            const QString digits = QString::number(n);
+            c = code(name).left(8 - digits.size()) + digits;
+        }
+        taken.insert(c.toLower());
+        codes << c;
+    }
+    return codes;
+}
+
+QByteArray cornellCondensed(const DescriptionTable &gbo, const QString &title, const TidyDescriptions::CoverRule &rule,
+                            QStringList *reports, TidyTable *codes)
+{
+    const auto report = [reports](const QString &text) {
+        if (reports)
+            reports->append(text);
+    };
+    QStringList matrixReports;
+    const TidyTable matrix = TidyDescriptions(gbo, QLocale(QLocale::Russian)).matrix(rule, &matrixReports);
+    for (const QString &r : matrixReports)
+        report(r.endsWith(QStringLiteral("(NA)")) ? r.left(r.indexOf(QStringLiteral("; в матрице")))
+                                                        + QStringLiteral("; в CEP не вошло")
+                                                  : r);
+    const QStringList allSpecies = matrix.header.mid(1);
+
+    // The couplets of each site as (matrix column, cover text). Readers take the largest numbers
+    // for the counts of sites and species and read that many names, so only sites and species
+    // with at least one cover are numbered, 1, 2, 3 ... without gaps.
+    QList<QList<QPair<qsizetype, QString>>> entries;
+    QList<int> rowsWritten;
+    QList<bool> used(allSpecies.size() + 1, false);
+    for (const QVariantList &row : matrix.rows) {
+        const int gboRow = row[0].toInt();
+        QList<QPair<qsizetype, QString>> site;
+        for (qsizetype sp = 1; sp < row.size(); ++sp) {
+            if (!row[sp].isValid())
+                continue;
+            const double cover = row[sp].toDouble();
+            if (cover == 0) // not in the description: the condensed form lists only what is there
+                continue;
+            const QString where = QStringLiteral("строка %1 (%2)").arg(gboRow).arg(allSpecies[sp - 1]);
+            const QString written = numberText(cover);
+            if (written.size() > CoverWidth || std::round(cover * 100) <= 0) {
+                report(where + QStringLiteral(": покрытие %1 не помещается в формат; в CEP не вошло").arg(cover));
+                continue;
+            }
+            if (std::abs(written.toDouble() - cover) > 1e-9)
+                report(where + QStringLiteral(": покрытие %1 округлено до %2").arg(cover).arg(written));
+            site.append({sp, written});
+            used[sp] = true;
+        }
+        if (site.isEmpty()) {
+            report(QStringLiteral("строка %1: ни одного покрытия; в CEP не вошло").arg(gboRow));
+            continue;
+        }
+        entries << site;
+        rowsWritten << gboRow;
+    }
+    QStringList species;
+    QList<int> number(allSpecies.size() + 1, 0);
+    for (qsizetype sp = 1; sp <= allSpecies.size(); ++sp)
+        if (used[sp]) {
+            species << allSpecies[sp - 1];
+            number[sp] = int(species.size());
+        }
+    const QStringList speciesCodes = cepCodes(species);
+    if (codes) {
+        codes->header = {QStringLiteral("code"), QStringLiteral("species")};
+        codes->rows.clear();
+        for (qsizetype i = 0; i < species.size(); ++i)
+            codes->rows << QVariantList{speciesCodes[i], species[i]};
+    }
+
+    QString text = asciiText(title).left(80) + QStringLiteral("\r\n");
+    text += QStringLiteral("(I5,1X,%1(I5,F%2.2))\r\n").arg(CoupletsPerLine).arg(CoverWidth);
+    text += QStringLiteral("%1\r\n").arg(CoupletsPerLine, 5);
+    QStringList siteNames;
+    for (qsizetype site = 0; site < entries.size(); ++site) {
+        siteNames << QStringLiteral("R%1").arg(rowsWritten[site]);
+        QStringList couplets;
+        for (const auto &[sp, written] : entries[site])
+            couplets << QStringLiteral("%1%2").arg(number[sp], 5).arg(written, CoverWidth);
+        for (qsizetype i = 0; i < couplets.size(); i += CoupletsPerLine)
+            text += QStringLiteral("%1 ").arg(site + 1, 5) + couplets.mid(i, CoupletsPerLine).join(QString())
+                  + QStringLiteral("\r\n");
+    }
+    text += QStringLiteral("%1\r\n").arg(0, 5);
+    text += nameLines(speciesCodes);
+    text += nameLines(siteNames);
+    return text.toLatin1();
+}
+
+} // namespace verdanta::exchange

@@ -1,0 +1,96 @@
+// The window's "Экспорт" menu and "Импорт таблицы" on the tab "Данные", driven as a person
+// would: a click on the button or the menu item, answers from the scripted dialogs.
+#include "../app/formfixture.h"
+
+#include <QAction>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace verdanta;
+
+namespace {
+
+const QString Sample = QStringLiteral(SHIPPED_DATA_DIR "/sample.gbo");
+const QString Published = QStringLiteral(EXCHANGE_DATA_DIR "/published-table.csv");
+
+QToolButton *importButton(TForm1 &form) { return form.findChild<QToolButton *>("SpeedButtonImport"); }
+
+} // namespace
+
+class TestExchangeWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void importAsksTheCloseQueryFirst();
+    void importIntoANewFile();
+    void exportMenu();
+};
+
+void TestExchangeWindow::importAsksTheCloseQueryFirst()
+{
+    FormFixture f;
+    TForm1 &form = f.start();
+    form.SpeedButton1Click(); // New: the table holds unsaved changes
+    f.dialogs.shown.clear();
+    f.dialogs.answers.enqueue(Dialogs::Button::Cancel); // "Документ не сохранён!" - go on working
+    QVERIFY(importButton(form));
+    importButton(form)->click();
+    QCOMPARE(f.dialogs.count("question"), 1);
+    QVERIFY(f.dialogs.shown[0].text.startsWith(QStringLiteral("Документ не сохранён!")));
+    QCOMPARE(f.dialogs.count("open"), 0);
+}
+
+void TestExchangeWindow::importIntoANewFile()
+{
+    FormFixture f;
+    TForm1 &form = f.start();
+    f.dialogs.shown.clear();
+    f.dialogs.openNames.enqueue(Published);
+    f.dialogs.answers.enqueue(Dialogs::Button::No); // species in rows
+    f.dialogs.answers.enqueue(Dialogs::Button::No); // no sites table
+    const QString target = f.path("published.gbo");
+    f.dialogs.saveNames.enqueue(target);
+    importButton(form)->click();
+
+    QVERIFY(QFile::exists(target));
+    QCOMPARE(form.descriptionTable().countDescriptions(), 3); // the new file is open
+    QCOMPARE(f.dialogs.shown.last().kind, QStringLiteral("message"));
+    const QString summary = f.dialogs.shown.last().text;
+    QVERIFY2(summary.contains(QStringLiteral("прочитано площадок: 3, записей видов: 9")), qPrintable(summary));
+    QVERIFY(summary.contains(QStringLiteral("покрытие \"много\" не читается")));
+    QVERIFY(summary.contains(QStringLiteral("Sp. nova")));
+}
+
+void TestExchangeWindow::exportMenu()
+{
+    FormFixture f;
+    TForm1 &form = f.start();
+    form.openFile(Sample);
+    const QString geojson = f.path("sample.geojson");
+    f.dialogs.saveNames.enqueue(geojson);
+    f.dialogs.shown.clear();
+    QAction *action = form.findChild<QAction *>("ActionExportGeoJson");
+    QVERIFY(action);
+    action->trigger();
+    const QJsonDocument doc = QJsonDocument::fromJson(FormFixture::readFile(geojson));
+    QCOMPARE(doc.object().value("features").toArray().size(), 7);
+    // The description in another coordinate system is told, not guessed.
+    QCOMPARE(f.dialogs.shown.last().kind, QStringLiteral("message"));
+    QVERIFY(f.dialogs.shown.last().text.contains(QStringLiteral("СК-42")));
+
+    const QString zip = f.path("sample.zip");
+    f.dialogs.saveNames.enqueue(zip);
+    form.findChild<QAction *>("ActionExportDwca")->trigger();
+    QVERIFY(FormFixture::readFile(zip).startsWith("PK"));
+    const QString cep = f.path("sample.cep");
+    f.dialogs.saveNames.enqueue(cep);
+    form.findChild<QAction *>("ActionExportCep")->trigger();
+    QVERIFY(FormFixture::readFile(cep).contains("(I5,1X,5(I5,F7.2))"));
+    QVERIFY(QFile::exists(f.path("sample.species.csv")));
+}
+
+QTEST_MAIN(TestExchangeWindow)
+#include "tst_exchangewindow.moc"
