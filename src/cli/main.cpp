@@ -1,5 +1,6 @@
 // verdanta-cli: a command-line companion for scripting around description files. It shares the
 // store (and the analysis) code with Verdanta, so its output is what the program would produce.
+#include "cli/collectioncommands.h"
 #include "cli/exportcommands.h"
 #include "cli/storecommands.h"
 #include "cli/validatecommand.h"
@@ -36,6 +37,7 @@ QString usage()
     text += storeCommandsUsage();
     text += validateCommandUsage();
     text += exportCommandsUsage();
+    text += collectionCommandsUsage();
 #ifdef VERDANTA_CLI_ANALYSIS
     text += analysisCommandsUsage();
 #endif
@@ -113,6 +115,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("resave"), runResaveCommand},
         {QStringLiteral("validate"), runValidateCommand},
         {QStringLiteral("export"), runExportCommand},
+        {QStringLiteral("collection"), runCollectionCommand},
 #ifdef VERDANTA_CLI_ANALYSIS
         {QStringLiteral("analyse"), runAnalyseCommand},
         {QStringLiteral("graph"), runGraphCommand},
