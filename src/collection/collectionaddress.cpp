@@ -23,32 +23,50 @@ bool CollectionAddress::parse(const QString &text, CollectionAddress *address, Q
         *address = a;
         return true;
     }
-    const QUrl url(text, QUrl::StrictMode);
-    // The text may hold a password: the message repeats nothing of it.
-    if (!url.isValid()) {
-        *error = QStringLiteral("адрес коллекции PostgreSQL не читается (ожидается "
-                                "postgresql://пользователь@сервер:порт/база)");
-        return false;
+    // Read by hand: QUrl refuses a host that is a percent-encoded socket folder.
+    const auto decode = [](QStringView part) { return QUrl::fromPercentEncoding(part.toUtf8()); };
+    QStringView rest = QStringView(text).mid(text.indexOf(QLatin1String("://")) + 3);
+    QStringView query;
+    if (const qsizetype q = rest.indexOf(u'?'); q >= 0) {
+        query = rest.mid(q + 1);
+        rest = rest.left(q);
     }
+    const qsizetype slash = rest.indexOf(u'/');
+    const QStringView authority = slash >= 0 ? rest.left(slash) : rest;
     a.m_engine = Engine::PostgreSQL;
-    a.m_host = url.host(QUrl::FullyDecoded);
-    a.m_port = url.port(-1);
-    a.m_user = url.userName(QUrl::FullyDecoded);
-    a.m_password = url.password(QUrl::FullyDecoded);
-    a.m_database = url.path(QUrl::FullyDecoded).mid(1);
-    // QUrl lower-cases and refuses a host that is a socket folder; the raw authority keeps it.
-    const QString authority = url.authority(QUrl::FullyEncoded);
+    a.m_database = slash >= 0 ? decode(rest.mid(slash + 1)) : QString();
     const qsizetype at = authority.lastIndexOf(u'@');
-    QString rawHost = authority.mid(at + 1);
-    if (rawHost.startsWith(QLatin1String("%2F"), Qt::CaseInsensitive)) {
-        const qsizetype colon = rawHost.lastIndexOf(u':');
-        if (colon > 0)
-            rawHost.truncate(colon);
-        a.m_host = QUrl::fromPercentEncoding(rawHost.toUtf8());
+    QStringView hostPort = authority.mid(at + 1);
+    QString shownAuthority;
+    if (at >= 0) {
+        const QStringView userInfo = authority.left(at);
+        const qsizetype colon = userInfo.indexOf(u':');
+        a.m_user = decode(colon >= 0 ? userInfo.left(colon) : userInfo);
+        if (colon >= 0)
+            a.m_password = decode(userInfo.mid(colon + 1));
+        shownAuthority = (colon >= 0 ? userInfo.left(colon) : userInfo).toString() + u'@';
     }
+    shownAuthority += hostPort.toString();
+    const qsizetype closing = hostPort.lastIndexOf(u']');
+    const qsizetype colon = hostPort.lastIndexOf(u':');
+    if (colon > closing) {
+        bool ok = false;
+        a.m_port = hostPort.mid(colon + 1).toInt(&ok);
+        if (!ok) {
+            *error = QStringLiteral("в адресе коллекции PostgreSQL порт не число");
+            return false;
+        }
+        hostPort = hostPort.left(colon);
+    }
+    if (hostPort.startsWith(u'[') && hostPort.endsWith(u']'))
+        hostPort = hostPort.mid(1, hostPort.size() - 2);
+    a.m_host = decode(hostPort);
     QStringList options;
-    const QUrlQuery query(url);
-    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
+    const QUrlQuery items(query.toString());
+    QStringList shownItems;
+    for (const auto &[key, value] : items.queryItems(QUrl::FullyDecoded)) {
+        if (key != QLatin1String("password"))
+            shownItems << key + u'=' + value;
         if (key == QLatin1String("host"))
             a.m_host = value;
         else if (key == QLatin1String("port"))
@@ -68,12 +86,9 @@ bool CollectionAddress::parse(const QString &text, CollectionAddress *address, Q
                                 "(postgresql://пользователь@сервер/база)");
         return false;
     }
-    QUrl shown = url;
-    shown.setPassword(QString());
-    QUrlQuery shownQuery(query);
-    shownQuery.removeAllQueryItems(QStringLiteral("password"));
-    shown.setQuery(shownQuery);
-    a.m_display = shown.toString(QUrl::RemovePassword);
+    a.m_display = text.left(text.indexOf(QLatin1String("://")) + 3) + shownAuthority + u'/'
+                  + (slash >= 0 ? rest.mid(slash + 1).toString() : QString())
+                  + (shownItems.isEmpty() ? QString() : u'?' + shownItems.join(u'&'));
     *address = a;
     return true;
 }

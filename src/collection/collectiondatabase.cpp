@@ -42,12 +42,12 @@ const char *const SchemaStatements[] = {
     "CREATE TABLE species (description_id BIGINT NOT NULL REFERENCES descriptions(id), slot INTEGER NOT NULL,"
     " name_id BIGINT NOT NULL REFERENCES names(id), cover_text TEXT, cover DOUBLE PRECISION, height TEXT,"
     " layer TEXT, phase TEXT)",
-    "CREATE INDEX descriptions_file ON descriptions(file_id, row_number)",
-    "CREATE INDEX descriptions_year ON descriptions(year)",
-    "CREATE INDEX names_name_key ON names(name_key)",
-    "CREATE INDEX names_genus_key ON names(genus_key)",
-    "CREATE INDEX species_name ON species(name_id, description_id)",
-    "CREATE INDEX species_description ON species(description_id)",
+    "CREATE INDEX descriptions_by_file ON descriptions(file_id, row_number)",
+    "CREATE INDEX descriptions_by_year ON descriptions(year)",
+    "CREATE INDEX names_by_key ON names(name_key)",
+    "CREATE INDEX names_by_genus ON names(genus_key)",
+    "CREATE INDEX species_by_name ON species(name_id, description_id)",
+    "CREATE INDEX species_by_description ON species(description_id)",
 };
 
 } // namespace
@@ -114,7 +114,7 @@ bool CollectionDatabase::openSQLite(Access access, QString *error)
     if (access == Access::Write) {
         // The mode bits count even for an administrator, who may write anywhere: a collection
         // someone made read-only is left alone.
-        const auto writeBits = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+        const auto writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
         if (info.exists() && (!info.isWritable() || !(info.permissions() & writeBits))) {
             *error = QStringLiteral("коллекция %1 только для чтения: запись в неё невозможна").arg(displayText());
             return false;
@@ -199,8 +199,6 @@ bool CollectionDatabase::checkSchema(Access access, QString *error)
     }
     // No mark: a database without any table becomes a collection on the first import; anything
     // else is someone else's data and is never touched.
-    if (isPostgreSQL())
-        m_db.rollback(); // a failed statement spoils nothing outside a transaction, but be sure
     QSqlQuery tables(m_db);
     const QString count = isPostgreSQL()
                               ? QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = "

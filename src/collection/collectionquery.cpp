@@ -155,6 +155,18 @@ bool CollectionQuery::exportMatches(const CollectionFilter &filter, const QStrin
         return false;
     }
     const int fileCount = int((total + perFile - 1) / perFile);
+    // The header lines first: PostgreSQL's driver cannot run a second query on the connection
+    // while the rows of the first are still coming.
+    QHash<qint64, QByteArray> headers;
+    {
+        QSqlQuery header(m_db.db());
+        header.setForwardOnly(true);
+        header.prepare(QStringLiteral("SELECT id, header FROM files"));
+        if (!m_db.exec(header, error))
+            return false;
+        while (header.next())
+            headers.insert(header.value(0).toLongLong(), header.value(1).toByteArray());
+    }
     QVariantList values;
     QSqlQuery q(m_db.db());
     q.setForwardOnly(true);
@@ -164,9 +176,6 @@ bool CollectionQuery::exportMatches(const CollectionFilter &filter, const QStrin
         q.addBindValue(v);
     if (!m_db.exec(q, error))
         return false;
-    QHash<qint64, QByteArray> headers;
-    QSqlQuery header(m_db.db());
-    header.prepare(QStringLiteral("SELECT header FROM files WHERE id = ?"));
     QByteArray bytes;
     int inFile = 0;
     const auto save = [&](int n) {
@@ -181,15 +190,7 @@ bool CollectionQuery::exportMatches(const CollectionFilter &filter, const QStrin
     int number = 1;
     while (q.next()) {
         if (inFile == 0) {
-            const qint64 fileId = q.value(0).toLongLong();
-            if (!headers.contains(fileId)) {
-                header.bindValue(0, fileId);
-                if (!m_db.exec(header, error) || !header.next())
-                    return false;
-                headers.insert(fileId, header.value(0).toByteArray());
-                header.finish();
-            }
-            bytes += headers.value(fileId);
+            bytes += headers.value(q.value(0).toLongLong());
             bytes += "\r\n";
         }
         bytes += q.value(1).toByteArray();

@@ -38,8 +38,8 @@ start)
   "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
     -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c port=5432 -c fsync=off" start >/dev/null \
     || { cat "$dir/server.log" >&2; exit 1; }
-  # One database per test program that uses it.
-  for db in collection_tests collection_cli_tests; do
+  # The database the tests use; each test empties it first.
+  for db in collection_tests; do
     PGPASSWORD=$password "$bindir/psql" -h "$dir" -U verdanta -d postgres -v ON_ERROR_STOP=1 -q \
       -c "CREATE DATABASE $db" >/dev/null
   done
