@@ -135,8 +135,10 @@ bool CollectionDatabase::openSQLite(Access access, QString *error)
         return false;
     }
     QSqlQuery pragma(m_db);
-    // A large page cache keeps the indexes of a big import in memory.
+    // A large page cache keeps the indexes of a big import in memory; the journal of each
+    // statement stays in memory too (on disk it costs a write of every page a statement touches).
     pragma.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    pragma.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
     return true;
 }
 
