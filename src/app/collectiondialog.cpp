@@ -149,21 +149,26 @@ void CollectionDialog::rememberAddress()
         m_host.settings()->setValue(SettingsKey, parsed.isPostgreSQL() ? parsed.displayText() : address());
 }
 
-void CollectionDialog::ButtonChooseClick()
+void CollectionDialog::useCollection(const QString &name, bool create)
 {
-    FileDialogOptions o;
-    o.title = QStringLiteral("Коллекция описаний");
-    o.filters = CollectionFilters;
-    const QString name = m_host.dialogs->openFileName(this, o);
     if (name.isEmpty())
         return;
     setAddress(name);
     CollectionDatabase db;
     QString error;
-    if (!db.open(name, CollectionDatabase::Access::Read, &error))
+    if (!db.open(name, create ? CollectionDatabase::Access::Write : CollectionDatabase::Access::Read, &error))
         return showError(error);
     rememberAddress();
-    LabelStatus->setText(QStringLiteral("Коллекция %1").arg(db.displayText()));
+    LabelStatus->setText(create ? QStringLiteral("Коллекция %1 готова: добавьте файлы описаний").arg(db.displayText())
+                                : QStringLiteral("Коллекция %1").arg(db.displayText()));
+}
+
+void CollectionDialog::ButtonChooseClick()
+{
+    FileDialogOptions o;
+    o.title = QStringLiteral("Коллекция описаний");
+    o.filters = CollectionFilters;
+    useCollection(m_host.dialogs->openFileName(this, o), false);
 }
 
 void CollectionDialog::ButtonCreateClick()
@@ -172,16 +177,7 @@ void CollectionDialog::ButtonCreateClick()
     o.title = QStringLiteral("Новая коллекция описаний");
     o.filters = CollectionFilters;
     o.defaultSuffix = QStringLiteral("sqlite");
-    const QString name = m_host.dialogs->saveFileName(this, o);
-    if (name.isEmpty())
-        return;
-    setAddress(name);
-    CollectionDatabase db;
-    QString error;
-    if (!db.open(name, CollectionDatabase::Access::Write, &error))
-        return showError(error);
-    rememberAddress();
-    LabelStatus->setText(QStringLiteral("Коллекция %1 готова: добавьте файлы описаний").arg(db.displayText()));
+    useCollection(m_host.dialogs->saveFileName(this, o), true);
 }
 
 void CollectionDialog::ButtonAddFilesClick()
@@ -265,6 +261,19 @@ void CollectionDialog::startImport(const QStringList &paths)
     m_worker->start();
 }
 
+bool CollectionDialog::openForSearch(CollectionDatabase &db, CollectionFilter *f)
+{
+    // Searching waits for the import, which holds the collection for writing.
+    if (m_worker)
+        return false;
+    filter(f);
+    QString error;
+    if (db.open(address(), CollectionDatabase::Access::Read, &error))
+        return true;
+    showError(error);
+    return false;
+}
+
 bool CollectionDialog::filter(CollectionFilter *f)
 {
     f->species = EditSpecies->text();
@@ -283,14 +292,11 @@ bool CollectionDialog::filter(CollectionFilter *f)
 
 void CollectionDialog::ButtonFindClick()
 {
-    if (m_worker)
-        return;
     CollectionFilter f;
-    filter(&f);
     CollectionDatabase db;
     QString error;
-    if (!db.open(address(), CollectionDatabase::Access::Read, &error))
-        return showError(error);
+    if (!openForSearch(db, &f))
+        return;
     ListMatches->clear();
     QList<QTreeWidgetItem *> items;
     const bool ok = CollectionQuery(db).find(f, [&](const CollectionMatch &m) {
@@ -319,14 +325,11 @@ void CollectionDialog::ListMatchesDoubleClick(QTreeWidgetItem *item)
 
 void CollectionDialog::ButtonNewFileClick()
 {
-    if (m_worker)
-        return;
     CollectionFilter f;
-    filter(&f);
     CollectionDatabase db;
     QString error;
-    if (!db.open(address(), CollectionDatabase::Access::Read, &error))
-        return showError(error);
+    if (!openForSearch(db, &f))
+        return;
     qint64 count = 0;
     if (!CollectionQuery(db).count(f, &count, &error))
         return showError(error);

@@ -20,6 +20,9 @@ class QTreeWidgetItem;
 namespace verdanta {
 
 class Dialogs;
+namespace collection {
+class CollectionDatabase;
+}
 
 // What the collection dialog needs from the window. The window's file commands do the opening,
 // so that unsaved work always meets the close query first.
@@ -73,6 +76,10 @@ protected:
 
 private:
     bool filter(collection::CollectionFilter *f);
+    // The filters, and the collection open for reading; false (after the message) when it is not.
+    bool openForSearch(collection::CollectionDatabase &db, collection::CollectionFilter *f);
+    // Opens (or creates) the collection `name`, shows it and remembers it.
+    void useCollection(const QString &name, bool create);
     void startImport(const QStringList &paths);
     void showError(const QString &text);
     void rememberAddress();

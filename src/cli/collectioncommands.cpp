@@ -55,6 +55,24 @@ bool openCollection(CollectionDatabase &db, const QString &address, CollectionDa
     return false;
 }
 
+// The collection and the filters of find and export; 0 when they are read and the collection is
+// open, else the exit code.
+int openFiltered(const QStringList &args, const QStringList &valued, const QStringList &flags, const char *command,
+                 CommandOptions *o, CollectionFilter *filter, CollectionDatabase &db, QTextStream &err)
+{
+    if (!parseCommandOptions(args, FilterOptions + valued, flags, command, o, err))
+        return 2;
+    if (o->file.isEmpty() || (valued.contains(QStringLiteral("out")) && !o->has(QStringLiteral("out")))) {
+        err << "verdanta-cli: " << command << ": нужна коллекция"
+            << (valued.contains(QStringLiteral("out")) ? " и --out ФАЙЛ.gbo" : "") << " (см. verdanta-cli --help)"
+            << Qt::endl;
+        return 2;
+    }
+    if (!filterOptions(*o, filter, err))
+        return 2;
+    return openCollection(db, o->file, CollectionDatabase::Access::Read, err) ? 0 : 1;
+}
+
 int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     QStringList positional;
@@ -105,18 +123,10 @@ int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
 int runFind(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     CommandOptions o;
-    if (!parseCommandOptions(args, FilterOptions, {QStringLiteral("csv")}, "collection find", &o, err))
-        return 2;
     CollectionFilter filter;
-    if (o.file.isEmpty()) {
-        err << "verdanta-cli: collection find: нужна коллекция (см. verdanta-cli --help)" << Qt::endl;
-        return 2;
-    }
-    if (!filterOptions(o, &filter, err))
-        return 2;
     CollectionDatabase db;
-    if (!openCollection(db, o.file, CollectionDatabase::Access::Read, err))
-        return 1;
+    if (const int code = openFiltered(args, {}, {QStringLiteral("csv")}, "collection find", &o, &filter, db, err))
+        return code;
     const bool csv = o.flags.contains(QStringLiteral("csv"));
     const CsvFormat format;
     if (csv)
@@ -144,19 +154,11 @@ int runFind(const QStringList &args, QTextStream &out, QTextStream &err)
 int runExport(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     CommandOptions o;
-    if (!parseCommandOptions(args, FilterOptions + QStringList{QStringLiteral("out")}, {QStringLiteral("split")},
-                             "collection export", &o, err))
-        return 2;
     CollectionFilter filter;
-    if (o.file.isEmpty() || !o.has(QStringLiteral("out"))) {
-        err << "verdanta-cli: collection export: нужны коллекция и --out ФАЙЛ.gbo" << Qt::endl;
-        return 2;
-    }
-    if (!filterOptions(o, &filter, err))
-        return 2;
     CollectionDatabase db;
-    if (!openCollection(db, o.file, CollectionDatabase::Access::Read, err))
-        return 1;
+    if (const int code = openFiltered(args, {QStringLiteral("out")}, {QStringLiteral("split")}, "collection export", &o,
+                                      &filter, db, err))
+        return code;
     QStringList written;
     qint64 count = 0;
     QString error;
