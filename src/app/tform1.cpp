@@ -213,6 +213,10 @@ void TForm1::buildDataTab()
     connect(SpeedButtonRederirod, &QToolButton::clicked, this, &TForm1::SpeedButtonRederirodClick);
     connect(SpeedButtonRedTaxon, &QToolButton::clicked, this, &TForm1::SpeedButtonRedTaxonClick);
     connect(SpeedButtonAmbitor, &QToolButton::clicked, this, &TForm1::SpeedButtonAmbitorClick);
+    SpeedButtonCollection = new QToolButton(Panel1);
+    SpeedButtonCollection->setObjectName(QStringLiteral("SpeedButtonCollection"));
+    SpeedButtonCollection->setText(QStringLiteral("Коллекция"));
+    connect(SpeedButtonCollection, &QToolButton::clicked, this, &TForm1::SpeedButtonCollectionClick);
 
     Panel5 = new QFrame(TabSheet1);
     Panel5->setObjectName(QStringLiteral("Panel5"));
@@ -274,6 +278,7 @@ void TForm1::buildDataTab()
     bar->addWidget(SpeedButtonRederirod);
     bar->addWidget(SpeedButtonRedTaxon);
     bar->addWidget(SpeedButtonAmbitor);
+    bar->addWidget(SpeedButtonCollection);
     bar->addSpacing(SwitchWidth + 6);
 
     Panel5->setFixedWidth(ToolBarWidth);

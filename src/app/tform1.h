@@ -97,6 +97,8 @@ public:
     void Image3Click();
     void SpeedButtonRedTaxonClick();
     void SpeedButtonAmbitorClick();
+    // The relevé collection dialog (collectionwiring.cpp).
+    void SpeedButtonCollectionClick();
     void CheckListBoxDannueMouseMove(int x, int y);
     void StrGr_TOCMouseMove();
     // Panel1, EditProsmotr, TabSheet1, PanelfurFoto and ImageFoto1..4 all collapse the switch.
@@ -159,6 +161,7 @@ public:
     QToolButton *SpeedButtonRederirod;
     QToolButton *SpeedButtonRedTaxon;
     QToolButton *SpeedButtonAmbitor;
+    QToolButton *SpeedButtonCollection;
     QFrame *Panel5;
     QToolButton *SpeedButton1;
     QToolButton *SpeedButton2;

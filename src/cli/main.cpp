@@ -1,6 +1,7 @@
 // verdanta-cli: a command-line companion for scripting around description files. It shares the
 // store (and the analysis) code with Verdanta, so its output is what the program would produce.
 #include "cli/exchangecommands.h"
+#include "cli/collectioncommands.h"
 #include "cli/exportcommands.h"
 #include "cli/storecommands.h"
 #include "cli/validatecommand.h"
@@ -38,6 +39,7 @@ QString usage()
     text += validateCommandUsage();
     text += exportCommandsUsage();
     text += exchangeCommandsUsage();
+    text += collectionCommandsUsage();
 #ifdef VERDANTA_CLI_ANALYSIS
     text += analysisCommandsUsage();
 #endif
@@ -116,6 +118,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("validate"), runValidateCommand},
         {QStringLiteral("export"), runExportCommand},
         {QStringLiteral("import"), runImportCommand},
+        {QStringLiteral("collection"), runCollectionCommand},
 #ifdef VERDANTA_CLI_ANALYSIS
         {QStringLiteral("analyse"), runAnalyseCommand},
         {QStringLiteral("graph"), runGraphCommand},

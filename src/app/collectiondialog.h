@@ -1,0 +1,95 @@
+#pragma once
+
+#include "collection/collectionquery.h"
+
+#include <QDialog>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSettings;
+class QThread;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace verdanta {
+
+class Dialogs;
+namespace collection {
+class CollectionDatabase;
+}
+
+// What the collection dialog needs from the window. The window's file commands do the opening,
+// so that unsaved work always meets the close query first.
+struct CollectionHost
+{
+    Dialogs *dialogs = nullptr;
+    // Opens the description file and selects the description in `row`; false when it was not
+    // opened (the person cancelled the close query, or the file could not be read).
+    std::function<bool(const QString &path, int row)> openDescription;
+    // A folder to add; empty when cancelled.
+    std::function<QString()> chooseFolder;
+    // Where the chosen collection is remembered.
+    std::function<std::unique_ptr<QSettings>()> settings;
+};
+
+// The relevé collection in the window: choose or create a collection, add files or a folder
+// (imported in a worker thread, with progress), search, open a match, gather the matches into
+// a new description file.
+class CollectionDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CollectionDialog(CollectionHost host, QWidget *parent = nullptr);
+    ~CollectionDialog() override;
+
+    QString address() const;
+    void setAddress(const QString &address);
+    bool isImporting() const { return m_worker != nullptr; }
+
+    // The buttons' handlers, as a click runs them.
+    void ButtonChooseClick();
+    void ButtonCreateClick();
+    void ButtonAddFilesClick();
+    void ButtonAddFolderClick();
+    void ButtonFindClick();
+    void ButtonNewFileClick();
+    void ListMatchesDoubleClick(QTreeWidgetItem *item);
+
+    QLineEdit *EditCollection, *EditSpecies, *EditGenus, *EditFormation, *EditAssociation, *EditAuthor, *EditRegion,
+        *EditText, *EditYearFrom, *EditYearTo;
+    QPushButton *ButtonChoose, *ButtonCreate, *ButtonAddFiles, *ButtonAddFolder, *ButtonFind, *ButtonNewFile;
+    QProgressBar *ProgressImport;
+    QLabel *LabelStatus;
+    QTreeWidget *ListMatches;
+
+signals:
+    void importFinished();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool filter(collection::CollectionFilter *f);
+    // The filters, and the collection open for reading; false (after the message) when it is not.
+    bool openForSearch(collection::CollectionDatabase &db, collection::CollectionFilter *f);
+    // Opens (or creates) the collection `name`, shows it and remembers it.
+    void useCollection(const QString &name, bool create);
+    void startImport(const QStringList &paths);
+    void showError(const QString &text);
+    void rememberAddress();
+    void setBusy(bool busy);
+
+    static constexpr int DescriptionFileLimit = 1001;
+
+    CollectionHost m_host;
+    QThread *m_worker = nullptr;
+    std::atomic_bool m_cancel{false};
+};
+
+} // namespace verdanta

@@ -1,0 +1,41 @@
+// The window's side of the collection dialog: opening a match goes through the file commands,
+// so that unsaved work meets the close query first.
+#include "app/collectiondialog.h"
+#include "app/tform1.h"
+#include "browse/descriptionbrowser.h"
+
+#include <QFileDialog>
+#include <QPointer>
+#include <QSettings>
+
+namespace verdanta {
+
+void TForm1::SpeedButtonCollectionClick()
+{
+    static QPointer<CollectionDialog> open;
+    if (open && open->parent() == this) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    CollectionHost host;
+    host.dialogs = m_dialogs;
+    host.openDescription = [this](const QString &path, int row) {
+        if (!FormCloseQuery())
+            return false;
+        openFile(path);
+        if (m_fileName != path)
+            return false;
+        m_browser->StrGr_TOCSelectCell(0, row);
+        return true;
+    };
+    host.chooseFolder = [this] {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Папка с файлами описаний"));
+    };
+    host.settings = [this] { return layoutSettings(); };
+    open = new CollectionDialog(std::move(host), this);
+    open->setAttribute(Qt::WA_DeleteOnClose);
+    open->show();
+}
+
+} // namespace verdanta

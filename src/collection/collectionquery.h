@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace verdanta::collection {
+
+class CollectionDatabase;
+
+// The filters of a search. They combine with AND; an empty one matches everything. Texts are
+// compared case-insensitively: the species by the whole name, the genus by the name's first
+// word, the others as substrings.
+struct CollectionFilter
+{
+    QString species, genus, formation, association, author, region, text;
+    std::optional<int> yearFrom, yearTo;
+
+    bool isEmpty() const;
+};
+
+// One matching description.
+struct CollectionMatch
+{
+    QString file;
+    int row = 0;
+    QString fieldNumber, officeNumber, formation, association, author, date, region;
+    std::optional<int> year;
+};
+
+// The listing's columns, in order, as the CSV header names them.
+QStringList matchColumns();
+// A match's cells in the order of matchColumns().
+QStringList matchCells(const CollectionMatch &m);
+
+struct CollectionStats
+{
+    qint64 files = 0, descriptions = 0, speciesRecords = 0, distinctNames = 0;
+    QList<QPair<QString, qint64>> topSpecies; // the 20 most frequent, most frequent first
+};
+
+// Searches, exports and counts. Descriptions come in store order: by file path (code point
+// order), then by row.
+class CollectionQuery
+{
+public:
+    explicit CollectionQuery(CollectionDatabase &database);
+
+    // Calls `match` for each matching description; stops early when it returns false.
+    bool find(const CollectionFilter &filter, const std::function<bool(const CollectionMatch &)> &match,
+              QString *error);
+    bool count(const CollectionFilter &filter, qint64 *count, QString *error);
+
+    // The matches as description files: each line exactly as it stands in its source file,
+    // after the header line of the first match's file. At most `perFile` descriptions per file;
+    // more are refused unless `split`, which writes "NAME-1.gbo", "NAME-2.gbo", ... instead.
+    // *written lists the files written. Every file is written whole or not at all.
+    bool exportMatches(const CollectionFilter &filter, const QString &outPath, bool split, QStringList *written,
+                       qint64 *descriptions, QString *error, int perFile = 1001);
+
+    bool stats(CollectionStats *stats, QString *error);
+
+private:
+    QString where(const CollectionFilter &filter, QVariantList *values) const;
+    CollectionDatabase &m_db;
+};
+
+} // namespace verdanta::collection

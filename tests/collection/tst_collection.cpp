@@ -1,0 +1,539 @@
+// The relevé collection through verdanta-cli, against a SQLite file, or against the PostgreSQL
+// server named by VERDANTA_TEST_PG_DIR (a throwaway cluster the test run starts itself).
+#include "collection/collectiondatabase.h"
+#include "collection/collectionimport.h"
+#include "collection/collectionquery.h"
+#include "collection/fieldreaders.h"
+#include "store/cp1251.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace verdanta::collection;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The lines of a file without their ends (CR, LF or CR LF).
+QList<QByteArray> fileLines(const QString &path)
+{
+    QByteArray bytes = readAll(path);
+    bytes.replace("\r\n", "\n").replace('\r', '\n');
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+class TestCollection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void importsFindsAndExportsByteExactly();
+    void filters_data();
+    void filters();
+    void reimportSkipsReplacesAndReportsGone();
+    void exportRefusesMoreThanAFileHoldsUnlessSplit();
+    void statsCountsAndRanks();
+    void unreadableFilesAreReportedAndSkipped();
+    void fileChangedDuringImportIsNotImported();
+    void notACollectionIsRefusedAndLeftAlone();
+    void readOnlySQLiteFile();
+    void serverErrors();
+    void readers_data();
+    void readers();
+
+private:
+    int cli(const QStringList &args, QByteArray *out = nullptr, QByteArray *err = nullptr,
+            const QString &password = QString());
+    QString copyFixtures();
+    QStringList findRows(const QStringList &filter);
+    bool postgres() const { return !m_pgDir.isEmpty(); }
+
+    QString m_pgDir;
+    QString m_pgPassword;
+    QString m_address; // the collection every test starts empty
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestCollection::initTestCase()
+{
+    m_pgDir = qEnvironmentVariable("VERDANTA_TEST_PG_DIR");
+    if (postgres()) {
+        m_pgPassword = QString::fromUtf8(readAll(m_pgDir + QStringLiteral("/password"))).trimmed();
+        const QString base = QString::fromUtf8(readAll(m_pgDir + QStringLiteral("/address"))).trimmed();
+        QVERIFY2(!base.isEmpty(), "the PostgreSQL cluster of the test run is not started");
+        m_address = base + QStringLiteral("collection_tests");
+        qputenv("PGPASSWORD", m_pgPassword.toUtf8());
+    }
+}
+
+void TestCollection::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    if (!postgres()) {
+        m_address = m_dir->filePath(QStringLiteral("collection.sqlite"));
+        return;
+    }
+    // Every test starts from an empty database.
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("reset"));
+    db.setHostName(m_pgDir);
+    db.setUserName(QStringLiteral("verdanta"));
+    db.setDatabaseName(QStringLiteral("collection_tests"));
+    QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SET client_min_messages TO warning")));
+    QVERIFY(q.exec(QStringLiteral("DROP SCHEMA public CASCADE")));
+    QVERIFY(q.exec(QStringLiteral("CREATE SCHEMA public")));
+    q = QSqlQuery();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("reset"));
+}
+
+int TestCollection::cli(const QStringList &args, QByteArray *out, QByteArray *err, const QString &password)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (postgres())
+        env.insert(QStringLiteral("PGPASSWORD"), password.isEmpty() ? m_pgPassword : password);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(CLI_PATH), args);
+    if (!p.waitForFinished(120000))
+        return -1;
+    if (out)
+        *out = p.readAllStandardOutput();
+    if (err)
+        *err = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// The shipped sample and two more description files in a folder of the test.
+QString TestCollection::copyFixtures()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("files"));
+    QDir().mkpath(folder + QStringLiteral("/more"));
+    QFile::copy(QStringLiteral(SHIPPED_DATA_DIR "/sample.gbo"), folder + QStringLiteral("/sample.gbo"));
+    QFile::copy(QStringLiteral(COLLECTION_DATA_DIR "/extra.gbo"), folder + QStringLiteral("/more/extra.gbo"));
+    QFile::copy(QStringLiteral(STORE_DATA_DIR "/descriptions.gbo"), folder + QStringLiteral("/more/descriptions.gbo"));
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        QFile(folder + u'/' + name).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return folder;
+}
+
+// "file:row" of each match, the file relative to the fixture folder.
+QStringList TestCollection::findRows(const QStringList &filter)
+{
+    QByteArray out, err;
+    const int code = cli(QStringList{QStringLiteral("collection"), QStringLiteral("find"), m_address} + filter, &out,
+                         &err);
+    if (code != 0)
+        return {QStringLiteral("exit %1: %2").arg(code).arg(QString::fromUtf8(err))};
+    QStringList rows;
+    const QString prefix = m_dir->filePath(QStringLiteral("files")) + u'/';
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.split('\t');
+        rows << QString::fromUtf8(fields[0]).remove(prefix) + u':' + QString::fromUtf8(fields[1]);
+    }
+    return rows;
+}
+
+void TestCollection::importsFindsAndExportsByteExactly()
+{
+    const QString folder = copyFixtures();
+    QByteArray out, err;
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder}, &out, &err), 0);
+    QVERIFY2(err.isEmpty(), err.constData());
+    QCOMPARE(QString::fromUtf8(out).trimmed(),
+             QStringLiteral("файлов: добавлено 3, изменено 0, без изменений 0; описаний 11, записей о видах 137"));
+
+    // Every description, in store order: by path, then by row.
+    const QStringList all = findRows({});
+    QCOMPARE(all, (QStringList{"more/descriptions.gbo:1", "more/descriptions.gbo:3", "more/extra.gbo:1",
+                               "more/extra.gbo:3", "sample.gbo:1", "sample.gbo:2", "sample.gbo:3", "sample.gbo:4",
+                               "sample.gbo:5", "sample.gbo:6", "sample.gbo:7"}));
+
+    // The export holds each line exactly as its source file has it, after the header line of
+    // the first match's file, every line ended by CR LF.
+    const QString exported = m_dir->filePath(QStringLiteral("all.gbo"));
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("export"), m_address, QStringLiteral("--out"), exported},
+                 &out, &err),
+             0);
+    QByteArray expected = fileLines(folder + QStringLiteral("/more/descriptions.gbo")).first() + "\r\n";
+    for (const QString &match : all) {
+        const QString file = match.section(u':', 0, 0);
+        const int row = match.section(u':', 1).toInt();
+        expected += fileLines(folder + u'/' + file).at(row) + "\r\n";
+    }
+    QCOMPARE(readAll(exported), expected);
+
+    // One file's descriptions alone give that file back byte for byte (sample.gbo has no gaps).
+    const QString sample = m_dir->filePath(QStringLiteral("sample-again.gbo"));
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("export"), m_address, QStringLiteral("--text"),
+                  QStringLiteral("РОССИЯ"), QStringLiteral("--out"), sample},
+                 &out, &err),
+             0);
+    QCOMPARE(readAll(sample), readAll(folder + QStringLiteral("/sample.gbo")));
+
+    // --csv: a header, then RFC 4180 rows; the quote and the comma of extra.gbo survive.
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("find"), m_address, QStringLiteral("--csv"),
+                  QStringLiteral("--author"), QStringLiteral("сидорова")},
+                 &out, &err),
+             0);
+    const QStringList csv = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(csv.size(), 2);
+    QCOMPARE(csv[0], QStringLiteral("file,row,field_number,office_number,formation,association,author,date,year,region"));
+    QCOMPARE(csv[1], folder + QStringLiteral("/more/extra.gbo,3,7,,Разнотравные луга,\"Луг \"\"пойменный\"\", злаковый\","
+                                              "\"Сидорова, А. В.\",2004-05-12,2004,Тверская"));
+}
+
+void TestCollection::filters_data()
+{
+    QTest::addColumn<QStringList>("filter");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("species, whole name, any case")
+        << QStringList{"--species", "STIPA  dasyphylla"} << QStringList{"more/extra.gbo:1"};
+    QTest::newRow("species is not a substring") << QStringList{"--species", "Stipa"} << QStringList{};
+    QTest::newRow("genus: the first word") << QStringList{"--genus", "JURINEA"} << QStringList{"more/extra.gbo:1"};
+    QTest::newRow("species with a comma and a quote")
+        << QStringList{"--species", "Ranunculus \"acris\""} << QStringList{"more/extra.gbo:3"};
+    QTest::newRow("formation, Cyrillic substring in capitals")
+        << QStringList{"--formation", "КОВЫЛ"} << QStringList{"more/extra.gbo:1", "sample.gbo:3", "sample.gbo:4"};
+    QTest::newRow("LIKE signs are plain text") << QStringList{"--formation", "%"} << QStringList{};
+    QTest::newRow("region and year-from combine")
+        << QStringList{"--region", "ростовская", "--year-from", "2006"}
+        << QStringList{"more/extra.gbo:1", "sample.gbo:3"};
+    QTest::newRow("year range") << QStringList{"--year-from", "2009", "--year-to", "2010"}
+                                << QStringList{"sample.gbo:3", "sample.gbo:4"};
+    QTest::newRow("text in the note") << QStringList{"--text", "кошение, середина"}
+                                      << QStringList{"more/extra.gbo:3"};
+    QTest::newRow("text does not run across fields") << QStringList{"--text", "ковыльники ковыль"} << QStringList{};
+    QTest::newRow("association") << QStringList{"--association", "пойменный\""} << QStringList{"more/extra.gbo:3"};
+    QTest::newRow("species and author") << QStringList{"--genus", "Vaccinium", "--author", "журавлёв"}
+                                        << QStringList{"sample.gbo:5"};
+}
+
+void TestCollection::filters()
+{
+    QFETCH(QStringList, filter);
+    QFETCH(QStringList, rows);
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, copyFixtures()}), 0);
+    QCOMPARE(findRows(filter), rows);
+}
+
+void TestCollection::reimportSkipsReplacesAndReportsGone()
+{
+    const QString folder = copyFixtures();
+    const QStringList import{QStringLiteral("collection"), QStringLiteral("import"), m_address, folder};
+    QByteArray out, err;
+    QCOMPARE(cli(import, &out), 0);
+
+    // Nothing changed; then a file touched without a change: both skipped.
+    QCOMPARE(cli(import, &out), 0);
+    QVERIFY2(out.startsWith("файлов: добавлено 0, изменено 0, без изменений 3; описаний 0"), out.constData());
+    const QString extra = folder + QStringLiteral("/more/extra.gbo");
+    QFile touched(extra);
+    QVERIFY(touched.open(QIODevice::ReadWrite));
+    QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    touched.close();
+    QCOMPARE(cli(import, &out), 0);
+    QVERIFY2(out.startsWith("файлов: добавлено 0, изменено 0, без изменений 3;"), out.constData());
+
+    // A changed file replaces its descriptions: the old formation is gone, the new one found.
+    QByteArray bytes = readAll(extra);
+    bytes.replace(verdanta::toCp1251(u"Ковыльники"), verdanta::toCp1251(u"Типчаковые"));
+    writeAll(extra, bytes);
+    QCOMPARE(cli(import, &out), 0);
+    QVERIFY2(out.startsWith("файлов: добавлено 0, изменено 1, без изменений 2; описаний 2, записей о видах 7"),
+             out.constData());
+    QCOMPARE(findRows({QStringLiteral("--formation"), QStringLiteral("типчак")}), QStringList{"more/extra.gbo:1"});
+    QCOMPARE(findRows({QStringLiteral("--formation"), QStringLiteral("ковыль")}),
+             (QStringList{"sample.gbo:3", "sample.gbo:4"}));
+    QCOMPARE(findRows({QStringLiteral("--species"), QStringLiteral("Stipa dasyphylla")}), QStringList{"more/extra.gbo:1"});
+
+    // A file gone from disk is told and kept, until --prune.
+    QVERIFY(QFile::remove(extra));
+    QCOMPARE(cli(import, &out, &err), 0);
+    QVERIFY2(err.contains("файла больше нет: " + extra.toUtf8()), err.constData());
+    QVERIFY2(out.contains("исчезло 1"), out.constData());
+    QCOMPARE(findRows({QStringLiteral("--species"), QStringLiteral("Stipa dasyphylla")}), QStringList{"more/extra.gbo:1"});
+    QCOMPARE(cli(import + QStringList{QStringLiteral("--prune")}, &out, &err), 0);
+    QVERIFY2(out.contains("удалено исчезнувших 1"), out.constData());
+    QCOMPARE(findRows({QStringLiteral("--species"), QStringLiteral("Stipa dasyphylla")}), QStringList{});
+    QCOMPARE(findRows({}).size(), 9);
+}
+
+void TestCollection::exportRefusesMoreThanAFileHoldsUnlessSplit()
+{
+    // Two files of 600 descriptions each: the first description of the sample, row after row.
+    const QList<QByteArray> sample = fileLines(QStringLiteral(SHIPPED_DATA_DIR "/sample.gbo"));
+    QByteArray big = sample[0] + "\r\n";
+    for (int i = 0; i < 600; ++i)
+        big += sample[1] + "\r\n";
+    const QString folder = m_dir->filePath(QStringLiteral("files"));
+    QDir().mkpath(folder);
+    writeAll(folder + QStringLiteral("/a.gbo"), big);
+    writeAll(folder + QStringLiteral("/b.gbo"), big);
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder}), 0);
+
+    const QString out = m_dir->filePath(QStringLiteral("out.gbo"));
+    QByteArray stdOut, err;
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("export"), m_address, QStringLiteral("--out"), out},
+                 &stdOut, &err),
+             1);
+    QVERIFY2(err.contains("1200") && err.contains("1001") && err.contains("--split"), err.constData());
+    QVERIFY(!QFile::exists(out));
+
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("export"), m_address, QStringLiteral("--out"), out,
+                  QStringLiteral("--split")}),
+             0);
+    QCOMPARE(fileLines(m_dir->filePath(QStringLiteral("out-1.gbo"))).size(), 1002);
+    QCOMPARE(fileLines(m_dir->filePath(QStringLiteral("out-2.gbo"))).size(), 200);
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("out-3.gbo"))));
+    QCOMPARE(fileLines(m_dir->filePath(QStringLiteral("out-2.gbo"))).last(), sample[1]);
+
+    // Nothing matches: no file.
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("export"), m_address, QStringLiteral("--species"),
+                  QStringLiteral("Nemo nemo"), QStringLiteral("--out"), out},
+                 &stdOut, &err),
+             1);
+    QVERIFY(!QFile::exists(out));
+}
+
+void TestCollection::statsCountsAndRanks()
+{
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, copyFixtures()}), 0);
+    QByteArray out;
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("stats"), m_address}, &out), 0);
+    const QStringList lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.mid(0, 5), (QStringList{"файлов: 3", "описаний: 11", "записей о видах: 137",
+                                           "разных названий: 116", "самые частые виды:"}));
+    QCOMPARE(lines.size(), 25);
+    // Most frequent first, ties by name.
+    QCOMPARE(lines[5], QStringLiteral("3\tFestuca valesiaca"));
+    QCOMPARE(lines[6], QStringLiteral("2\tAlopecurus pratensis"));
+}
+
+void TestCollection::unreadableFilesAreReportedAndSkipped()
+{
+    const QString folder = copyFixtures();
+    // A folder without description files.
+    const QString empty = m_dir->filePath(QStringLiteral("empty"));
+    QDir().mkpath(empty);
+    QByteArray out, err;
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, empty}, &out, &err), 1);
+    QVERIFY2(err.contains("нет файлов описаний") && err.contains(empty.toUtf8()), err.constData());
+    // A path that does not exist, and a named pipe, which would block a reader: told, and the
+    // good file beside them is imported.
+    const QString pipe = m_dir->filePath(QStringLiteral("pipe.gbo"));
+    QVERIFY(QProcess::execute(QStringLiteral("mkfifo"), {pipe}) == 0);
+    const QString missing = m_dir->filePath(QStringLiteral("missing.gbo"));
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, pipe, missing,
+                  folder + QStringLiteral("/sample.gbo")},
+                 &out, &err),
+             1);
+    QVERIFY2(err.contains(pipe.toUtf8()) && err.contains(missing.toUtf8()), err.constData());
+    QVERIFY2(out.startsWith("файлов: добавлено 1, изменено 0, без изменений 0, с ошибками 2; описаний 7"),
+             out.constData());
+    QCOMPARE(findRows({}).size(), 7);
+}
+
+void TestCollection::fileChangedDuringImportIsNotImported()
+{
+    const QString folder = copyFixtures();
+    CollectionDatabase db;
+    QString error;
+    QVERIFY2(db.open(m_address, CollectionDatabase::Access::Write, &error), qPrintable(error));
+    CollectionImporter importer(db);
+    // Another program writes to extra.gbo after it was read and before it is stored.
+    importer.setProgress([&](const ImportProgress &p) {
+        if (p.path.endsWith(QLatin1String("extra.gbo"))) {
+            QFile f(p.path);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write(",\r\n");
+        }
+    });
+    ImportSummary summary;
+    QVERIFY(!importer.run({folder}, &summary));
+    QCOMPARE(summary.added, 2);
+    QCOMPARE(summary.failed, 1);
+    QCOMPARE(summary.errors.size(), 1);
+    QVERIFY2(summary.errors[0].contains(QStringLiteral("изменился во время импорта")), qPrintable(summary.errors[0]));
+    // Nothing of it is in the collection, and the names it brought were rolled back with it.
+    QCOMPARE(findRows({QStringLiteral("--genus"), QStringLiteral("jurinea")}), QStringList{});
+    CollectionStats stats;
+    QVERIFY(CollectionQuery(db).stats(&stats, &error));
+    QCOMPARE(stats.files, 2);
+    // The next import takes it.
+    importer.setProgress({});
+    ImportSummary again;
+    QVERIFY(importer.run({folder}, &again));
+    QCOMPARE(again.added, 1);
+    QCOMPARE(findRows({QStringLiteral("--genus"), QStringLiteral("jurinea")}), QStringList{"more/extra.gbo:1"});
+}
+
+void TestCollection::notACollectionIsRefusedAndLeftAlone()
+{
+    const QString folder = copyFixtures();
+    QByteArray out, err;
+    // A collection not made yet cannot be searched.
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("find"), m_address}, &out, &err), 1);
+    QVERIFY2(err.contains(postgres() ? "пуста" : "не найдена"), err.constData());
+    if (!postgres()) {
+        // A description file given as the collection: refused, and not a byte of it changes.
+        const QString gbo = folder + QStringLiteral("/sample.gbo");
+        const QByteArray before = readAll(gbo);
+        for (const QStringList &args : {QStringList{"import", gbo, folder}, QStringList{"find", gbo}, QStringList{"stats", gbo}}) {
+            QCOMPARE(cli(QStringList{QStringLiteral("collection")} + args, &out, &err), 1);
+            QVERIFY2(err.contains("не является коллекцией"), err.constData());
+        }
+        QCOMPARE(readAll(gbo), before);
+    }
+    // Somebody else's database.
+    {
+        CollectionAddress address;
+        QString error;
+        QVERIFY(CollectionAddress::parse(m_address, &address, &error));
+        QSqlDatabase other = QSqlDatabase::addDatabase(postgres() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                                       QStringLiteral("other"));
+        other.setDatabaseName(postgres() ? address.database() : address.path());
+        other.setHostName(address.host());
+        other.setUserName(address.user());
+        QVERIFY(other.open());
+        QSqlQuery(other).exec(QStringLiteral("CREATE TABLE birds (name TEXT)"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder}, &out, &err), 1);
+    QVERIFY2(err.contains("не является коллекцией") && err.contains("другие таблицы"), err.constData());
+    // Bad arguments are told apart from bad files.
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("search"), m_address}, &out, &err), 2);
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("find"), m_address, QStringLiteral("--year-from"),
+                  QStringLiteral("давно")},
+                 &out, &err),
+             2);
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address}, &out, &err), 2);
+}
+
+void TestCollection::readOnlySQLiteFile()
+{
+    if (postgres())
+        QSKIP("a SQLite file only");
+    const QString folder = copyFixtures();
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder + "/sample.gbo"}), 0);
+    QVERIFY(QFile::setPermissions(m_address, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = readAll(m_address);
+    QByteArray out, err;
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder}, &out, &err), 1);
+    QVERIFY2(err.contains("только для чтения") && err.contains(m_address.toUtf8()), err.constData());
+    QCOMPARE(readAll(m_address), before);
+    // Reading still works.
+    QCOMPARE(findRows({}).size(), 7);
+    QCOMPARE(readAll(m_address), before);
+}
+
+void TestCollection::serverErrors()
+{
+    if (!postgres())
+        QSKIP("a PostgreSQL server only");
+    QByteArray out, err;
+    // A wrong password: told, and never shown.
+    const QString wrong = QStringLiteral("not-the-password-42");
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("stats"), m_address}, &out, &err, wrong), 1);
+    QVERIFY2(err.contains("неверный пароль"), err.constData());
+    QVERIFY(!err.contains(wrong.toUtf8()));
+    // A password in the address is used but kept out of the messages.
+    QString withPassword = m_address;
+    withPassword.replace(QStringLiteral("verdanta@"), QStringLiteral("verdanta:") + wrong + u'@');
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("stats"), withPassword}, &out, &err), 1);
+    QVERIFY2(err.contains("неверный пароль") && !err.contains(wrong.toUtf8()), err.constData());
+    // A server that is not there.
+    const QString nowhere = QStringLiteral("postgresql://verdanta@%2Fnonexistent%2Fsocket/collection_tests");
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), nowhere, copyFixtures()}, &out, &err), 1);
+    QVERIFY2(err.contains("нет соединения с сервером"), err.constData());
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("find"), QStringLiteral("postgresql://verdanta@host:x/db")},
+                 &out, &err),
+             1);
+    QVERIFY2(err.contains("порт"), err.constData());
+}
+
+void TestCollection::readers_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QString>("iso");
+    QTest::newRow("entry panel") << QStringLiteral("15 Июнь        2013\t") << 2013 << QStringLiteral("2013-06-15");
+    QTest::newRow("genitive") << QStringLiteral("3 мая 1998") << 1998 << QStringLiteral("1998-05-03");
+    QTest::newRow("ISO") << QStringLiteral("2004-05-12") << 2004 << QStringLiteral("2004-05-12");
+    QTest::newRow("dots") << QStringLiteral("01.02.2003") << 2003 << QStringLiteral("2003-02-01");
+    QTest::newRow("month and year") << QStringLiteral("  Июль     2011\t") << 2011 << QString();
+    QTest::newRow("year alone") << QStringLiteral("   2011\t") << 2011 << QString();
+    QTest::newRow("no such day") << QStringLiteral("31 Июнь 2013") << 2013 << QString();
+    QTest::newRow("nothing chosen") << QStringLiteral("  ") << 0 << QString();
+    QTest::newRow("not a month") << QStringLiteral("15 Квази 2013") << 0 << QString();
+    QTest::newRow("free text") << QStringLiteral("весна") << 0 << QString();
+}
+
+void TestCollection::readers()
+{
+    if (postgres())
+        QSKIP("no database involved");
+    QFETCH(QString, date);
+    QFETCH(int, year);
+    QFETCH(QString, iso);
+    const ReadDate read = readDate(date);
+    QCOMPARE(read.year.value_or(0), year);
+    QCOMPARE(read.iso, iso);
+
+    // Degrees: decimal with either mark, degrees-minutes-seconds, hemisphere letters; out of
+    // range or not a number stays unread.
+    const struct
+    {
+        const char16_t *text;
+        double limit;
+        double expected; // NaN: unreadable
+    } degrees[] = {{u"55,0871", 90, 55.0871},         {u"40.2161 E", 180, 40.2161},
+                   {u"54°24'35\"", 90, 54.40972222},  {u"35°54'", 180, 35.9},
+                   {u"33°30' S", 90, -33.5},           {u"-12.5", 180, -12.5},
+                   {u"91", 90, std::nan("")},           {u"54°61'", 90, std::nan("")},
+                   {u"север", 90, std::nan("")},        {u"", 90, std::nan("")}};
+    for (const auto &d : degrees) {
+        const auto v = readDegrees(QStringView(d.text), d.limit);
+        if (std::isnan(d.expected))
+            QVERIFY2(!v, qPrintable(QString::fromUtf16(d.text)));
+        else
+            QVERIFY2(v && std::fabs(*v - d.expected) < 1e-6, qPrintable(QString::fromUtf16(d.text)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCollection)
+#include "tst_collection.moc"
