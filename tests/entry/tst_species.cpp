@@ -366,10 +366,12 @@ void TestSpecies::totalsLineWarnsWhenADeclaredCoverExceedsItsSum()
     p.click(p.spe, 3, 0);
     QCOMPARE(p.totalsBackground(), normal);
 
+    // Each time onto another row: a click on the cell already selected is no selection.
+    int row = 0;
     const auto declare = [&](int layer, const QString &cover) {
         p.click(yar, 2, layer);
         p.enter(yar, 1, layer, cover);
-        p.click(p.spe, 3, 1);
+        p.click(p.spe, 3, ++row);
     };
     declare(1, QStringLiteral("30"));
     QCOMPARE(p.totalsBackground(), QColor(Qt::red));
