@@ -89,6 +89,14 @@ EntryPanel::EntryPanel(EntryHost &host, QWidget *parent) : QWidget(parent), m_ho
     soil->addFields(m_fields);
     for (WoodyLayer *layer : std::as_const(woodyLayers))
         layer->addFields(m_fields);
+    QList<int> markColumns;
+    for (int n = 1; n <= record::LayerCount; ++n)
+        markColumns.append(record::layerSummaryColumn(n, 3));
+    for (int k = 1; k <= record::PhenologyRowCount; ++k)
+        markColumns.append(record::phaseValueColumn(k));
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (markColumns.contains(m_fields[i].column))
+            m_legendMarkFields.append(i);
 
     hide();
 }
@@ -435,7 +443,18 @@ void EntryPanel::keyPressEvent(QKeyEvent *event)
 
 void EntryPanel::Panel_Vv1MouseMove()
 {
+    // The default marks are the program's doing, not the person's: what they write counts as
+    // shown, so that Esc still cancels at once.
+    QStringList before;
+    for (int i : std::as_const(m_legendMarkFields))
+        before.append(m_fields[i].read());
     legend->drawDefaultMarks();
+    for (int j = 0; j < m_legendMarkFields.size(); ++j) {
+        const int i = m_legendMarkFields[j];
+        const QString now = m_fields[i].read();
+        if (now != before[j] && i < m_shownTexts.size())
+            m_shownTexts[i] = now;
+    }
     photos->refreshThumbnails();
 }
 

@@ -115,6 +115,8 @@ private:
     ClickCycle m_clickCycle;
     // What the panel held when it was shown.
     QStringList m_shownTexts;
+    // The fields of the legend marks, which the default marks may write.
+    QList<int> m_legendMarkFields;
     // History entries committed here and not yet in the history file.
     QList<QStringList> m_pendingHistory;
 };

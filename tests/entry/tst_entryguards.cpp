@@ -6,6 +6,7 @@
 #include "entry/entrycombobox.h"
 #include "entry/entryhistory.h"
 #include "entry/entrypanel.h"
+#include "entry/legendgrids.h"
 #include "entry/photofields.h"
 #include "entry/sitetable.h"
 #include "entry/soilprofile.h"
@@ -47,34 +48,11 @@ struct Shown : Entry
     }
 };
 
-// Where keys go: an open list, or else the focus widget.
-
-QWidget *keyTarget()
-{
-    if (QWidget *popup = QApplication::activePopupWidget())
-        return popup->focusWidget() ? popup->focusWidget() : popup;
-    return QApplication::focusWidget();
-}
-
 void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget *target = keyTarget();
     QVERIFY(target);
     QTest::keyClick(target, Qt::Key(k), modifiers);
-}
-
-// Character by character to wherever the keys go at that moment (Cyrillic too).
-void type(const QString &text)
-{
-    for (QChar ch : text) {
-        QWidget *target = keyTarget();
-        QVERIFY(target);
-        const int code = ch.toUpper().unicode();
-        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(ch));
-        QCoreApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(ch));
-        QCoreApplication::sendEvent(target, &release);
-    }
 }
 
 void paste(const QString &text)
@@ -138,6 +116,7 @@ private slots:
     void escClosesOnlyWhatIsOpen();
     void escAsksBeforeDiscardingChanges_data();
     void escAsksBeforeDiscardingChanges();
+    void escAfterTheDefaultMarksCancelsAtOnce();
     void reclickOnTheSelectedCoverCellChecksNothing();
     void enterInTheFormationBoxMovesOn();
     void charactersOutsideTheCodePageAreShownBeforeTheyAreStored();
@@ -156,20 +135,17 @@ void TestEntryGuards::pastedLineBreaksBecomeBlanksAndTheFileKeepsOneDescription(
     clickInto(e.box(QStringLiteral("CmbBx_AVT")));
     paste(QStringLiteral("Иванов\r\nПетров"));
 
-    StringGrid *site = e.grid(QStringLiteral("StrGr_TRR"));
-    clickCell(site, 1, 2);
-    type(QStringLiteral("1"));
-    paste(QStringLiteral("7\n8"));
-    key(Qt::Key_Return);
-
+    // A digit typed opens the cell, the paste goes on after it.
+    const auto intoCell = [](StringGrid *grid, int column, int row, const QString &typed, const QString &pasted) {
+        clickCell(grid, column, row);
+        typeText(typed);
+        paste(pasted);
+        key(Qt::Key_Return);
+    };
+    intoCell(e.grid(QStringLiteral("StrGr_TRR")), 1, 2, QStringLiteral("1"), QStringLiteral("7\n8"));
     clickInto(e.panel->soil->horizonBox(4, 2));
     paste(QStringLiteral("Суглинок\rтяжёлый"));
-
-    StringGrid *shrubs = e.grid(QStringLiteral("StrGr_YrK"));
-    clickCell(shrubs, 3, 2);
-    type(QStringLiteral("2"));
-    paste(QStringLiteral("\n5"));
-    key(Qt::Key_Return);
+    intoCell(e.grid(QStringLiteral("StrGr_YrK")), 3, 2, QStringLiteral("2"), QStringLiteral("\n5"));
 
     QLineEdit *photo = e.panel->photos->field(1);
     click(photo);
@@ -264,7 +240,7 @@ void TestEntryGuards::typedNameIsStoredAsTyped()
         clickCell(e.panel->woodyLayers[0]->grid, 0, 1);
     clickInto(box);
     box->lineEdit()->selectAll();
-    type(typed);
+    typeText(typed);
     // The list may suggest; Enter and leaving take what was typed.
     QCOMPARE(box->text(), typed);
     key(Qt::Key_Return);
@@ -280,7 +256,7 @@ void TestEntryGuards::suggestionPickedWithTheArrowKeysIsTaken()
     clickCell(e.panel->species->StrGr_SPE, 1, 0);
     EntryComboBox *taxon = e.panel->species->CmbBx_TKA;
     clickInto(taxon);
-    type(QStringLiteral("Poa an"));
+    typeText(QStringLiteral("Poa an"));
     QAbstractItemView *popup = taxon->completer()->popup();
     QTRY_VERIFY(popup->isVisible());
     key(Qt::Key_Down);
@@ -310,7 +286,7 @@ void TestEntryGuards::woodyLayerNameLeftWithoutEnterIsKept()
     WoodyLayer *layer = e.panel->woodyLayers[3];
     clickCell(layer->grid, 0, 2);
     clickInto(layer->box);
-    type(QStringLiteral("Salix"));
+    typeText(QStringLiteral("Salix"));
     if (leave == 1)
         clickCell(layer->grid, 0, 4);
     if (leave == 2)
@@ -331,7 +307,7 @@ void TestEntryGuards::escClosesOnlyWhatIsOpen()
     EntryComboBox *moisture = e.box(QStringLiteral("CmbBx_VLA"));
     clickInto(moisture);
     // No item begins so: no suggestions open.
-    type(QStringLiteral("абв"));
+    typeText(QStringLiteral("абв"));
 
     // An open list.
     moisture->showPopup();
@@ -343,7 +319,7 @@ void TestEntryGuards::escClosesOnlyWhatIsOpen()
     // A cell editor.
     StringGrid *site = e.grid(QStringLiteral("StrGr_TRR"));
     clickCell(site, 1, 3);
-    type(QStringLiteral("12"));
+    typeText(QStringLiteral("12"));
     QVERIFY(site->indexWidget(site->currentIndex()));
     key(Qt::Key_Escape);
     QVERIFY(!site->indexWidget(site->currentIndex()));
@@ -353,7 +329,7 @@ void TestEntryGuards::escClosesOnlyWhatIsOpen()
     e.panel->setTaxonBoxList({QStringLiteral("Poa angustifolia"), QStringLiteral("Poa annua")});
     clickCell(e.panel->species->StrGr_SPE, 1, 0);
     clickInto(e.panel->species->CmbBx_TKA);
-    type(QStringLiteral("Poa"));
+    typeText(QStringLiteral("Poa"));
     QTRY_VERIFY(e.panel->species->CmbBx_TKA->completer()->popup()->isVisible());
     key(Qt::Key_Escape);
     QTRY_VERIFY(!e.panel->species->CmbBx_TKA->completer()->popup()->isVisible());
@@ -390,7 +366,7 @@ void TestEntryGuards::escAsksBeforeDiscardingChanges()
         // One letter into the taxon box is a change too, though its row lags a keystroke.
         clickCell(e.panel->species->StrGr_SPE, 1, 5);
         clickInto(e.panel->species->CmbBx_TKA);
-        type(QStringLiteral("P"));
+        typeText(QStringLiteral("P"));
     }
     if (answer >= 0)
         e.host.scripted.answers.enqueue(Dialogs::Button(answer));
@@ -407,6 +383,19 @@ void TestEntryGuards::escAsksBeforeDiscardingChanges()
     QCOMPARE(e.host.table.cell(record::AuthorColumn, 1), QStringLiteral("Петров"));
 }
 
+void TestEntryGuards::escAfterTheDefaultMarksCancelsAtOnce()
+{
+    Shown e;
+    // The starting layer and phase names get their marks from a mouse move: no change of the
+    // person's.
+    e.moveOverBarePanel();
+    QCOMPARE(e.panel->legend->StrGr_YAR->cell(3, 1), QStringLiteral("1"));
+    clickInto(e.box(QStringLiteral("CmbBx_AVT")));
+    key(Qt::Key_Escape);
+    QVERIFY(e.panel->isHidden());
+    QCOMPARE(e.host.scripted.count(QStringLiteral("question")), 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The selection step, Enter
 
@@ -415,7 +404,7 @@ void TestEntryGuards::reclickOnTheSelectedCoverCellChecksNothing()
     Shown e;
     StringGrid *spe = e.panel->species->StrGr_SPE;
     clickCell(spe, 2, 3);
-    type(QStringLiteral("abc"));
+    typeText(QStringLiteral("abc"));
     // The note takes the focus; the typed cover goes into the cell, which stays selected.
     click(e.panel->Memo__PrM);
     QCOMPARE(spe->cell(2, 3), QStringLiteral("abc"));
@@ -437,7 +426,7 @@ void TestEntryGuards::enterInTheFormationBoxMovesOn()
     Shown e;
     EntryComboBox *formation = e.box(QStringLiteral("CmbBx_FRM"));
     clickInto(formation);
-    type(QStringLiteral("Stipetum"));
+    typeText(QStringLiteral("Stipetum"));
     key(Qt::Key_Return);
     QVERIFY(e.box(QStringLiteral("CmbBx_ASS"))->hasFocus());
     QCOMPARE(formation->text(), QStringLiteral("Stipetum"));
@@ -450,10 +439,10 @@ void TestEntryGuards::charactersOutsideTheCodePageAreShownBeforeTheyAreStored()
 {
     Shown e;
     clickInto(e.box(QStringLiteral("CmbBx_AVT")));
-    type(QStringLiteral("Łódź Müller"));
+    typeText(QStringLiteral("Łódź Müller"));
     clickCell(e.panel->species->StrGr_SPE, 1, 2);
     clickInto(e.panel->species->CmbBx_TKA);
-    type(QStringLiteral("Salix × rubens"));
+    typeText(QStringLiteral("Salix × rubens"));
     key(Qt::Key_Return);
 
     // "Нет": back to the panel, nothing written.

@@ -67,19 +67,7 @@ struct Panel : Entry
     {
         QTest::keyClick(target, Qt::Key(key));
     }
-    // Typed character by character into whatever has the focus (non-Latin letters too).
-    static void type(const QString &text)
-    {
-        for (QChar ch : text) {
-            QWidget *target = QApplication::focusWidget();
-            QVERIFY(target);
-            const int code = ch.toUpper().unicode();
-            QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(ch));
-            QCoreApplication::sendEvent(target, &press);
-            QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(ch));
-            QCoreApplication::sendEvent(target, &release);
-        }
-    }
+    static void type(const QString &text) { typeText(text); }
     // A cell selected by a click and typed into.
     void enter(StringGrid *grid, int column, int row, const QString &text)
     {
