@@ -1,6 +1,7 @@
 #include "editor/celleditdelegate.h"
 
-#include "store/cp1251.h"
+#include "store/commatext.h"
+#include "ui/singleline.h"
 
 #include <QLineEdit>
 
@@ -8,19 +9,14 @@ namespace verdanta::ambitor {
 
 QString CellEditDelegate::storableText(const QString &typed)
 {
-    QString text = typed;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    for (QChar &c : text) {
-        if (c == u'\r' || c == u'\n' || c == QChar(0))
-            c = u' ';
-    }
-    return fromCp1251(toCp1251(text));
+    return singleLineText(typed);
 }
 
 QWidget *CellEditDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
 {
     auto *edit = new QLineEdit(parent);
     edit->setFrame(false);
+    keepSingleLine(edit);
     return edit;
 }
 

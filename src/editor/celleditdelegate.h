@@ -13,8 +13,8 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     // The text as the library file can hold it: a line break or NUL inside a cell would split the
-    // row or end the file when it is read back, so each becomes a blank; a character that
-    // Windows-1251 lacks is shown as the '?' that the file would get anyway.
+    // row or end the file when it is read back, so each becomes a blank. A character that
+    // Windows-1251 lacks stays: saving names its cells and asks.
     static QString storableText(const QString &typed);
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,

@@ -2,10 +2,12 @@
 
 #include "editor/celleditdelegate.h"
 #include "editor/helptext.h"
+#include "store/cp1251.h"
 #include "store/datafiles.h"
 #include "store/textfile.h"
 #include "ui/stringgrid.h"
 #include "ui/stringtablemodel.h"
+#include "ui/wheelguard.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -41,6 +43,7 @@ TForm1::TForm1(Dialogs &dialogs, QWidget *parent)
     pal.setColor(QPalette::Window, StringTableModel::moneyGreen());
     setPalette(pal);
     setAutoFillBackground(true);
+    WheelGuard::installApplicationWide();
 
     MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
@@ -159,9 +162,52 @@ FileDialogOptions TForm1::atCurrentFile(FileDialogOptions options) const
     return options;
 }
 
+bool TForm1::acceptCharactersOutsideCp1251()
+{
+    // The rows the file gets: up to the last one with a scale key.
+    int last = 0;
+    for (int r = m_table.usedRowCount() - 1; r > 0 && !last; --r)
+        if (!m_table.cellView(scalelibrary::Scale, r).isEmpty())
+            last = r;
+    QStringList cells;
+    QList<QPoint> where;
+    for (int r = 0; r <= last; ++r)
+        for (int c = 0; c < scalelibrary::ColumnCount; ++c) {
+            const QStringView text = m_table.cellView(c, r);
+            if (fitsCp1251(text))
+                continue;
+            where.append(QPoint(c, r));
+            cells.append(QStringLiteral("строка %1, «%2»: «%3»")
+                             .arg(r)
+                             .arg(scalelibrary::headerItems().value(c), cp1251Stored(text)));
+        }
+    if (cells.isEmpty())
+        return true;
+    const int shown = 12;
+    QString list = cells.mid(0, shown).join(u'\n');
+    if (cells.size() > shown)
+        list += QStringLiteral("\n… и ещё ячеек: %1").arg(cells.size() - shown);
+    m_dialogs.beep();
+    const Dialogs::Button answer = m_dialogs.question(
+        this, QStringLiteral("Мирвела // Неверный ввод"),
+        QStringLiteral("В этих ячейках есть знаки, которых нет в кодировке Windows-1251 библиотек; "
+                       "вместо них будет записан знак «?»:\n\n%1\n\n"
+                       "Сохранить так? «Нет» — вернуться к таблице и исправить.")
+            .arg(list),
+        int(Dialogs::Button::Yes) | int(Dialogs::Button::No), Dialogs::Icon::Warning);
+    if (answer != Dialogs::Button::Yes)
+        return false;
+    // The table shows what the file holds.
+    for (const QPoint &cell : std::as_const(where))
+        m_table.setCell(cell.x(), cell.y(), cp1251Stored(m_table.cellView(cell.x(), cell.y())));
+    return true;
+}
+
 void TForm1::N2Click()
 {
     StringGrid1->finishEditing();
+    if (!acceptCharactersOutsideCp1251())
+        return;
     const QByteArray bytes = scalelibrary::fileBytes(m_table);
     const QString name = m_dialogs.saveFileName(this, atCurrentFile(SaveDialog1));
     if (name.isEmpty())

@@ -58,6 +58,9 @@ protected:
 
 private:
     FileDialogOptions atCurrentFile(FileDialogOptions options) const;
+    // Characters Windows-1251 lacks become '?' in the file: the person sees which cells and what
+    // they would hold, and may go back. True when the save may go on.
+    bool acceptCharactersOutsideCp1251();
     void resetTable();
     void placeMemo();
 

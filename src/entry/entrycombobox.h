@@ -8,6 +8,11 @@ namespace verdanta {
 // An editable drop-down box of the entry panel. The person may pick an item or type any text;
 // the entry cycle reads and sets only the text, never a list position. A sorted box keeps its
 // items in alphabetical order as they are added. List changes never change the text shown.
+//
+// What the person types is what the box holds: the list suggests matching items in a popup to
+// pick from (arrow keys or the mouse), it never completes or replaces the typed text, so a genus
+// typed alone stays a genus. Enter while the suggestions are open closes them and reaches the
+// box as any Enter does. A line break pasted into the box becomes a blank.
 class EntryComboBox : public QComboBox
 {
     Q_OBJECT
@@ -25,6 +30,9 @@ public:
     QStringList items() const;
     // Replaces the items (sorting them when the box is sorted); the text stays.
     void setItems(const QStringList &items);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fill(const QStringList &items);

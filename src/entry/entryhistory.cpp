@@ -4,6 +4,10 @@
 #include "store/stringtable.h"
 #include "store/textfile.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+
 #include <array>
 
 namespace verdanta {
@@ -60,7 +64,21 @@ void EntryHistory::thin()
         m_table.setCell(0, r, QString());
 }
 
+QStringList EntryHistory::entryOf(const StringTable &descriptions, int row)
+{
+    QStringList entry;
+    entry.reserve(FieldCount);
+    for (int k = 1; k <= FieldCount; ++k)
+        entry.append(descriptions.cell(recordColumn(k), row));
+    return entry;
+}
+
 int EntryHistory::append(const StringTable &descriptions, int row)
+{
+    return append(entryOf(descriptions, row));
+}
+
+int EntryHistory::append(const QStringList &entry)
 {
     // The first free row, not the count of rows in use: once the history has been thinned, the
     // count would point at the same row for every later commit, and the history would stop
@@ -78,19 +96,19 @@ int EntryHistory::append(const StringTable &descriptions, int row)
     }
     m_table.setCell(0, target, marker());
     for (int k = 1; k <= FieldCount; ++k)
-        m_table.setCell(k, target, descriptions.cell(recordColumn(k), row));
+        m_table.setCell(k, target, entry.value(k - 1));
     return target;
 }
 
 QList<QStringList> EntryHistory::listItems() const
 {
     QList<QStringList> lists(FieldCount);
-    for (int i = 1; i < RowCount; ++i) {
+    for (int i = 0; i < RowCount; ++i) {
         if (!isUsed(i))
             continue;
         for (int k = 1; k <= FieldCount; ++k) {
             const QString text = m_table.cell(k, i);
-            if (!text.isEmpty() && text != m_table.cell(k, i - 1))
+            if (!text.isEmpty() && (i == 0 || text != m_table.cell(k, i - 1)))
                 lists[k - 1].append(text);
         }
     }
@@ -100,6 +118,32 @@ QList<QStringList> EntryHistory::listItems() const
 bool EntryHistory::save(const QString &path, QString *error) const
 {
     return writeTextLines(path, historyfile::fileLines(m_table), error);
+}
+
+bool EntryHistory::saveShared(const QString &path, QList<QStringList> *pending, QString *error, int lockTimeoutMs)
+{
+    // A lock left by a window that ended without removing it is taken over.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(lockTimeoutMs)) {
+        if (error)
+            *error = QStringLiteral("Файл истории ввода \"%1\" занят другим окном программы (или нет доступа к "
+                                    "файлу блокировки \"%2\"): история ввода не сохранена.")
+                         .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(path + QStringLiteral(".lock")));
+        return false;
+    }
+    // Another window may have added its entries since this one read the file: what the file
+    // holds now is the history, and this window's new entries go on top of it. A file that can't
+    // be read as a history is replaced by the one in memory.
+    QStringList lines;
+    if (QFileInfo(path).isFile() && readTextLines(path, &lines, nullptr) && lines.size() >= historyfile::LineCount) {
+        historyfile::fillFromLines(m_table, lines, path, nullptr);
+        for (const QStringList &entry : std::as_const(*pending))
+            append(entry);
+    }
+    if (!save(path, error))
+        return false;
+    pending->clear();
+    return true;
 }
 
 } // namespace verdanta

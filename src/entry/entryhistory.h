@@ -29,16 +29,28 @@ public:
     explicit EntryHistory(StringTable &table);
 
     bool isUsed(int row) const;
+    // The 25 history fields of row `row` of the description table.
+    static QStringList entryOf(const StringTable &descriptions, int row);
     // Takes the fields of row `row` of the description table into the first free row among
     // 0..99, thinning the history first when none is free; returns the history row written.
     int append(const StringTable &descriptions, int row);
+    int append(const QStringList &entry);
     // Frees row 99 and every third row from row 0 (34 rows); only their markers go.
     void thin();
     // The items of history box k at index k - 1, in row order: every non-empty cell of a row in
-    // use (rows 1..101) that differs from the cell above it.
+    // use (rows 0..101) that differs from the cell above it (row 0 has none above it), so that
+    // every entry is offered until a thinning frees its row.
     QList<QStringList> listItems() const;
     // Writes the whole history to `path`; false with a message naming the file on failure.
     bool save(const QString &path, QString *error) const;
+    // Adds entries to the history file where another window of the program may add its own:
+    // under a lock on the file, the history is read back from it (when it holds one), the
+    // entries not yet in it (`pending`, appended to this history already) go in again, and the
+    // whole is written back. On success `pending` is emptied; on failure it is kept for the next
+    // commit, and false comes back with a message naming the file.
+    bool saveShared(const QString &path, QList<QStringList> *pending, QString *error,
+                    int lockTimeoutMs = DefaultLockTimeoutMs);
+    static constexpr int DefaultLockTimeoutMs = 5000;
 
 private:
     StringTable &m_table;

@@ -3,12 +3,14 @@
 #include "entry/entrycombobox.h"
 #include "entry/entryhistory.h"
 #include "entry/entryhost.h"
+#include "entry/fieldlabels.h"
 #include "entry/legendgrids.h"
 #include "entry/photofields.h"
 #include "entry/sitetable.h"
 #include "entry/soilprofile.h"
 #include "entry/specieslist.h"
 #include "entry/woodylayer.h"
+#include "store/cp1251.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
 #include "ui/dialogs.h"
@@ -87,6 +89,14 @@ EntryPanel::EntryPanel(EntryHost &host, QWidget *parent) : QWidget(parent), m_ho
     soil->addFields(m_fields);
     for (WoodyLayer *layer : std::as_const(woodyLayers))
         layer->addFields(m_fields);
+    QList<int> markColumns;
+    for (int n = 1; n <= record::LayerCount; ++n)
+        markColumns.append(record::layerSummaryColumn(n, 3));
+    for (int k = 1; k <= record::PhenologyRowCount; ++k)
+        markColumns.append(record::phaseValueColumn(k));
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (markColumns.contains(m_fields[i].column))
+            m_legendMarkFields.append(i);
 
     hide();
 }
@@ -173,10 +183,11 @@ void EntryPanel::buildButtons()
         auto *shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, ButtonGotovoPriviazka, &QPushButton::click);
     }
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, Buttn_Otm, &QPushButton::click);
+    // Esc is not a shortcut: an open list or cell editor takes it for itself first, and only an
+    // Esc nobody took reaches the panel (keyPressEvent).
 
-    site->CmbBx_FRM->lineEdit()->installEventFilter(this);
+    // Enter reaches the box itself, never its line edit.
+    site->CmbBx_FRM->installEventFilter(this);
     species->attach(m_host, legend->StrGr_YAR, Label3);
     PanelVv1Surface->setMouseTracking(true);
     PanelVv1Surface->installEventFilter(this);
@@ -277,6 +288,7 @@ void EntryPanel::InSavClick()
     showPanel();
     m_host.setUnsaved();
     rebuildHistoryLists();
+    m_shownTexts = snapshot();
 }
 
 void EntryPanel::rebuildHistoryLists()
@@ -301,6 +313,7 @@ void EntryPanel::SpeedButtonRedaktirClick()
     species->showSpeciesUnderTaxonBox();
     m_host.refreshView();
     m_host.setUnsaved();
+    m_shownTexts = snapshot();
 }
 
 void EntryPanel::ButtonGotovoPriviazkaClick()
@@ -309,26 +322,55 @@ void EntryPanel::ButtonGotovoPriviazkaClick()
     for (StringGrid *grid : PanelVv1Surface->findChildren<StringGrid *>())
         grid->finishEditing();
     species->takeTaxonBoxText();
+    for (WoodyLayer *layer : std::as_const(woodyLayers))
+        if (layer->box->hasFocus())
+            layer->takeBoxText();
+    if (!acceptCharactersOutsideCp1251())
+        return;
 
     DescriptionTable &table = m_host.descriptionTable();
     const int r = m_host.currentDescription();
     table.setCell(record::MarkerColumn, r, record::Marker);
+    // The table holds what the file will hold, so the view shows no character the file loses.
     for (const EntryField &field : std::as_const(m_fields))
-        table.setCell(field.column, r, field.read());
+        table.setCell(field.column, r, cp1251Stored(field.read()));
 
     m_host.refreshView();
     Button3Click();
 
     EntryHistory history(m_host.entryHistory());
-    history.append(table, r);
+    const QStringList entry = EntryHistory::entryOf(table, r);
+    history.append(entry);
+    m_pendingHistory.append(entry);
     QString error;
-    if (!history.save(m_host.historyFilePath(), &error)) {
+    if (!history.saveShared(m_host.historyFilePath(), &m_pendingHistory, &error)) {
         m_host.dialogs().beep();
         m_host.dialogs().message(this, ErrorTitle,
                                  error + QStringLiteral("\n\nОписание записано в таблицу. История ввода сохранится "
                                                         "в этот файл при следующем вводе описания."),
                                  Dialogs::Icon::Critical);
     }
+}
+
+bool EntryPanel::acceptCharactersOutsideCp1251()
+{
+    const QStringList fields = fieldsOutsideCp1251(m_fields);
+    if (fields.isEmpty())
+        return true;
+    const int shown = 12;
+    QString list = fields.mid(0, shown).join(u'\n');
+    if (fields.size() > shown)
+        list += QStringLiteral("\n… и ещё полей: %1").arg(fields.size() - shown);
+    Dialogs &dialogs = m_host.dialogs();
+    dialogs.beep();
+    const Dialogs::Button answer = dialogs.question(
+        this, QStringLiteral("Мирвела // Неверный ввод"),
+        QStringLiteral("В этих полях есть знаки, которых нет в кодировке Windows-1251 файлов описаний; "
+                       "вместо них будет записан знак «?»:\n\n%1\n\n"
+                       "Записать описание так? «Нет» — вернуться к вводу и исправить.")
+            .arg(list),
+        int(Dialogs::Button::Yes) | int(Dialogs::Button::No), Dialogs::Icon::Warning);
+    return answer == Dialogs::Button::Yes;
 }
 
 void EntryPanel::Button3Click()
@@ -349,13 +391,70 @@ bool EntryPanel::CmbBx_FRMKeyDown(int key)
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QCoreApplication::sendEvent(site->CmbBx_FRM->lineEdit(), &tab);
+    QCoreApplication::sendEvent(site->CmbBx_FRM, &tab);
     return true;
+}
+
+QStringList EntryPanel::snapshot() const
+{
+    QStringList texts;
+    texts.reserve(m_fields.size() + 1 + woodyLayers.size());
+    for (const EntryField &field : m_fields)
+        texts.append(field.read());
+    // Names typed into the boxes over the lists and not yet in their rows count as well.
+    texts.append(species->unwrittenTaxonText());
+    for (WoodyLayer *layer : woodyLayers)
+        texts.append(layer->unwrittenBoxText());
+    return texts;
+}
+
+bool EntryPanel::changedSinceShown() const
+{
+    return snapshot() != m_shownTexts;
+}
+
+void EntryPanel::EscapePressed()
+{
+    if (isHidden())
+        return;
+    if (changedSinceShown()) {
+        Dialogs &dialogs = m_host.dialogs();
+        dialogs.beep();
+        const Dialogs::Button answer =
+            dialogs.question(this, QStringLiteral("Мирвела // Отмена ввода"),
+                             QStringLiteral("Отменить ввод описания? Введённые данные будут потеряны."),
+                             int(Dialogs::Button::Yes) | int(Dialogs::Button::No));
+        if (answer != Dialogs::Button::Yes)
+            return;
+    }
+    Button3Click();
+}
+
+void EntryPanel::keyPressEvent(QKeyEvent *event)
+{
+    // Only an Esc that no list and no cell editor took comes here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        EscapePressed();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void EntryPanel::Panel_Vv1MouseMove()
 {
+    // The default marks are the program's doing, not the person's: what they write counts as
+    // shown, so that Esc still cancels at once.
+    QStringList before;
+    for (int i : std::as_const(m_legendMarkFields))
+        before.append(m_fields[i].read());
     legend->drawDefaultMarks();
+    for (int j = 0; j < m_legendMarkFields.size(); ++j) {
+        const int i = m_legendMarkFields[j];
+        const QString now = m_fields[i].read();
+        if (now != before[j] && i < m_shownTexts.size())
+            m_shownTexts[i] = now;
+    }
     photos->refreshThumbnails();
 }
 
@@ -370,7 +469,7 @@ bool EntryPanel::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (watched == site->CmbBx_FRM->lineEdit() && !(key->modifiers() & Qt::ControlModifier))
+        if (watched == site->CmbBx_FRM && !(key->modifiers() & Qt::ControlModifier))
             return CmbBx_FRMKeyDown(key->key());
         if (watched == Memo__PrM && enter) {
             // The note is one line; Ctrl+Enter still commits from inside it.

@@ -48,6 +48,12 @@ public:
     void ButtonGotovoPriviazkaClick();
     // "Отмена".
     void Button3Click();
+    // Esc that no open list or cell editor took: cancels at once when nothing on the panel
+    // changed since it was shown, and asks first when something did.
+    void EscapePressed();
+    // Whether any field, or a name typed into a box over a list, differs from what the panel
+    // showed when new or edit opened it.
+    bool changedSinceShown() const;
     // A key pressed in the formation box: Enter moves the focus on, as Tab does. True when the
     // key was taken.
     bool CmbBx_FRMKeyDown(int key);
@@ -89,6 +95,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildSurface();
@@ -98,10 +105,20 @@ private:
     void buildButtons();
     void rebuildHistoryLists();
     void showPanel();
+    QStringList snapshot() const;
+    // Characters Windows-1251 lacks become '?' in the file: the person sees which fields and
+    // what they would hold, and may go back. True when the commit may go on.
+    bool acceptCharactersOutsideCp1251();
 
     EntryHost &m_host;
     EntryFields m_fields;
     ClickCycle m_clickCycle;
+    // What the panel held when it was shown.
+    QStringList m_shownTexts;
+    // The fields of the legend marks, which the default marks may write.
+    QList<int> m_legendMarkFields;
+    // History entries committed here and not yet in the history file.
+    QList<QStringList> m_pendingHistory;
 };
 
 } // namespace verdanta

@@ -1,6 +1,7 @@
 #include "entry/entrywidgets.h"
 
 #include "entry/entrycombobox.h"
+#include "ui/singleline.h"
 #include "ui/stringgrid.h"
 #include "ui/stringtablemodel.h"
 
@@ -19,6 +20,7 @@ StringGrid *grid(QWidget *parent, const char *name, int columns, int rows, int p
     g->setLineWidth(1);
     g->setDefaultRowHeight(pitch);
     g->gridModel()->setEditable(editable);
+    g->setItemDelegate(new SingleLineDelegate(g));
     if (editable)
         g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                            | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);

@@ -18,7 +18,8 @@ class StringGrid;
 namespace entrywidgets {
 
 // A grid of the entry panel: `rows` rows of `pitch` pixels (the grid line included), no scroll
-// bars (the panel scrolls, the grids never do), typed into when `editable`.
+// bars (the panel scrolls, the grids never do), typed into when `editable`; a line break typed
+// or pasted into a cell becomes a blank.
 StringGrid *grid(QWidget *parent, const char *name, int columns, int rows, int pitch, bool editable);
 // The grid's size when every column and row shows, with its frame.
 QSize fullSize(const StringGrid *grid);

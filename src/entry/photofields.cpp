@@ -5,6 +5,7 @@
 #include "store/descriptionrecord.h"
 #include "store/photopath.h"
 #include "ui/dialogs.h"
+#include "ui/singleline.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -59,6 +60,7 @@ PhotoFields::PhotoFields(QWidget *parent, int width, EntryHost &host) : QWidget(
     int y = Panel14->geometry().bottom() + 3;
     for (int i = 0; i < 4; ++i) {
         auto *edit = new QLineEdit(record::NoPhotoPrompt, this);
+        keepSingleLine(edit);
         edit->setObjectName(QStringLiteral("EditFoto%1").arg(i + 1));
         // A path from a file is kept whole, however long.
         edit->setMaxLength(std::numeric_limits<int>::max());

@@ -5,6 +5,7 @@
 #include "store/descriptionrecord.h"
 #include "ui/stringgrid.h"
 #include "ui/stringtablemodel.h"
+#include "ui/wheelguard.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -113,8 +114,10 @@ SoilProfile::SoilProfile(QWidget *parent) : QWidget(parent)
     // Mouse moves reach the table without a button held down.
     StrGr_Zem->viewport()->setMouseTracking(true);
     StrGr_Zem->viewport()->installEventFilter(this);
-    for (EntryComboBox *box : boxes())
-        box->installEventFilter(this);
+    // A box the person has not clicked into passes the wheel on to the table's panel under it
+    // (WheelGuard), which scrolls it as the table does.
+    WheelGuard::installApplicationWide();
+    PanelZem->installEventFilter(this);
     // A column resized by a drag on its grid line: the table grows or shrinks with it at once.
     connect(StrGr_Zem->horizontalHeader(), &QHeaderView::sectionResized, this, &SoilProfile::StrGr_ZemMouseMove);
 }

@@ -73,7 +73,8 @@ public:
 
 protected:
     // The wheel over the table, its boxes included, scrolls it sideways through `TrackBar2`
-    // (a box never changes its value under the wheel); mouse moves over it run the layout.
+    // (a box changes its value under the wheel only once clicked into); mouse moves over it run
+    // the layout.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -13,6 +13,7 @@
 #include "ui/rowframe.h"
 #include "ui/stringgrid.h"
 #include "ui/stringtablemodel.h"
+#include "ui/wheelguard.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -157,13 +158,15 @@ SpeciesList::SpeciesList(QWidget *parent, ClickCycle &cycle) : QWidget(parent), 
     connect(TrackBar1, &QSlider::valueChanged, this, &SpeciesList::TrackBar1Change);
     resize(TrackBar1->geometry().right() + 1, FrameHeight);
 
-    connect(StrGr_SPE, &StringGrid::selectCell, this, &SpeciesList::StrGr_SPESelectCell);
+    connect(StrGr_SPE, &StringGrid::selectCell, this, &SpeciesList::gridSelected);
     connect(StrGr_SPF, &StringGrid::selectCell, this, &SpeciesList::StrGr_SPFSelectCell);
     new FedKeys(StrGr_SPE);
     StrGr_SPE->installEventFilter(this);
     CmbBx_TKA->installEventFilter(this);
     CmbBx_TKA->lineEdit()->installEventFilter(this);
-    // The wheel anywhere over the list turns it as the track bar does.
+    // The wheel anywhere over the list turns it as the track bar does; over the taxon box too,
+    // unless the person has clicked into it.
+    WheelGuard::installApplicationWide();
     for (QObject *w : wheelTargets())
         w->installEventFilter(this);
 }
@@ -185,6 +188,12 @@ void SpeciesList::takeTaxonBoxText()
 {
     if (CmbBx_TKA->hasFocus())
         StrGr_SPE->setCell(SpeciesColumn, taxonBoxRow(), CmbBx_TKA->text());
+}
+
+QString SpeciesList::unwrittenTaxonText() const
+{
+    const QString text = CmbBx_TKA->text();
+    return text == StrGr_SPE->cell(SpeciesColumn, taxonBoxRow()) ? QString() : text;
 }
 
 void SpeciesList::TrackBar1Change(int position)
@@ -225,6 +234,7 @@ void SpeciesList::reset()
         MarkPainter::clearStrip(strip);
     CmbBx_TKA->setText(QString());
     m_nameOnArrival.clear();
+    m_selected = QPoint(-1, -1);
     moveTaxonBox(0);
     m_frame->clear();
 }
@@ -278,8 +288,16 @@ void SpeciesList::showTotals(const std::array<double, 5> &sums)
         setColours(m_totals, StringTableModel::moneyGreen(), palette().color(QPalette::WindowText));
 }
 
+void SpeciesList::gridSelected(int c, int r)
+{
+    if (QPoint(c, r) == m_selected && StrGr_SPE->gridModel()->isEditable())
+        return;
+    StrGr_SPESelectCell(c, r);
+}
+
 void SpeciesList::StrGr_SPESelectCell(int c, int r)
 {
+    m_selected = QPoint(c, r);
     showTotals(layerSums());
 
     if (c == LayerColumn) {
@@ -464,8 +482,8 @@ bool SpeciesList::eventFilter(QObject *watched, QEvent *event)
 
 QList<QObject *> SpeciesList::wheelTargets() const
 {
-    // The taxon box too: the wheel would otherwise step through its items unseen.
-    return {StrGr_SPE->viewport(), StrGr_SPF->viewport(), Image_SpY, Image_SpF, Panel_SPE, CmbBx_TKA};
+    // The taxon box passes the wheel on to the panel under it (WheelGuard).
+    return {StrGr_SPE->viewport(), StrGr_SPF->viewport(), Image_SpY, Image_SpF, Panel_SPE};
 }
 
 void SpeciesList::wheelEvent(QWheelEvent *event)

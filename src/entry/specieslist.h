@@ -69,9 +69,15 @@ public:
     void showSpeciesUnderTaxonBox();
     // The commit: a name being typed in the taxon box goes into its row whole.
     void takeTaxonBoxText();
+    // The taxon box's text when its row does not hold it (yet); empty otherwise.
+    QString unwrittenTaxonText() const;
 
     // The selection step: a cell of the species grid is selected.
     void StrGr_SPESelectCell(int column, int row);
+    // The grid reports a selection: a click on the cell already selected is none while the grid
+    // takes typing (it only opens the cell for typing); in the layer column, where the grid
+    // takes none, each click is one.
+    void gridSelected(int column, int row);
     // The phase cycle: a cell of the phase column is selected.
     void StrGr_SPFSelectCell(int column, int row);
     // A key pressed in the taxon box, before the box acts on it. True when the key was taken.
@@ -115,6 +121,8 @@ private:
     QLabel *m_totals = nullptr;
     RowFrame *m_frame;
     QPoint m_previous{1, 1};
+    // The cell the last selection step ran for; none after the cancel.
+    QPoint m_selected{-1, -1};
     // The species the taxon box's row held when the box came to it.
     QString m_nameOnArrival;
 };

@@ -4,12 +4,12 @@
 #include "entry/entrywidgets.h"
 #include "entry/fedkeys.h"
 #include "ui/rowframe.h"
+#include "ui/singleline.h"
 #include "ui/stringgrid.h"
 #include "ui/stringtablemodel.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QStyledItemDelegate>
 
 namespace verdanta {
 namespace {
@@ -33,16 +33,16 @@ bool hasColumn(record::LayerGrid layer, int column, int row)
 // Draws the caption row in two lines, and the shrub grid's last cell (row 10, column 7) as a
 // caption cell that takes no typing: it would lie one past the 1159 columns of the record, which
 // description files can't hold, so anything typed there would be silently lost at the commit.
-class WoodyLayerDelegate : public QStyledItemDelegate
+class WoodyLayerDelegate : public SingleLineDelegate
 {
 public:
-    WoodyLayerDelegate(record::LayerGrid layer, QObject *parent) : QStyledItemDelegate(parent), m_layer(layer) {}
+    WoodyLayerDelegate(record::LayerGrid layer, QObject *parent) : SingleLineDelegate(parent), m_layer(layer) {}
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         if (!hasColumn(m_layer, index.column(), index.row()))
             return nullptr;
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        return SingleLineDelegate::createEditor(parent, option, index);
     }
 
 protected:
@@ -104,7 +104,7 @@ void WoodyLayer::StrGr_YrSelectCell(int c, int r)
 {
     box->setVisible(c == 0);
     placeBox(r);
-    box->setText(grid->cell(0, r));
+    setBoxText(grid->cell(0, r));
     // The lines above and below the row, across the grid.
     const int top = grid->frameWidth() + grid->rowViewportPosition(r);
     const int bottom = top + grid->rowHeight(r) - 1;
@@ -129,9 +129,29 @@ void WoodyLayer::commitBox()
 {
     // No check of the name: any tree or shrub may be typed.
     grid->setCell(0, m_boxRow, box->text());
+    m_textOnArrival = box->text();
     if (m_boxRow < lastRow()) {
         placeBox(m_boxRow + 1);
-        box->setText(grid->cell(0, m_boxRow));
+        setBoxText(grid->cell(0, m_boxRow));
+    }
+}
+
+void WoodyLayer::setBoxText(const QString &text)
+{
+    box->setText(text);
+    m_textOnArrival = text;
+}
+
+QString WoodyLayer::unwrittenBoxText() const
+{
+    return box->text() == grid->cell(0, m_boxRow) ? QString() : box->text();
+}
+
+void WoodyLayer::takeBoxText()
+{
+    if (box->text() != m_textOnArrival) {
+        grid->setCell(0, m_boxRow, box->text());
+        m_textOnArrival = box->text();
     }
 }
 
@@ -156,6 +176,11 @@ bool WoodyLayer::eventFilter(QObject *watched, QEvent *event)
         if (watched == grid->viewport())
             StrGr_YrMouseMove();
         break;
+    case QEvent::FocusOut:
+        // Not when the box's own list opens.
+        if (watched == box && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            takeBoxText();
+        break;
     default:
         break;
     }
@@ -164,7 +189,7 @@ bool WoodyLayer::eventFilter(QObject *watched, QEvent *event)
 
 void WoodyLayer::showNameUnderBox()
 {
-    box->setText(grid->cell(0, m_boxRow));
+    setBoxText(grid->cell(0, m_boxRow));
 }
 
 void WoodyLayer::placeBox(int row)
@@ -195,7 +220,7 @@ void WoodyLayer::reset()
     for (int n = 1; n <= lastRow(); ++n)
         for (int c = 0; c < record::LayerGridColumnCount; ++c)
             grid->setCell(c, n, QString());
-    box->setText(QString());
+    setBoxText(QString());
     placeBox(1);
     m_frame->clear();
 }

@@ -47,6 +47,12 @@ public:
     // Editing: the box shows the name in the cell it stands on, so that it hides nothing of the
     // loaded layer.
     void showNameUnderBox();
+    // A name typed into the box and left without Enter goes into the box's row: the box runs
+    // this when it loses the focus, "Готово" when the box still has it. A box the person did
+    // not change leaves its row alone.
+    void takeBoxText();
+    // The box's text when its row does not hold it; empty otherwise.
+    QString unwrittenBoxText() const;
 
     // The layer grid selection (`StrGr_Yr1SelectCell` .. `StrGr_YrKSelectCell`).
     void StrGr_YrSelectCell(int column, int row);
@@ -68,10 +74,13 @@ protected:
 
 private:
     void commitBox();
+    void setBoxText(const QString &text);
 
     record::LayerGrid m_layer;
     RowFrame *m_frame;
     int m_boxRow = 1;
+    // The text the box showed when it came to its row.
+    QString m_textOnArrival;
 };
 
 } // namespace verdanta

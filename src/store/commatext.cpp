@@ -8,7 +8,27 @@ namespace {
 
 inline bool isControlOrBlank(QChar c)
 {
-    return c.unicode() >= 1 && c.unicode() <= 32;
+    return c.unicode() <= 32;
+}
+
+inline bool breaksLine(char16_t c)
+{
+    return c == u'\r' || c == u'\n' || c == 0;
+}
+
+// The writers' last guard: no cell may break its line in the file.
+void blankLineBreaks(QChar *from, QChar *to)
+{
+    for (QChar *p = from; p != to; ++p)
+        if (breaksLine(p->unicode()))
+            *p = u' ';
+}
+
+void blankLineBreaks(char *from, char *to)
+{
+    for (char *p = from; p != to; ++p)
+        if (*p == '\r' || *p == '\n' || *p == '\0')
+            *p = ' ';
 }
 
 // Collects the items of a comma text into a list.
@@ -46,6 +66,8 @@ void appendCommaItem(QString &out, QStringView item)
         out += item;
         return;
     }
+    // Every CR, LF and NUL is below 33, so an item holding one is always quoted.
+    const qsizetype start = out.size();
     out += u'"';
     qsizetype from = 0;
     for (qsizetype q = item.indexOf(u'"'); q >= 0; q = item.indexOf(u'"', from)) {
@@ -55,12 +77,15 @@ void appendCommaItem(QString &out, QStringView item)
     }
     out += item.mid(from);
     out += u'"';
+    QChar *data = out.data();
+    blankLineBreaks(data + start, data + out.size());
 }
 
 char *writeCommaItem(QStringView item, char *out)
 {
     if (!commaItemNeedsQuotes(item))
         return encodeCp1251(item, out);
+    char *start = out;
     *out++ = '"';
     qsizetype from = 0;
     for (qsizetype q = item.indexOf(u'"'); q >= 0; q = item.indexOf(u'"', from)) {
@@ -70,7 +95,35 @@ char *writeCommaItem(QStringView item, char *out)
     }
     out = encodeCp1251(item.mid(from), out);
     *out++ = '"';
+    // Only CR, LF and NUL become these bytes in Windows-1251.
+    blankLineBreaks(start, out);
     return out;
+}
+
+QString singleLineText(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (!breaksLine(c)) {
+            out += QChar(c);
+            continue;
+        }
+        out += u' ';
+        // CR LF is one line break.
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+    }
+    return out;
+}
+
+bool hasLineBreak(QStringView text)
+{
+    for (QChar c : text)
+        if (breaksLine(c.unicode()))
+            return true;
+    return false;
 }
 
 void appendCommaText(QString &out, const QStringList &items)

@@ -75,6 +75,28 @@ char *encodeCp1251(QStringView text, char *out)
     return out;
 }
 
+bool fitsCp1251(QStringView text)
+{
+    for (QChar c : text)
+        if (encodeChar(c.unicode()) < 0)
+            return false;
+    return true;
+}
+
+QString charactersOutsideCp1251(QStringView text)
+{
+    QString lacking;
+    for (QChar c : text)
+        if (encodeChar(c.unicode()) < 0 && !lacking.contains(c))
+            lacking += c;
+    return lacking;
+}
+
+QString cp1251Stored(QStringView text)
+{
+    return fromCp1251(toCp1251(text));
+}
+
 QByteArray toCp1251(QStringView text)
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);

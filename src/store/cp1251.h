@@ -12,6 +12,13 @@ QString fromCp1251(QByteArrayView bytes);
 // Characters that the code page cannot hold become '?'.
 QByteArray toCp1251(QStringView text);
 
+// Whether the code page holds every character of the text.
+bool fitsCp1251(QStringView text);
+// The characters of the text that the code page lacks, each once, in the order they come.
+QString charactersOutsideCp1251(QStringView text);
+// The text as a file will hold it: each character the code page lacks is a '?'.
+QString cp1251Stored(QStringView text);
+
 // The character of each byte value, for readers that decode as they go.
 const char16_t *cp1251Characters();
 // Writes the bytes of `text` at `out` (text.size() bytes) and returns the end of what it wrote.

@@ -431,7 +431,6 @@ void TestEditor::editing_storesWhatTheFileCanHold_data()
     QTest::newRow("pasted CR LF") << "Carex\r\nacuta" << "Carex acuta";
     QTest::newRow("pasted CR") << "Carex\racuta" << "Carex acuta";
     QTest::newRow("NUL") << QString("a") + QChar(0) + "b" << "a b";
-    QTest::newRow("outside the code page") << "Salix × rubens" << "Salix ? rubens";
 }
 
 void TestEditor::editing_storesWhatTheFileCanHold()

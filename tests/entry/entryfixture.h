@@ -14,7 +14,9 @@
 #include "ui/scripteddialogs.h"
 #include "ui/stringgrid.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,6 +28,29 @@
 namespace verdanta::test {
 
 inline const QString Note = QStringLiteral("Прим.: \"кротовины\", выпас");
+
+// Where the keys of a person go: the focus widget of an open list (a drop-down, suggestions),
+// or else the focus widget.
+inline QWidget *keyTarget()
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
+
+// Typed character by character to wherever the keys go at that moment (non-Latin letters too).
+inline void typeText(const QString &text)
+{
+    for (QChar ch : text) {
+        QWidget *target = keyTarget();
+        QVERIFY(target);
+        const int code = ch.toUpper().unicode();
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(target, &release);
+    }
+}
 
 class FakeHost : public EntryHost
 {

@@ -979,19 +979,20 @@ void TestEntry::newRebuildsTheHistoryListsFromTheFile()
     e.box(QStringLiteral("CmbBx_AVT"))->setText(QStringLiteral("typed"));
     e.panel->InSavClick();
 
-    // Consecutive repeats once, the same name in rows apart twice, rows not in use (a free row 5,
-    // a row 101 whose marker differs in case) never; sorted.
-    QCOMPARE(e.box(QStringLiteral("CmbBx_AVT"))->items(), QStringList({"Абрамов", "Петров", "Петров"}));
-    // A blank (an empty field of the file) after a value is offered like any text, and sorts
-    // first.
+    // Row 0 too; consecutive repeats once, the same name in rows apart twice, rows not in use (a
+    // free row 5, a row 101 whose marker differs in case) never; sorted.
+    QCOMPARE(e.box(QStringLiteral("CmbBx_AVT"))->items(), QStringList({"Абрамов", "Иванов", "Петров", "Петров"}));
+    // A blank (an empty field of the file) in row 0 or after a value is offered like any text,
+    // and sorts first.
     QCOMPARE(e.box(QStringLiteral("CmbBx_FRM"))->items(),
-             QStringList({" ", "Ковыльники", "Ковыльники", "Типчаковые"}));
-    QCOMPARE(e.box(QStringLiteral("CmbBx_OBJ"))->items(), QStringList({" ", "Балка"}));
+             QStringList({" ", " ", "Ковыльники", "Ковыльники", "Типчаковые"}));
+    QCOMPARE(e.box(QStringLiteral("CmbBx_OBJ"))->items(), QStringList({" ", " ", "Балка"}));
     // The rock box learns from the 26th field.
-    QCOMPARE(e.box(QStringLiteral("CmbBx_DR_"))->items(), QStringList({" ", "Известняк"}));
+    QCOMPARE(e.box(QStringLiteral("CmbBx_DR_"))->items(), QStringList({" ", " ", "Известняк"}));
     // History boxes lose their starting items; the others keep theirs; texts stay.
-    QCOMPARE(e.box(QStringLiteral("CmbBx_STR"))->count(), 0);
-    QCOMPARE(e.box(QStringLiteral("CmbBx_ya1"))->count(), 0);
+    // (the file has nothing but row 0's blank for them).
+    QCOMPARE(e.box(QStringLiteral("CmbBx_STR"))->items(), QStringList({" "}));
+    QCOMPARE(e.box(QStringLiteral("CmbBx_ya1"))->items(), QStringList({" "}));
     QCOMPARE(e.box(QStringLiteral("CmbBx_ya1"))->text(), QStringLiteral("Травяно-кустарничковый"));
     QCOMPARE(e.box(QStringLiteral("CmbBx_NTZ"))->count(), 9);
     QCOMPARE(e.box(QStringLiteral("CmbBx_VLA"))->count(), 5);
@@ -1045,9 +1046,9 @@ void TestEntry::keysCommitCancelAndMoveOn()
     e.panel->InSavClick();
     EntryComboBox *formation = e.box(QStringLiteral("CmbBx_FRM"));
     formation->setFocus();
-    QTest::keyClicks(formation->lineEdit(), QStringLiteral("Stipetum"));
-    QTest::keyClick(formation->lineEdit(), Qt::Key_Return);
-    QVERIFY(e.box(QStringLiteral("CmbBx_ASS"))->hasFocus() || e.box(QStringLiteral("CmbBx_ASS"))->lineEdit()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Stipetum"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(e.box(QStringLiteral("CmbBx_ASS"))->hasFocus());
 
     // Ctrl+Enter presses "Готово", also while a cell is being typed into.
     StringGrid *site = e.grid(QStringLiteral("StrGr_TRR"));

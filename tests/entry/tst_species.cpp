@@ -67,19 +67,7 @@ struct Panel : Entry
     {
         QTest::keyClick(target, Qt::Key(key));
     }
-    // Typed character by character into whatever has the focus (non-Latin letters too).
-    static void type(const QString &text)
-    {
-        for (QChar ch : text) {
-            QWidget *target = QApplication::focusWidget();
-            QVERIFY(target);
-            const int code = ch.toUpper().unicode();
-            QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(ch));
-            QCoreApplication::sendEvent(target, &press);
-            QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(ch));
-            QCoreApplication::sendEvent(target, &release);
-        }
-    }
+    static void type(const QString &text) { typeText(text); }
     // A cell selected by a click and typed into.
     void enter(StringGrid *grid, int column, int row, const QString &text)
     {
@@ -366,10 +354,12 @@ void TestSpecies::totalsLineWarnsWhenADeclaredCoverExceedsItsSum()
     p.click(p.spe, 3, 0);
     QCOMPARE(p.totalsBackground(), normal);
 
+    // Each time onto another row: a click on the cell already selected is no selection.
+    int row = 0;
     const auto declare = [&](int layer, const QString &cover) {
         p.click(yar, 2, layer);
         p.enter(yar, 1, layer, cover);
-        p.click(p.spe, 3, 1);
+        p.click(p.spe, 3, ++row);
     };
     declare(1, QStringLiteral("30"));
     QCOMPARE(p.totalsBackground(), QColor(Qt::red));
