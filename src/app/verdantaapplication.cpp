@@ -2,6 +2,7 @@
 
 #include "store/qttranslations.h"
 #include "ui/dialogs.h"
+#include "ui/wheelguard.h"
 
 #include <exception>
 
@@ -10,6 +11,8 @@ namespace verdanta {
 VerdantaApplication::VerdantaApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     installQtTranslations(*this);
+    // The wheel over a box the user has not clicked into scrolls the page, from the first frame.
+    WheelGuard::installApplicationWide();
 }
 
 bool VerdantaApplication::notify(QObject *receiver, QEvent *event)
