@@ -2,6 +2,8 @@
 
 #include "app/artwork.h"
 #include "app/companionprograms.h"
+#include "app/filecommands.h"
+#include "app/windowlayout.h"
 #include "app/speciesvalidation.h"
 #include "browse/descriptionbrowser.h"
 #include "browse/descriptionview.h"
@@ -33,7 +35,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabBar>
@@ -77,6 +78,7 @@ TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *paren
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Verdanta 1.1  //  Мирвела"));
     setBackground(this, StringTableModel::moneyGreen());
+    m_files = new FileCommands(*this, this);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -121,6 +123,11 @@ TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *paren
     }
 
     buildEntryPanel();
+
+    m_layout = std::make_unique<WindowLayout>(this);
+    m_layout->addSplitter(QStringLiteral("data/splitter"), m_browser->SplitterData);
+    m_layout->addSplitter(QStringLiteral("data/contents"), m_browser->SplitterContents);
+    m_layout->addSplitter(QStringLiteral("scales/splitter"), m_scales->splitter());
 
     PanelStatus = new QFrame(this);
     PanelStatus->setObjectName(QStringLiteral("PanelStatus"));
@@ -557,7 +564,7 @@ bool TForm1::ButtonZastavkaClick()
     PageControl1->show();
     // The window as the person left it last time; the first time, the screen less the task bar,
     // so that no part of the window hides behind it.
-    if (!restoreLayoutSettings()) {
+    if (!m_layout->restore()) {
         if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
             setGeometry(screen->availableGeometry());
     }
@@ -679,155 +686,75 @@ void TForm1::Button1Click()
 
 void TForm1::SpeedButton1Click()
 {
-    const int n = m_gbo.countNonEmptyRows();
-    clearScoreStore(n);
-    m_gbo.clearAll();
-    m_browser->clearTableOfContents();
-    m_browser->clearPhotos();
-    setStatusText(QStringLiteral("Удалено %1 описаний растительности").arg(n));
-    m_browser->writeTableOfContentsHeader(m_interfaceLines);
-    m_unsaved = true;
-    // The new table belongs to no file yet: a later Save asks for a name instead of overwriting
-    // the file that was open before.
-    m_fileName.clear();
-    setWindowTitle(m_interfaceLines.value(0));
+    m_files->newFile();
 }
 
 void TForm1::SpeedButton2Click()
 {
-    FileDialogOptions options;
-    options.title = QStringLiteral("Открыть");
-    // "*" rather than "*.*": on Linux "*.*" would hide files without an extension.
-    options.filters = {QStringLiteral("Геоботаническое описание (*.gbo)"), QStringLiteral("Текстовый файл (*.txt)"),
-                       QStringLiteral("Все файлы (*)"), QStringLiteral("Библиотеки Verdanta (*.vlb)")};
-    options.confirmOverwrite = false;
-    const QString name = m_dialogs->openFileName(this, options);
-    if (!name.isEmpty())
-        openFile(name);
+    m_files->openWithDialog();
 }
 
 void TForm1::openFile(const QString &name)
 {
-    // The table becomes the file as a whole, so that nothing of the previous file is listed or
-    // saved with this one; a file that can't be read leaves it as it was.
-    DescriptionTable::FileSummary file;
-    QString error;
-    if (!m_gbo.readFile(name, &file, &error)) {
-        // The file was not loaded, so it doesn't become the current file: a later Save must not
-        // overwrite a file the user never saw.
-        showError(error);
-        return;
-    }
-
-    m_browser->clearTableOfContents();
-    m_browser->writeTableOfContentsHeader(m_interfaceLines);
-
-    // A file without a single description (a scale library, a text file picked through the
-    // other filters) is shown as read, but Save must not replace it with a description file:
-    // it does not become the current file, and Save asks for a name.
-    const bool holdsDescriptions = m_gbo.countDescriptions() > 0;
-    if (holdsDescriptions) {
-        m_fileName = name;
-        setWindowTitle(QStringLiteral("Verdanta // Мирвела          ") + name);
-        setStatusText(QStringLiteral("Файл ") + name + QStringLiteral(" (содержит ") + QString::number(file.lineCount - 1)
-                      + QStringLiteral(" записи (записей)) загружен !"));
-    } else {
-        m_fileName.clear();
-        setWindowTitle(m_interfaceLines.value(0));
-        setStatusText(QStringLiteral("Файл ") + name
-                      + QStringLiteral(" не содержит описаний растительности: он не стал текущим файлом, "
-                                       "\"Сохранить\" спросит имя нового файла"));
-    }
-    clearScoreStore(m_gbo.countNonEmptyRows());
-    m_unsaved = false;
-
-    const qint64 beyond = file.descriptionsBeyondLastRow;
-    if (beyond > 0) {
-        m_dialogs->beep();
-        m_dialogs->message(this, QStringLiteral("Мирвела // Внимание"),
-                           QStringLiteral("Файл \"%1\" содержит %2 описаний после строки %3. Программа хранит "
-                                          "описания только в строках 1–%3: эти описания не показываются и не будут "
-                                          "сохранены.")
-                               .arg(name)
-                               .arg(beyond)
-                               .arg(DescriptionTable::LastDescriptionRow),
-                           Dialogs::Icon::Warning);
-    }
-
-    showProgress();
-    for (int i = 1; i <= 49; ++i) {
-        setProgress(2 * i);
-        m_current = i;
-        SpeedButtonOSWEGITClick();
-    }
-    hideProgress();
-    m_current = 1;
-    SpeedButtonOSWEGITClick();
+    m_files->open(name);
 }
 
 bool TForm1::SpeedButton3Click()
 {
-    const int n = m_gbo.countDescriptions();
-    const QByteArray bytes = m_gbo.fileBytes();
-
-    FileDialogOptions options;
-    options.title = QStringLiteral("Не забывайте предохраняться!");
-    options.filters = {QStringLiteral("Геоботаническое описание (*.gbo)"), QStringLiteral("Библиотеки Verdanta (*.vlb)"),
-                       QStringLiteral("Изображения Verdanta (*.vli)")};
-    options.defaultSuffix = QStringLiteral("gbo");
-    options.confirmOverwrite = true;
-    const QString name = m_dialogs->saveFileName(this, options);
-    if (name.isEmpty())
-        return false;
-
-    QString error;
-    if (!writeTextBytes(name, bytes, &error)) {
-        showError(error);
-        return false;
-    }
-    setStatusText(QStringLiteral("Введено и сохранено %1 описаний растительности").arg(n));
-    m_unsaved = false;
-    // The written file is the one the user now works on: a later Save must write it, not the
-    // file opened before.
-    m_fileName = name;
-    setWindowTitle(QStringLiteral("Verdanta // Мирвела          ") + name);
-    return true;
+    return m_files->saveAs();
 }
 
 void TForm1::SpeedButtonSaveClick()
 {
-    if (!m_fileName.isEmpty()) {
-        const int n = m_gbo.countDescriptions();
-        QString error;
-        if (writeTextBytes(m_fileName, m_gbo.fileBytes(), &error)) {
-            setStatusText(QStringLiteral("Введено и сохранено %1 описаний растительности").arg(n));
-            m_unsaved = false;
-            return;
-        }
-    }
-    // No file yet, or it can't be written: ask for a name, without a message.
-    SpeedButton3Click();
+    m_files->save();
 }
 
 bool TForm1::FormCloseQuery()
 {
-    if (!m_unsaved)
-        return true;
-    m_dialogs->beep();
-    const Dialogs::Button answer = m_dialogs->question(
-        this, QStringLiteral("МИРВЕЛА \n\n"),
-        QStringLiteral("Документ не сохранён! \n\nСохранить докумет? \n\n(Отмена - продолжение работы)  \n\n"),
-        int(Dialogs::Button::Yes) | int(Dialogs::Button::No) | int(Dialogs::Button::Cancel), Dialogs::Icon::Question);
-    switch (answer) {
-    case Dialogs::Button::Yes:
-        // Close only when the work is really on disk: a cancelled or failed save keeps the
-        // window open.
-        return SpeedButton3Click();
-    case Dialogs::Button::No:
-        return true;
-    default:
-        return false;
-    }
+    return m_files->confirmDiscard();
+}
+
+void TForm1::setUnsaved()
+{
+    m_files->setUnsaved();
+}
+
+bool TForm1::isUnsaved() const
+{
+    return m_files->isUnsaved();
+}
+
+QString TForm1::currentFileName() const
+{
+    return m_files->currentFile();
+}
+
+void TForm1::setSettingsFile(const QString &path)
+{
+    m_layout->setSettingsFile(path);
+}
+
+void TForm1::setCurrentDescription(int row)
+{
+    m_current = row;
+    // The highlighted row of the table of contents is always the current description, so that
+    // Edit, Delete and "Валидизация" act on the row the person sees selected. Quietly: this is
+    // no selection by the person, and the view is refreshed by whoever moved the row.
+    StringGrid *toc = m_browser->StrGr_TOC;
+    const QModelIndex current = toc->currentIndex();
+    if (row < 1 || row >= toc->model()->rowCount() || (current.isValid() && current.row() == row))
+        return;
+    const QSignalBlocker quiet(toc);
+    toc->selectionModel()->setCurrentIndex(toc->model()->index(row, qMax(0, current.column())),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TForm1::resetTableOfContents(bool photos)
+{
+    m_browser->clearTableOfContents();
+    m_browser->writeTableOfContentsHeader(m_interfaceLines);
+    if (photos)
+        m_browser->clearPhotos();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -837,34 +764,8 @@ void TForm1::closeEvent(QCloseEvent *event)
         return;
     }
     if (m_started)
-        saveLayoutSettings();
+        m_layout->save();
     event->accept();
-}
-
-std::unique_ptr<QSettings> TForm1::layoutSettings() const
-{
-    if (!m_settingsFile.isEmpty())
-        return std::make_unique<QSettings>(m_settingsFile, QSettings::IniFormat);
-    return std::make_unique<QSettings>(QStringLiteral("Mirvela"), QStringLiteral("Verdanta"));
-}
-
-void TForm1::saveLayoutSettings() const
-{
-    const std::unique_ptr<QSettings> settings = layoutSettings();
-    settings->setValue(QStringLiteral("window/geometry"), saveGeometry());
-    settings->setValue(QStringLiteral("data/splitter"), m_browser->SplitterData->saveState());
-    settings->setValue(QStringLiteral("data/contents"), m_browser->SplitterContents->saveState());
-    settings->setValue(QStringLiteral("scales/splitter"), m_scales->splitter()->saveState());
-}
-
-bool TForm1::restoreLayoutSettings()
-{
-    const std::unique_ptr<QSettings> settings = layoutSettings();
-    // Each part on its own: a splitter of a changed layout falls back to its default sizes.
-    m_browser->SplitterData->restoreState(settings->value(QStringLiteral("data/splitter")).toByteArray());
-    m_browser->SplitterContents->restoreState(settings->value(QStringLiteral("data/contents")).toByteArray());
-    m_scales->splitter()->restoreState(settings->value(QStringLiteral("scales/splitter")).toByteArray());
-    return restoreGeometry(settings->value(QStringLiteral("window/geometry")).toByteArray());
 }
 
 // ---------------------------------------------------------------------------------------------
