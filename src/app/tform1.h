@@ -1,13 +1,12 @@
 #pragma once
 
 #include "app/filecommandshost.h"
+#include "app/referencedata.h"
 #include "browse/browsehost.h"
 #include "entry/entryhost.h"
 #include "scales/scaleshost.h"
 #include "store/descriptiontable.h"
-#include "store/speciesvalidator.h"
 
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QWidget>
 
@@ -30,11 +29,15 @@ class QToolButton;
 namespace verdanta {
 
 class DescriptionBrowser;
+class DataToolBars;
 class Dialogs;
 class EntryPanel;
 class FileCommands;
 class ImageCanvas;
 class ScalesPage;
+class MaintenanceTabs;
+class PanelSwitch;
+class ProgressGauge;
 class StringGrid;
 class WindowLayout;
 
@@ -116,11 +119,11 @@ public:
     ScalesPage *scalesPage() const { return m_scales; }
     // The tab "Справочники" of the maintenance tab set, for the analysis work tables.
     QWidget *workTablesPage() const;
-    const QStringList &scaleLibraryList() const { return m_scaleLibrary; }
-    QStringList scaleLibrary() const override { return m_scaleLibrary; }
+    const QStringList &scaleLibraryList() const { return m_reference.scaleLibrary; }
+    QStringList scaleLibrary() const override { return m_reference.scaleLibrary; }
     int descriptionCount() const { return m_descriptionCount; }
     int countDescriptions() override;
-    QStringList interfaceLines() const override { return m_interfaceLines; }
+    QStringList interfaceLines() const override { return m_reference.interfaceLines; }
     void showProgress() override;
     void setProgress(int percent) override;
     int progress() const override;
@@ -202,26 +205,14 @@ private:
     QWidget *commandWindow() override { return this; }
     void resetTableOfContents(bool photos) override;
     void buildDataTab();
-    void buildMaintenanceTabs();
-    void buildAboutTab();
-    void buildKeys();
     void buildEntryPanel();
     void arrangeDataTab();
-    QRect maintenanceArea() const;
-    QString filePath(const QString &name) const;
     void showError(const QString &text);
-    bool loadReferenceLists();
-    void writeInterfaceTexts();
     void startCompanion(const QString &fileName);
-    QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, int icon);
 
     Dialogs *m_dialogs;
     QString m_workDir;
-    // Created before anything else of the window, kept for the whole run.
-    QStringList m_scaleLibrary;
-    QStringList m_interfaceLines;
-    // "SpeciesValid.vlb" as loaded at start-up, prepared for validation.
-    SpeciesValidator m_speciesValid;
+    ReferenceData m_reference;
     DescriptionTable m_gbo;
     DescriptionBrowser *m_browser = nullptr;
     ScalesPage *m_scales = nullptr;
@@ -229,12 +220,12 @@ private:
     std::unique_ptr<WindowLayout> m_layout;
     int m_current = 1;
     int m_descriptionCount = 0;
-    // The gauge's value, and when it was last painted: long work paints it a few times a second.
-    int m_gaugeValue = 0;
-    QElapsedTimer m_gaugePainted;
+    ProgressGauge *m_gauge = nullptr;
+    MaintenanceTabs *m_maintenance = nullptr;
+    PanelSwitch *m_switch = nullptr;
+    DataToolBars *m_bars = nullptr;
     QString m_startupFile;
     bool m_started = false;
-    bool m_maintenanceShown = false;
     bool m_destroying = false;
 };
 
