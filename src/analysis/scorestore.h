@@ -28,7 +28,7 @@ public:
     // Rows first..last, clamped to the store.
     void clearRows(int first, int last);
 
-    bool operator==(const ScoreStore &other) const { return m_scores == other.m_scores; }
+    bool operator==(const ScoreStore &other) const;
 
 private:
     static bool inside(int set, int row, int slot);

@@ -1,6 +1,8 @@
 // The window's side of the collection dialog: opening a match goes through the file commands,
 // so that unsaved work meets the close query first.
 #include "app/collectiondialog.h"
+#include "app/filecommands.h"
+#include "app/windowlayout.h"
 #include "app/tform1.h"
 #include "browse/descriptionbrowser.h"
 
@@ -21,10 +23,8 @@ void TForm1::SpeedButtonCollectionClick()
     CollectionHost host;
     host.dialogs = m_dialogs;
     host.openDescription = [this](const QString &path, int row) {
-        if (!FormCloseQuery())
-            return false;
-        openFile(path);
-        if (m_fileName != path)
+        // The close query first, then Open as the button does; false when nothing was opened.
+        if (!m_files->open(path))
             return false;
         m_browser->StrGr_TOCSelectCell(0, row);
         return true;
@@ -32,7 +32,7 @@ void TForm1::SpeedButtonCollectionClick()
     host.chooseFolder = [this] {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("Папка с файлами описаний"));
     };
-    host.settings = [this] { return layoutSettings(); };
+    host.settings = [this] { return m_layout->settings(); };
     open = new CollectionDialog(std::move(host), this);
     open->setAttribute(Qt::WA_DeleteOnClose);
     open->show();

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/filecommandshost.h"
+#include "app/referencedata.h"
 #include "browse/browsehost.h"
 #include "entry/entryhost.h"
 #include "scales/scaleshost.h"
 #include "store/descriptiontable.h"
-#include "store/speciesvalidator.h"
 
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QWidget>
 
@@ -30,17 +30,23 @@ namespace verdanta {
 
 class DescriptionBrowser;
 class ExchangeCommands;
+class DataToolBars;
 class Dialogs;
 class EntryPanel;
+class FileCommands;
 class ImageCanvas;
 class ScalesPage;
+class MaintenanceTabs;
+class PanelSwitch;
+class ProgressGauge;
 class StringGrid;
+class WindowLayout;
 
 // Verdanta's one window. It starts as the splash panel; 800 ms later the start-up step reads the
 // reference files of the working directory and opens the window over the screen with the tabs
 // "Данные", "Шкалы" and "О программе". The controls keep the program's own names, and the
 // handlers are public so that one operation can run another as a click would (and so can tests).
-class TForm1 : public QWidget, private BrowseHost, private ScalesHost, private EntryHost
+class TForm1 : public QWidget, private BrowseHost, private ScalesHost, private EntryHost, private FileCommandsHost
 {
     Q_OBJECT
 public:
@@ -64,11 +70,12 @@ public:
     bool ButtonZastavkaClick();
     bool isStarted() const { return m_started; }
 
-    // --- Description file commands ---
+    // --- Description file commands (FileCommands does the work) ---
+    FileCommands &fileCommands() const { return *m_files; }
     void Button1Click();
     void SpeedButton1Click();
     void SpeedButton2Click();
-    // Open without the dialog: reads `path` into the description table as Open does.
+    // Open without the dialog: after the close query, reads `path` as Open does.
     void openFile(const QString &path);
     // The file to open once the start-up step has run (the program's file argument).
     void setStartupFile(const QString &path) { m_startupFile = path; }
@@ -108,18 +115,18 @@ public:
 
     // --- The tab "Шкалы" ---
     // Open and New clear the score store of the analysis for rows 0..lastRow.
-    void clearScoreStore(int lastRow);
+    void clearScoreStore(int lastRow) override;
     // The start-up step presses the ordination button once: with no results it draws the empty
     // graph.
     void SpeedButtonORDINAZIAClick();
     ScalesPage *scalesPage() const { return m_scales; }
     // The tab "Справочники" of the maintenance tab set, for the analysis work tables.
     QWidget *workTablesPage() const;
-    const QStringList &scaleLibraryList() const { return m_scaleLibrary; }
-    QStringList scaleLibrary() const override { return m_scaleLibrary; }
+    const QStringList &scaleLibraryList() const { return m_reference.scaleLibrary; }
+    QStringList scaleLibrary() const override { return m_reference.scaleLibrary; }
     int descriptionCount() const { return m_descriptionCount; }
     int countDescriptions() override;
-    QStringList interfaceLines() const override { return m_interfaceLines; }
+    QStringList interfaceLines() const override { return m_reference.interfaceLines; }
     void showProgress() override;
     void setProgress(int percent) override;
     int progress() const override;
@@ -129,19 +136,20 @@ public:
     // --- Shared state ---
     DescriptionTable &descriptionTable() override { return m_gbo; }
     int currentDescription() const override { return m_current; }
-    void setCurrentDescription(int row) override { m_current = row; }
+    // Also highlights the row in the table of contents.
+    void setCurrentDescription(int row) override;
     Dialogs &dialogs() override { return *m_dialogs; }
-    void setUnsaved() override { m_unsaved = true; }
-    bool isUnsaved() const { return m_unsaved; }
+    void setUnsaved() override;
+    bool isUnsaved() const;
     // Replaces the whole text of the status line.
     void setStatusText(const QString &text) override;
-    QString currentFileName() const { return m_fileName; }
-    QString descriptionFilePath() const override { return m_fileName; }
+    QString currentFileName() const;
+    QString descriptionFilePath() const override { return currentFileName(); }
     QString statusText() const;
     QString workingDirectory() const { return m_workDir; }
     // Where the window's size and state and the splitters' positions are kept between runs: the
     // user's settings of Verdanta, unless another file is given.
-    void setSettingsFile(const QString &path) { m_settingsFile = path; }
+    void setSettingsFile(const QString &path);
     DescriptionBrowser *browser() const { return m_browser; }
     void refreshView() override { SpeedButtonOSWEGITClick(); }
     StringTable &entryHistory() override;
@@ -198,45 +206,31 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *commandWindow() override { return this; }
+    void resetTableOfContents(bool photos) override;
     void buildDataTab();
-    void buildMaintenanceTabs();
-    void buildAboutTab();
-    void buildKeys();
     void buildEntryPanel();
     void arrangeDataTab();
-    QRect maintenanceArea() const;
-    QString filePath(const QString &name) const;
     void showError(const QString &text);
-    bool loadReferenceLists();
-    void writeInterfaceTexts();
     void startCompanion(const QString &fileName);
-    std::unique_ptr<QSettings> layoutSettings() const;
-    void saveLayoutSettings() const;
-    bool restoreLayoutSettings();
-    QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, int icon);
 
     Dialogs *m_dialogs;
     QString m_workDir;
-    // Created before anything else of the window, kept for the whole run.
-    QStringList m_scaleLibrary;
-    QStringList m_interfaceLines;
-    // "SpeciesValid.vlb" as loaded at start-up, prepared for validation.
-    SpeciesValidator m_speciesValid;
+    ReferenceData m_reference;
     DescriptionTable m_gbo;
     DescriptionBrowser *m_browser = nullptr;
     ExchangeCommands *m_exchange = nullptr;
     ScalesPage *m_scales = nullptr;
+    FileCommands *m_files = nullptr;
+    std::unique_ptr<WindowLayout> m_layout;
     int m_current = 1;
-    bool m_unsaved = false;
     int m_descriptionCount = 0;
-    // The gauge's value, and when it was last painted: long work paints it a few times a second.
-    int m_gaugeValue = 0;
-    QElapsedTimer m_gaugePainted;
-    QString m_fileName;
+    ProgressGauge *m_gauge = nullptr;
+    MaintenanceTabs *m_maintenance = nullptr;
+    PanelSwitch *m_switch = nullptr;
+    DataToolBars *m_bars = nullptr;
     QString m_startupFile;
-    QString m_settingsFile;
     bool m_started = false;
-    bool m_maintenanceShown = false;
     bool m_destroying = false;
 };
 

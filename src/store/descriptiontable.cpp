@@ -61,19 +61,31 @@ QByteArray DescriptionTable::fileBytes() const
     return commaTextFileBytes(lastDescriptionRow(), columnCount(), true);
 }
 
-bool DescriptionTable::readFile(const QString &path, FileSummary *summary, QString *error)
+bool DescriptionTable::readFile(const QString &path, FileSummary *summary, QString *error, Accept accept)
 {
     TableFileReader reader(columnCount());
     reader.setLimits(LastDescriptionRow + 1, LastScannedRow + 1);
     reader.countFirstColumnBeyondFullRows(record::Marker);
     if (!reader.readFile(path, error))
         return false;
-    replaceRows(reader.takeRows(), reader.lineCount());
     if (summary) {
         summary->lineCount = reader.lineCount();
         summary->descriptionsBeyondLastRow = reader.countedRows();
         summary->nulLine = reader.nulLine();
     }
+    std::vector<PackedRow> rows = reader.takeRows();
+    if (accept == Accept::WithDescriptionsOnly) {
+        const size_t last = qMin(rows.size(), size_t(LastDescriptionRow) + 1);
+        bool any = false;
+        for (size_t r = FirstDescriptionRow; r < last && !any; ++r)
+            any = rows[r].cell(record::MarkerColumn) == record::Marker;
+        if (!any) {
+            if (error)
+                *error = QStringLiteral("Файл \"%1\" не содержит описаний растительности: он не открыт.").arg(path);
+            return false;
+        }
+    }
+    replaceRows(std::move(rows), reader.lineCount());
     return true;
 }
 

@@ -50,12 +50,15 @@ public:
         // was not read. 0 when the whole file was read.
         qint64 nulLine = 0;
     };
+    enum class Accept { AnyFile, WithDescriptionsOnly };
     // Open's reading: the table becomes the file, row i filled from line i by the comma-text
     // rule, and the row count is raised to cover every line. Memory stays bounded by what is
     // used: rows up to LastDescriptionRow keep every cell, rows up to LastScannedRow their
     // column 0 only, later rows nothing. On failure the table stays as it was and *error names
-    // the file and the problem.
-    bool readFile(const QString &path, FileSummary *summary, QString *error);
+    // the file and the problem. With WithDescriptionsOnly a file none of whose rows 1 to
+    // LastDescriptionRow is a description (a library, a picture) is such a failure; *summary
+    // still tells what was read.
+    bool readFile(const QString &path, FileSummary *summary, QString *error, Accept accept = Accept::AnyFile);
 };
 
 } // namespace verdanta

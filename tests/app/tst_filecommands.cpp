@@ -94,7 +94,6 @@ private slots:
     void openAndNewMakeTheNextCalculationRefresh();
     void openAndNewLeaveNoResultOfThePreviousFile();
     void saveAfterSaveAsWritesTheNewFile();
-    void openOfAFileWithoutDescriptionsDoesNotMakeItCurrent();
     void openWarnsOfDescriptionsBeyondTheLastRow();
 };
 
@@ -178,6 +177,7 @@ void TestFileCommands::openOfAnUnreadableFileKeepsEverything()
     const QString missing = f.path("missing.gbo");
     if (pipe)
         QCOMPARE(::mkfifo(QFile::encodeName(missing).constData(), 0600), 0);
+    f.dialogs.answers.enqueue(Dialogs::Button::No); // the close query: go on without saving
     f.dialogs.openNames.enqueue(missing);
     form.SpeedButton2Click();
 
@@ -504,33 +504,6 @@ void TestFileCommands::saveAfterSaveAsWritesTheNewFile()
     QVERIFY(readTextLines(f.path("b.gbo"), &saved, &error));
     QCOMPARE(saved.size(), 4);
     QVERIFY(!saved[2].startsWith(record::Marker));
-}
-
-void TestFileCommands::openOfAFileWithoutDescriptionsDoesNotMakeItCurrent()
-{
-    FormFixture f;
-    const QByteArray library = toCp1251(u"Шкала,Почва,Пр.зона,Вид,Проект.покр,Мин,Макс,\r\nРамУвл,0,0,Poa,3,45,60,\r\n");
-    f.writeFile("lib.vlb", library);
-    f.writeFile("a.gbo", filled(2));
-    TForm1 &form = f.start();
-    f.dialogs.openNames.enqueue(f.path("a.gbo"));
-    form.SpeedButton2Click();
-
-    f.dialogs.openNames.enqueue(f.path("lib.vlb"));
-    form.SpeedButton2Click();
-    QCOMPARE(form.currentFileName(), QString());
-    QVERIFY(!form.windowTitle().contains(QStringLiteral("lib.vlb")));
-    QVERIFY2(form.statusText().contains(QStringLiteral("lib.vlb"))
-                 && form.statusText().contains(QStringLiteral("не содержит описаний")),
-             qPrintable(form.statusText()));
-    // Still read as the rule says: the library's lines are in the table.
-    QCOMPARE(form.descriptionTable().cell(0, 1), QStringLiteral("РамУвл"));
-
-    // Save asks for a name; cancelled, nothing is written.
-    form.setUnsaved();
-    form.SpeedButtonSaveClick();
-    QCOMPARE(f.dialogs.count("save"), 1);
-    QCOMPARE(FormFixture::readFile(f.path("lib.vlb")), library);
 }
 
 void TestFileCommands::openWarnsOfDescriptionsBeyondTheLastRow()

@@ -116,6 +116,8 @@ private slots:
     void everyControlWithinReach();
     void extraSpaceGoesToTheListingGrids();
     void layoutIsRememberedBetweenRuns();
+    void restoredWindowLiesWithinTheScreen_data();
+    void restoredWindowLiesWithinTheScreen();
 };
 
 void TestLayout::everyControlWithinReach_data()
@@ -210,7 +212,8 @@ void TestLayout::layoutIsRememberedBetweenRuns()
     {
         TForm1 &form = f.start();
         form.show();
-        form.setGeometry(40, 50, 1300, 700);
+        // Within the test screen: a restored window is fitted into it.
+        form.setGeometry(20, 50, 760, 700);
         QApplication::processEvents();
         QSplitter *c = form.browser()->SplitterContents;
         QList<int> sizes = c->sizes();
@@ -251,6 +254,45 @@ void TestLayout::layoutIsRememberedBetweenRuns()
     TForm1 &splash = broken.start();
     QVERIFY(splash.close());
     QVERIFY(!QFile::exists(broken.path(QStringLiteral("layout.ini"))));
+}
+
+void TestLayout::restoredWindowLiesWithinTheScreen_data()
+{
+    // Where the window was left last time, relative to the available area of the screen now.
+    QTest::addColumn<QRect>("left");
+    QTest::newRow("bottom edge below the screen") << QRect(100, 300, 600, 560);
+    QTest::newRow("right edge beyond the screen") << QRect(500, 40, 600, 500);
+    QTest::newRow("larger than the screen") << QRect(0, 0, 1300, 1000);
+    QTest::newRow("above and left of the screen") << QRect(-200, -150, 600, 500);
+}
+
+void TestLayout::restoredWindowLiesWithinTheScreen()
+{
+    QFETCH(QRect, left);
+    FormFixture f;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        TForm1 &form = f.start();
+        form.show();
+        form.setGeometry(left.translated(area.topLeft()));
+        QApplication::processEvents();
+        QVERIFY(form.close());
+    }
+    // As the program starts: the splash window is on the screen when the start-up step runs.
+    TForm1 &form = f.make();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.startSplashTimer();
+    form.Timer1ZastavkaTimer();
+    QApplication::processEvents();
+    QVERIFY2(area.contains(form.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                  .arg(form.frameGeometry().x())
+                                                                  .arg(form.frameGeometry().y())
+                                                                  .arg(form.frameGeometry().width())
+                                                                  .arg(form.frameGeometry().height())));
+    // Only as much as needed: a window that fits keeps its size.
+    if (left.width() <= area.width() && left.height() <= area.height())
+        QCOMPARE(form.size(), left.size());
 }
 
 QTEST_MAIN(TestLayout)

@@ -48,6 +48,7 @@ private slots:
     void toolButtonsHaveHintsAndIcons_data();
     void toolButtonsHaveHintsAndIcons();
     void entryPanelThroughTheWindowKeys();
+    void contentsHighlightTheCurrentDescription();
     void keys_data();
     void keys();
 };
@@ -432,6 +433,39 @@ void TestShell::entryPanelThroughTheWindowKeys()
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : panel, Qt::Key_Escape);
     QVERIFY(!panel->isVisible());
     QCOMPARE(form.descriptionTable().countDescriptions(), 1);
+}
+
+void TestShell::contentsHighlightTheCurrentDescription()
+{
+    FormFixture f;
+    TForm1 &form = f.start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (int r = 1; r <= 3; ++r)
+        form.descriptionTable().setCell(0, r, record::Marker);
+    f.dialogs.saveNames.enqueue(f.path("three.gbo"));
+    QVERIFY(form.SpeedButton3Click());
+    StringGrid *toc = form.browser()->StrGr_TOC;
+    const auto highlighted = [toc] {
+        QList<int> rows;
+        for (const QModelIndex &i : toc->selectionModel()->selectedRows())
+            rows.append(i.row());
+        return rows;
+    };
+
+    // Open leaves the current description at 1.
+    form.openFile(f.path("three.gbo"));
+    QCOMPARE(form.currentDescription(), 1);
+    QCOMPARE(highlighted(), QList<int>{1});
+
+    // The person clicks row 2; "Новое описание" finds it taken and moves on to row 4.
+    QTest::mouseClick(toc->viewport(), Qt::LeftButton, {}, toc->visualRect(toc->model()->index(2, 1)).center());
+    QCOMPARE(form.currentDescription(), 2);
+    form.InSav->click();
+    QVERIFY(form.Panel_Vv1->isVisible());
+    QCOMPARE(form.currentDescription(), 4);
+    QCOMPARE(highlighted(), QList<int>{4});
+    QCOMPARE(toc->currentIndex().row(), 4);
 }
 
 void TestShell::keys_data()

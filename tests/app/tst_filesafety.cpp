@@ -1,0 +1,399 @@
+// The file commands never lose work: the close query before Open and New, files that hold no
+// description or end early at a NUL, a file written by someone else since it was read, and a
+// file that another window has open.
+
+#include "formfixture.h"
+
+#include "app/filecommands.h"
+#include "app/openfileguard.h"
+#include "browse/descriptionbrowser.h"
+#include "store/commatext.h"
+#include "store/cp1251.h"
+#include "store/descriptionrecord.h"
+#include "ui/stringgrid.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLockFile>
+#include <QProcess>
+#include <QtTest>
+
+using namespace verdanta;
+
+namespace {
+
+QByteArray descriptionLine(int n)
+{
+    QStringList cells(record::ColumnCount);
+    if (n > 0) {
+        cells[record::MarkerColumn] = record::Marker;
+        cells[record::OfficeNumberColumn] = QString::number(n);
+        cells[record::AuthorColumn] = QStringLiteral("Автор %1").arg(n);
+    }
+    return toCp1251(joinCommaText(cells) + u',') + "\r\n";
+}
+
+// Row 0 and `count` descriptions whose authors are "Автор 1" and on.
+QByteArray filled(int count, int from = 1)
+{
+    QByteArray bytes = descriptionLine(0);
+    for (int n = from; n < from + count; ++n)
+        bytes += descriptionLine(n);
+    return bytes;
+}
+
+QByteArray picture()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A second window on the fixture's folder.
+std::unique_ptr<TForm1> secondWindow(FormFixture &f)
+{
+    auto form = std::make_unique<TForm1>(&f.dialogs, f.dir.path());
+    form->setSettingsFile(f.path("layout2.ini"));
+    form->startSplashTimer();
+    form->Timer1ZastavkaTimer();
+    return form;
+}
+
+const QString SharedNote = QStringLiteral("открыт и в другом окне");
+
+} // namespace
+
+class TestFileSafety : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void openAndNewAskBeforeDiscarding_data();
+    void openAndNewAskBeforeDiscarding();
+    void fileWithoutDescriptionsIsRefused_data();
+    void fileWithoutDescriptionsIsRefused();
+    void fileEndingEarlyAtANulDoesNotBecomeCurrent();
+    void saveNoticesAFileWrittenBySomeoneElse_data();
+    void saveNoticesAFileWrittenBySomeoneElse();
+    void twoWindowsKeepEachOthersDescriptions();
+    void secondWindowIsToldTheFileIsOpen();
+    void staleLockIsTakenOver();
+};
+
+void TestFileSafety::openAndNewAskBeforeDiscarding_data()
+{
+    QTest::addColumn<bool>("viaNew");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("saveName"); // "" cancels the save dialog; "bad" can't be written
+    QTest::addColumn<bool>("goesOn");
+
+    for (const bool viaNew : {false, true}) {
+        const char *c = viaNew ? "New: " : "Open: ";
+        QTest::newRow(qPrintable(c + QStringLiteral("Cancel"))) << viaNew << int(Dialogs::Button::Cancel) << "" << false;
+        QTest::newRow(qPrintable(c + QStringLiteral("No"))) << viaNew << int(Dialogs::Button::No) << "" << true;
+        QTest::newRow(qPrintable(c + QStringLiteral("Yes, saved"))) << viaNew << int(Dialogs::Button::Yes) << "kept.gbo"
+                                                                   << true;
+        QTest::newRow(qPrintable(c + QStringLiteral("Yes, save cancelled")))
+            << viaNew << int(Dialogs::Button::Yes) << "" << false;
+        QTest::newRow(qPrintable(c + QStringLiteral("Yes, save failed")))
+            << viaNew << int(Dialogs::Button::Yes) << "bad" << false;
+    }
+}
+
+void TestFileSafety::openAndNewAskBeforeDiscarding()
+{
+    QFETCH(bool, viaNew);
+    QFETCH(int, answer);
+    QFETCH(QString, saveName);
+    QFETCH(bool, goesOn);
+
+    FormFixture f;
+    f.writeFile("a.gbo", filled(2));
+    f.writeFile("b.gbo", filled(3, 11));
+    TForm1 &form = f.start();
+    f.dialogs.openNames.enqueue(f.path("a.gbo"));
+    form.SpeedButton2Click();
+    // Unsaved work: description 1 deleted.
+    form.ButtonUdaliatClick();
+    QVERIFY(form.isUnsaved());
+    const QString title = form.windowTitle();
+    f.dialogs.shown.clear();
+
+    f.dialogs.answers.enqueue(Dialogs::Button(answer));
+    if (!saveName.isEmpty())
+        f.dialogs.saveNames.enqueue(saveName == u"bad" ? f.path("no-such-folder/x.gbo") : f.path(saveName));
+    f.dialogs.openNames.enqueue(f.path("b.gbo"));
+    if (viaNew)
+        form.SpeedButton1Click();
+    else
+        form.SpeedButton2Click();
+
+    QCOMPARE(f.dialogs.count("question"), 1);
+    QCOMPARE(f.dialogs.shown.first().text,
+             QStringLiteral("Документ не сохранён! \n\nСохранить докумет? \n\n(Отмена - продолжение работы)  \n\n"));
+    // The open dialog comes only after the question has let the command go on.
+    QCOMPARE(f.dialogs.count("open"), goesOn && !viaNew ? 1 : 0);
+    const DescriptionTable &t = form.descriptionTable();
+    if (!goesOn) {
+        QVERIFY(t.isRowEmpty(1));
+        QCOMPARE(t.cell(record::AuthorColumn, 2), QStringLiteral("Автор 2"));
+        QCOMPARE(form.browser()->StrGr_TOC->cell(3, 2), QStringLiteral("Автор 2"));
+        QCOMPARE(form.windowTitle(), title);
+        QVERIFY(form.isUnsaved());
+        return;
+    }
+    if (viaNew)
+        QVERIFY(t.isRowEmpty(2));
+    else
+        QCOMPARE(t.cell(record::AuthorColumn, 3), QStringLiteral("Автор 13"));
+    if (answer == int(Dialogs::Button::Yes)) {
+        // The work that would have been discarded is on disk: one description, in row 2.
+        const QByteArray kept = FormFixture::readFile(f.path("kept.gbo"));
+        QCOMPARE(kept.count("\r\n"), 3);
+        QVERIFY(kept.contains(toCp1251(QStringLiteral("Автор 2"))));
+        QVERIFY(!kept.contains(toCp1251(QStringLiteral("Автор 1"))));
+    }
+}
+
+void TestFileSafety::fileWithoutDescriptionsIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("scale library") << toCp1251(u"Шкала,Почва,Пр.зона,Вид,Проект.покр,Мин,Макс,\r\n"
+                                               u"РамУвл,0,0,Poa,3,45,60,\r\n");
+    QTest::newRow("exported analysis") << toCp1251(u"№,Описание,УВ мин,УВ макс,\r\n1,1,\"45,5\",60,\r\n");
+    QTest::newRow("picture") << picture();
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("header row only") << descriptionLine(0);
+    // The marker only in the header row, which is never a description.
+    QTest::newRow("marker in row 0") << descriptionLine(1);
+}
+
+void TestFileSafety::fileWithoutDescriptionsIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    FormFixture f;
+    f.writeFile("a.gbo", filled(2));
+    f.writeFile("junk.vlb", bytes);
+    TForm1 &form = f.start();
+    f.dialogs.openNames.enqueue(f.path("a.gbo"));
+    form.SpeedButton2Click();
+    form.setUnsaved();
+    StringGrid *toc = form.browser()->StrGr_TOC;
+    QList<int> widths;
+    for (int c = 0; c < toc->model()->columnCount(); ++c)
+        widths.append(toc->columnWidth(c));
+    const QString title = form.windowTitle();
+    const QString status = form.statusText();
+
+    f.dialogs.answers.enqueue(Dialogs::Button::No);
+    f.dialogs.openNames.enqueue(f.path("junk.vlb"));
+    form.SpeedButton2Click();
+
+    QCOMPARE(f.dialogs.count("message"), 1);
+    const QString text = f.dialogs.shown.last().text;
+    QVERIFY2(text.contains(f.path("junk.vlb")) && text.contains(QStringLiteral("не содержит описаний")), qPrintable(text));
+    QCOMPARE(form.descriptionTable().cell(record::AuthorColumn, 2), QStringLiteral("Автор 2"));
+    QCOMPARE(form.descriptionTable().rowCount(), 5);
+    QCOMPARE(toc->cell(3, 1), QStringLiteral("Автор 1"));
+    for (int c = 0; c < widths.size(); ++c)
+        QCOMPARE(toc->columnWidth(c), widths[c]);
+    QCOMPARE(form.windowTitle(), title);
+    QCOMPARE(form.statusText(), status);
+    QCOMPARE(form.currentFileName(), f.path("a.gbo"));
+    QVERIFY(form.isUnsaved());
+
+    // Save still writes the open file, and the refused one is never touched.
+    form.SpeedButtonSaveClick();
+    QCOMPARE(f.dialogs.count("save"), 0);
+    QCOMPARE(FormFixture::readFile(f.path("junk.vlb")), bytes);
+    QCOMPARE(FormFixture::readFile(f.path("a.gbo")).count("\r\n"), 3);
+}
+
+void TestFileSafety::fileEndingEarlyAtANulDoesNotBecomeCurrent()
+{
+    FormFixture f;
+    // Seven descriptions, a NUL inside description 2 (line 3 of the file).
+    QByteArray bytes = filled(7);
+    const qsizetype second = bytes.indexOf(toCp1251(QStringLiteral("Автор 2")));
+    bytes[second + 2] = '\0';
+    f.writeFile("seven.gbo", bytes);
+    f.writeFile("a.gbo", filled(1));
+    TForm1 &form = f.start();
+    f.dialogs.openNames.enqueue(f.path("a.gbo"));
+    form.SpeedButton2Click();
+
+    f.dialogs.openNames.enqueue(f.path("seven.gbo"));
+    form.SpeedButton2Click();
+    QCOMPARE(f.dialogs.count("message"), 1);
+    const QString text = f.dialogs.shown.last().text;
+    QVERIFY2(text.contains(f.path("seven.gbo")) && text.contains(QStringLiteral("строке 3"))
+                 && text.contains(QStringLiteral("не прочитана")),
+             qPrintable(text));
+    // What was read is shown, as the reading rule says.
+    QCOMPARE(form.descriptionTable().cell(record::AuthorColumn, 1), QStringLiteral("Автор 1"));
+    QVERIFY(form.descriptionTable().isRowEmpty(3));
+    // Neither the file read before nor this one is the current file.
+    QCOMPARE(form.currentFileName(), QString());
+    QVERIFY(!form.windowTitle().contains(QStringLiteral(".gbo")));
+    QVERIFY(!form.isUnsaved());
+
+    // Ctrl+S asks for a name; cancelled, neither file is written.
+    form.setUnsaved();
+    form.SpeedButtonSaveClick();
+    QCOMPARE(f.dialogs.count("save"), 1);
+    QCOMPARE(FormFixture::readFile(f.path("seven.gbo")), bytes);
+    QCOMPARE(FormFixture::readFile(f.path("a.gbo")), filled(1));
+}
+
+void TestFileSafety::saveNoticesAFileWrittenBySomeoneElse_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("overwritten");
+    QTest::addColumn<bool>("savedElsewhere");
+    QTest::newRow("Yes overwrites") << int(Dialogs::Button::Yes) << true << false;
+    QTest::newRow("No saves under another name") << int(Dialogs::Button::No) << false << true;
+    QTest::newRow("Cancel writes nothing") << int(Dialogs::Button::Cancel) << false << false;
+}
+
+void TestFileSafety::saveNoticesAFileWrittenBySomeoneElse()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, overwritten);
+    QFETCH(bool, savedElsewhere);
+
+    FormFixture f;
+    f.writeFile("a.gbo", filled(2));
+    TForm1 &form = f.start();
+    f.dialogs.openNames.enqueue(f.path("a.gbo"));
+    form.SpeedButton2Click();
+    // A Save that nobody else interfered with asks nothing, and neither does the next one.
+    form.setUnsaved();
+    form.SpeedButtonSaveClick();
+    form.SpeedButtonSaveClick();
+    QCOMPARE(f.dialogs.count("question"), 0);
+    QCOMPARE(f.dialogs.count("save"), 0);
+
+    // Another program writes the file meanwhile.
+    const QByteArray theirs = filled(4, 21);
+    f.writeFile("a.gbo", theirs);
+    form.setUnsaved();
+    f.dialogs.shown.clear();
+    f.dialogs.answers.enqueue(Dialogs::Button(answer));
+    f.dialogs.saveNames.enqueue(f.path("mine.gbo"));
+    form.SpeedButtonSaveClick();
+
+    QCOMPARE(f.dialogs.count("question"), 1);
+    const ScriptedDialogs::Shown &q = f.dialogs.shown.first();
+    QVERIFY2(q.text.contains(f.path("a.gbo")) && q.text.contains(QStringLiteral("изменён")), qPrintable(q.text));
+    QCOMPARE(f.dialogs.count("save"), savedElsewhere ? 1 : 0);
+    const QByteArray onDisk = FormFixture::readFile(f.path("a.gbo"));
+    QCOMPARE(onDisk == theirs, !overwritten);
+    QCOMPARE(onDisk.contains(toCp1251(QStringLiteral("\"Автор 2\""))), overwritten);
+    QCOMPARE(QFile::exists(f.path("mine.gbo")), savedElsewhere);
+    QCOMPARE(form.isUnsaved(), !overwritten && !savedElsewhere);
+    QCOMPARE(form.currentFileName(), f.path(savedElsewhere ? "mine.gbo" : "a.gbo"));
+    if (overwritten) {
+        // What this window wrote is now what it knows: the next Save asks nothing.
+        form.setUnsaved();
+        form.SpeedButtonSaveClick();
+        QCOMPARE(f.dialogs.count("question"), 1);
+    }
+}
+
+void TestFileSafety::twoWindowsKeepEachOthersDescriptions()
+{
+    // Double-clicking one file twice: two windows, each enters a description and saves.
+    FormFixture f;
+    f.writeFile("a.gbo", filled(1));
+    TForm1 &first = f.start();
+    first.openFile(f.path("a.gbo"));
+    std::unique_ptr<TForm1> second = secondWindow(f);
+    second->openFile(f.path("a.gbo"));
+
+    first.descriptionTable().setCell(0, 2, record::Marker);
+    first.descriptionTable().setCell(record::AuthorColumn, 2, QStringLiteral("Первое окно"));
+    first.setUnsaved();
+    first.SpeedButtonSaveClick();
+    second->descriptionTable().setCell(0, 2, record::Marker);
+    second->descriptionTable().setCell(record::AuthorColumn, 2, QStringLiteral("Второе окно"));
+    second->setUnsaved();
+    f.dialogs.answers.enqueue(Dialogs::Button::No);
+    f.dialogs.saveNames.enqueue(f.path("second.gbo"));
+    second->SpeedButtonSaveClick();
+
+    QCOMPARE(f.dialogs.count("question"), 1);
+    QVERIFY(FormFixture::readFile(f.path("a.gbo")).contains(toCp1251(QStringLiteral("Первое окно"))));
+    QVERIFY(FormFixture::readFile(f.path("second.gbo")).contains(toCp1251(QStringLiteral("Второе окно"))));
+}
+
+void TestFileSafety::secondWindowIsToldTheFileIsOpen()
+{
+    FormFixture f;
+    f.writeFile("a.gbo", filled(1));
+    f.writeFile("b.gbo", filled(1));
+    TForm1 &first = f.start();
+    first.openFile(f.path("a.gbo"));
+    QVERIFY(!first.statusText().contains(SharedNote));
+    QVERIFY(QFile::exists(OpenFileGuard::lockPath(f.path("a.gbo"))));
+
+    std::unique_ptr<TForm1> second = secondWindow(f);
+    second->openFile(f.path("a.gbo"));
+    QVERIFY2(second->statusText().startsWith(QStringLiteral("Файл ") + f.path("a.gbo"))
+                 && second->statusText().contains(SharedNote),
+             qPrintable(second->statusText()));
+    // It is only told: the file is open in both.
+    QCOMPARE(second->currentFileName(), f.path("a.gbo"));
+    second->setUnsaved();
+    second->SpeedButtonSaveClick();
+    QVERIFY(second->statusText().contains(SharedNote));
+
+    // The first window moves on to another file: its lock goes, and the second takes it at its
+    // next save.
+    first.openFile(f.path("b.gbo"));
+    second->setUnsaved();
+    second->SpeedButtonSaveClick();
+    QCOMPARE(second->statusText(), QStringLiteral("Введено и сохранено 1 описаний растительности"));
+    auto third = secondWindow(f);
+    third->openFile(f.path("a.gbo"));
+    QVERIFY(third->statusText().contains(SharedNote));
+
+    // Closing the window removes its lock.
+    second.reset();
+    QVERIFY(!QFile::exists(OpenFileGuard::lockPath(f.path("a.gbo"))));
+    first.SpeedButton1Click(); // New: b.gbo is no longer open
+    QVERIFY(!QFile::exists(OpenFileGuard::lockPath(f.path("b.gbo"))));
+}
+
+void TestFileSafety::staleLockIsTakenOver()
+{
+    FormFixture f;
+    f.writeFile("a.gbo", filled(1));
+    // A lock left by a program that has ended: the process id of a finished shell.
+    QProcess shell;
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+    QVERIFY(shell.waitForFinished());
+    const QByteArray deadPid = shell.readAllStandardOutput().trimmed();
+    QVERIFY(!deadPid.isEmpty());
+    const QString lockPath = OpenFileGuard::lockPath(f.path("a.gbo"));
+    {
+        QLockFile model(f.path("model.lock"));
+        QVERIFY(model.tryLock(0));
+        QByteArray content = FormFixture::readFile(f.path("model.lock"));
+        content = deadPid + content.mid(content.indexOf('\n'));
+        f.writeFile(QFileInfo(lockPath).fileName(), content);
+    }
+
+    TForm1 &form = f.start();
+    form.openFile(f.path("a.gbo"));
+    QVERIFY2(!form.statusText().contains(SharedNote), qPrintable(form.statusText()));
+    QVERIFY(form.fileCommands().holdsFileLock());
+    QVERIFY(FormFixture::readFile(lockPath).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+}
+
+QTEST_MAIN(TestFileSafety)
+#include "tst_filesafety.moc"
