@@ -1,5 +1,6 @@
 // verdanta-cli: a command-line companion for scripting around description files. It shares the
 // store (and the analysis) code with Verdanta, so its output is what the program would produce.
+#include "cli/commandsupport.h"
 #include "cli/exportcommands.h"
 #include "cli/storecommands.h"
 #include "cli/validatecommand.h"
@@ -104,7 +105,7 @@ int main(int argc, char *argv[])
     const QString command = args.takeFirst();
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
         out << usage();
-        return 0;
+        return finishOutput(0, out, err);
     }
 
     const std::map<QString, Command> commands = {
@@ -125,7 +126,7 @@ int main(int argc, char *argv[])
     }
     if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
         out << commandUsage(command);
-        return 0;
+        return finishOutput(0, out, err);
     }
-    return it->second(args, out, err);
+    return finishOutput(it->second(args, out, err), out, err);
 }
