@@ -91,6 +91,8 @@ bool csvFormatOptions(const CommandOptions &options, CsvFormat *format, QTextStr
     // 8-bit code page and garbles every Cyrillic letter; R's read.csv takes the mark for a
     // character of the first name. So the mark goes with the spreadsheet's decimal comma.
     format->byteOrderMark = bom >= 0 ? bom == 1 : format->decimal == CsvFormat::Decimal::Comma;
+    // A file for a spreadsheet keeps a cell such as "=HYPERLINK(...)" text; R gets cells verbatim.
+    format->guardFormulas = format->byteOrderMark || format->decimal == CsvFormat::Decimal::Comma;
     return true;
 }
 

@@ -39,7 +39,8 @@ bool choiceOption(const CommandOptions &options, const QString &option, const QS
 QLocale localeOption(const CommandOptions &options);
 
 // --sep comma|tab|semicolon, --decimal point|comma, --bom yes|no (by default a byte order mark
-// goes with the decimal comma, the spreadsheet's form).
+// goes with the decimal comma, the spreadsheet's form). With the decimal comma or the mark,
+// formulas are guarded.
 bool csvFormatOptions(const CommandOptions &options, CsvFormat *format, QTextStream &err);
 
 // Reads a Windows-1251 file into lines; false with the message on stderr.
