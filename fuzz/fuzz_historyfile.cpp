@@ -13,10 +13,8 @@ using verdanta::fuzz::check;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    QStringList lines;
+    const QStringList lines = fuzz::readLines(bytes, "Vrd");
     QString error;
-    check(readTextLines(fuzz::inputFile(bytes, "Vrd"), &lines, &error));
-    check(lines == fuzz::plainLines(bytes));
 
     StringTable history(historyfile::ColumnCount, historyfile::LineCount);
     history.setCell(0, 0, QStringLiteral("before"));

@@ -10,19 +10,13 @@ using verdanta::fuzz::check;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    QStringList lines;
+    const QStringList lines = fuzz::readLines(bytes, "vlb");
     QString error;
-    check(readTextLines(fuzz::inputFile(bytes, "vlb"), &lines, &error));
-    check(lines == fuzz::plainLines(bytes));
 
     const QString path = fuzz::inputFile({}, "vlb");
     check(writeTextLines(path, lines, &error));
     QStringList again;
     check(readTextLines(path, &again, &error));
-    // A last line that is empty has no line break of its own to show it once written.
-    QStringList expected = lines;
-    while (!expected.isEmpty() && expected.constLast().isEmpty() && expected.size() > again.size())
-        expected.removeLast();
-    check(again == expected);
+    check(again == lines);
     return 0;
 }

@@ -18,6 +18,12 @@
 
 namespace verdanta::fuzz {
 
+inline void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
 // The input written to this process's own file; the same name every run, in memory where the
 // system has a folder for that (a disk makes the runs a hundred times slower).
 inline QString inputFile(QByteArrayView bytes, const char *suffix)
@@ -36,6 +42,17 @@ inline QStringList plainLines(QByteArrayView bytes)
     return splitLines(fromCp1251(bytes));
 }
 
+// The input read from its file as the list and history readers read it, checked against the
+// whole text split at once.
+inline QStringList readLines(QByteArrayView bytes, const char *suffix)
+{
+    QStringList lines;
+    QString error;
+    check(readTextLines(inputFile(bytes, suffix), &lines, &error));
+    check(lines == plainLines(bytes));
+    return lines;
+}
+
 // The line (from 1) of the first NUL, 0 when there is none: line breaks before it counted as
 // the reading rule counts them (CR LF is one).
 inline qint64 nulLine(QByteArrayView bytes)
@@ -51,10 +68,5 @@ inline qint64 nulLine(QByteArrayView bytes)
     return line;
 }
 
-inline void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 } // namespace verdanta::fuzz

@@ -65,11 +65,17 @@ private slots:
     void deviceOrPipeIsNotReplaced();
 };
 
-void TestWriteFailures::fullDiskReportsTheFreeSpaceFound_data()
+// Both cases of the note on the old file.
+void earlierFileRows()
 {
     QTest::addColumn<bool>("earlierFile");
     QTest::newRow("replacing a file") << true;
     QTest::newRow("a new file") << false;
+}
+
+void TestWriteFailures::fullDiskReportsTheFreeSpaceFound_data()
+{
+    earlierFileRows();
 }
 
 void TestWriteFailures::fullDiskReportsTheFreeSpaceFound()
@@ -94,9 +100,7 @@ void TestWriteFailures::fullDiskReportsTheFreeSpaceFound()
 
 void TestWriteFailures::readOnlyFileSystemInRussian_data()
 {
-    QTest::addColumn<bool>("earlierFile");
-    QTest::newRow("replacing a file") << true;
-    QTest::newRow("a new file") << false;
+    earlierFileRows();
 }
 
 void TestWriteFailures::readOnlyFileSystemInRussian()
