@@ -30,6 +30,18 @@ inline QString inputFile(QByteArrayView bytes, const char *suffix)
 {
     static const QString folder = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     const QString path = QStringLiteral("%1/verdanta-fuzz-%2.%3").arg(folder).arg(::getpid()).arg(suffix);
+    // Removed when the run ends.
+    static struct Made
+    {
+        QStringList paths;
+        ~Made()
+        {
+            for (const QString &p : paths)
+                QFile::remove(p);
+        }
+    } made;
+    if (!made.paths.contains(path))
+        made.paths.append(path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes.data(), bytes.size()) != bytes.size())
         std::abort();
