@@ -60,6 +60,8 @@ DeletePanel::DeletePanel(QWidget *parent) : QFrame(parent)
     LabelQuestion->setFont(small);
     LabelDescription = new QLabel(this);
     LabelDescription->setObjectName(QStringLiteral("LabelDescription"));
+    // It shows the office number as the file has it: never taken for markup.
+    LabelDescription->setTextFormat(Qt::PlainText);
     LabelDescription->setWordWrap(true);
     LabelDescription->setFont(small);
 

@@ -5,6 +5,7 @@
 #include "analysis/ordinationpainter.h"
 #include "analysis/scalekeys.h"
 #include "cli/commandoptions.h"
+#include "cli/commandsupport.h"
 #include "store/csvformat.h"
 #include "store/descriptiontable.h"
 #include "store/numbertext.h"
@@ -40,11 +41,9 @@ int analyse(const CommandOptions &o, DescriptionTable &gbo, AnalysisSession &ses
     if (!choiceOption(o, QStringLiteral("method"),
                       {QStringLiteral("mean"), QStringLiteral("sd"), QStringLiteral("median")}, 1, &method, err))
         return 2;
-    QString error;
-    if (!gbo.readFile(o.file, nullptr, &error)) {
-        err << "verdanta-cli: " << error << Qt::endl;
+    if (!openDescriptions(o.file, gbo, nullptr, err))
         return 1;
-    }
+    QString error;
     QStringList library;
     if (!readFileLines(o.value(QStringLiteral("library")), &library, err))
         return 1;
@@ -112,10 +111,13 @@ int runAnalyseCommand(const QStringList &args, QTextStream &out, QTextStream &er
         return 2;
     }
 
+    const QString interfacePath = o.values.value(QStringLiteral("interface"), QStringLiteral("Interface.vlb"));
+    if (!outputIsNoInput(o.value(QStringLiteral("export")),
+                         {o.file, o.value(QStringLiteral("library")), interfacePath}, "analyse", err))
+        return 2;
     DescriptionTable gbo;
     AnalysisSession session(gbo, localeOption(o));
     // As in Verdanta, the headers come from "Interface.vlb" in the working directory.
-    const QString interfacePath = o.values.value(QStringLiteral("interface"), QStringLiteral("Interface.vlb"));
     if (o.has(QStringLiteral("interface")) || QFileInfo::exists(interfacePath)) {
         QStringList interfaceLines;
         if (!readFileLines(interfacePath, &interfaceLines, err))
@@ -200,6 +202,8 @@ int runGraphCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
 
+    if (!outputIsNoInput(outPath, {o.file, o.value(QStringLiteral("library"))}, "graph", err))
+        return 2;
     DescriptionTable gbo;
     AnalysisSession session(gbo, localeOption(o));
     if (const int code = analyse(o, gbo, session, err))

@@ -18,7 +18,7 @@ bool knownLocale(const QString &name)
 } // namespace
 
 bool parseCommandOptions(const QStringList &args, const QStringList &valued, const QStringList &flags,
-                         const char *command, CommandOptions *options, QTextStream &err)
+                         const char *command, CommandOptions *options, QTextStream &err, int maxFiles)
 {
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -43,8 +43,9 @@ bool parseCommandOptions(const QStringList &args, const QStringList &valued, con
                     << "\" (например: ru_RU, en_US, C)" << Qt::endl;
                 return false;
             }
-        } else if (options->file.isEmpty()) {
-            options->file = a;
+        } else if (options->files.size() < maxFiles) {
+            options->files.append(a);
+            options->file = options->files.constFirst();
         } else {
             err << "verdanta-cli: " << command << ": лишний аргумент \"" << a << "\"" << Qt::endl;
             return false;
@@ -90,6 +91,8 @@ bool csvFormatOptions(const CommandOptions &options, CsvFormat *format, QTextStr
     // 8-bit code page and garbles every Cyrillic letter; R's read.csv takes the mark for a
     // character of the first name. So the mark goes with the spreadsheet's decimal comma.
     format->byteOrderMark = bom >= 0 ? bom == 1 : format->decimal == CsvFormat::Decimal::Comma;
+    // A file for a spreadsheet keeps a cell such as "=HYPERLINK(...)" text; R gets cells verbatim.
+    format->guardFormulas = format->byteOrderMark || format->decimal == CsvFormat::Decimal::Comma;
     return true;
 }
 

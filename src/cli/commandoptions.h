@@ -12,10 +12,11 @@ class CsvFormat;
 
 namespace verdanta::cli {
 
-// The words after a command: one file name, "--name value" pairs and "--flag" switches.
+// The words after a command: file names, "--name value" pairs and "--flag" switches.
 struct CommandOptions
 {
-    QString file;
+    QString file;       // the first file name
+    QStringList files;  // all of them, in order
     QMap<QString, QString> values;
     QSet<QString> flags;
 
@@ -23,9 +24,10 @@ struct CommandOptions
     QString value(const QString &name) const { return values.value(name); }
 };
 
-// False, with the message, for an unknown option, an option without its value or a second file.
+// False, with the message, for an unknown option, an option without its value or a file name
+// beyond `maxFiles`.
 bool parseCommandOptions(const QStringList &args, const QStringList &valued, const QStringList &flags,
-                         const char *command, CommandOptions *options, QTextStream &err);
+                         const char *command, CommandOptions *options, QTextStream &err, int maxFiles = 1);
 
 // An option whose value must be one of `names`; *index becomes firstIndex + the name's place.
 // Left alone when the option is absent.
@@ -37,7 +39,8 @@ bool choiceOption(const CommandOptions &options, const QString &option, const QS
 QLocale localeOption(const CommandOptions &options);
 
 // --sep comma|tab|semicolon, --decimal point|comma, --bom yes|no (by default a byte order mark
-// goes with the decimal comma, the spreadsheet's form).
+// goes with the decimal comma, the spreadsheet's form). With the decimal comma or the mark,
+// formulas are guarded.
 bool csvFormatOptions(const CommandOptions &options, CsvFormat *format, QTextStream &err);
 
 // Reads a Windows-1251 file into lines; false with the message on stderr.

@@ -2,6 +2,7 @@
 
 #include "cli/commandoptions.h"
 #include "cli/exchangecommands.h"
+#include "cli/commandsupport.h"
 #include "store/csvformat.h"
 #include "store/descriptiontable.h"
 #include "store/numbertext.h"
@@ -80,12 +81,11 @@ int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
         || !coverRuleNumber(o, QStringLiteral("solitary"), locale, &rule.solitary, err))
         return 2;
 
+    if (!outputIsNoInput(o.value(QStringLiteral("out")), {o.file}, "export", err))
+        return 2;
     DescriptionTable gbo;
-    QString error;
-    if (!gbo.readFile(o.file, nullptr, &error)) {
-        err << "verdanta-cli: " << error << Qt::endl;
+    if (!openDescriptions(o.file, gbo, nullptr, err))
         return 1;
-    }
     const TidyDescriptions tidy(gbo, locale);
     QStringList reports;
     const TidyTable result = table == 0 ? tidy.sites() : table == 1 ? tidy.species() : tidy.matrix(rule, &reports);

@@ -2,6 +2,7 @@
 // store (and the analysis) code with Verdanta, so its output is what the program would produce.
 #include "cli/exchangecommands.h"
 #include "cli/collectioncommands.h"
+#include "cli/commandsupport.h"
 #include "cli/exportcommands.h"
 #include "cli/storecommands.h"
 #include "cli/validatecommand.h"
@@ -108,7 +109,7 @@ int main(int argc, char *argv[])
     const QString command = args.takeFirst();
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
         out << usage();
-        return 0;
+        return finishOutput(0, out, err);
     }
 
     const std::map<QString, Command> commands = {
@@ -131,7 +132,7 @@ int main(int argc, char *argv[])
     }
     if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
         out << commandUsage(command);
-        return 0;
+        return finishOutput(0, out, err);
     }
-    return it->second(args, out, err);
+    return finishOutput(it->second(args, out, err), out, err);
 }

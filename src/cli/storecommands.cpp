@@ -1,5 +1,6 @@
 #include "cli/storecommands.h"
 
+#include "cli/commandoptions.h"
 #include "cli/commandsupport.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
@@ -10,11 +11,15 @@
 namespace verdanta::cli {
 namespace {
 
-bool expectArguments(const QStringList &args, int count, const char *command, QTextStream &err)
+// The file names a command takes, with its flags; an unknown option is named as such.
+bool parseStoreCommand(const QStringList &args, int fileCount, const QStringList &flags, const char *command,
+                       CommandOptions *options, QTextStream &err)
 {
-    if (args.size() == count)
+    if (!parseCommandOptions(args, {}, flags, command, options, err, fileCount))
+        return false;
+    if (options->files.size() == fileCount)
         return true;
-    err << "verdanta-cli: " << command << ": ожидается аргументов: " << count << ", получено: " << args.size()
+    err << "verdanta-cli: " << command << ": ожидается файлов: " << fileCount << ", получено: " << options->files.size()
         << " (см. verdanta-cli --help)" << Qt::endl;
     return false;
 }
@@ -54,16 +59,19 @@ QString storeCommandsUsage()
         "  dump FILE.gbo            таблица описаний так, как её оставляет открытие файла:\n"
         "                           строки 0 .. последняя строка файла, массив JSON из массивов\n"
         "                           по 1159 строк, UTF-8\n"
-        "  resave IN.gbo OUT.gbo    открыть и сохранить: OUT.gbo байт в байт такой, каким его\n"
-        "                           записал бы Verdanta\n");
+        "  resave IN.gbo OUT.gbo [--keep-first-1001] [--keep-before-nul]\n"
+        "                           открыть и сохранить: OUT.gbo байт в байт такой, каким его\n"
+        "                           записал бы Verdanta (OUT.gbo может быть и IN.gbo).\n")
+           + keepOptionsUsage();
 }
 
 int runListCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    if (!expectArguments(args, 1, "list", err))
+    CommandOptions o;
+    if (!parseStoreCommand(args, 1, {}, "list", &o, err))
         return 2;
     DescriptionTable table;
-    if (!openDescriptions(args[0], table, nullptr, err))
+    if (!openDescriptions(o.file, table, nullptr, err))
         return 1;
     for (int row : table.descriptionRows()) {
         out << row;
@@ -77,11 +85,12 @@ int runListCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 
 int runDumpCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    if (!expectArguments(args, 1, "dump", err))
+    CommandOptions o;
+    if (!parseStoreCommand(args, 1, {}, "dump", &o, err))
         return 2;
     DescriptionTable table;
     qint64 lineCount = 0;
-    if (!openDescriptions(args[0], table, &lineCount, err))
+    if (!openDescriptions(o.file, table, &lineCount, err))
         return 1;
     out << "[";
     // Rows past the int range hold nothing, as the table keeps no cell there.
@@ -100,13 +109,18 @@ int runDumpCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 int runResaveCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     Q_UNUSED(out);
-    if (!expectArguments(args, 2, "resave", err))
+    CommandOptions o;
+    if (!parseStoreCommand(args, 2, {KeepFirst1001Option, KeepBeforeNulOption}, "resave", &o, err))
         return 2;
     DescriptionTable table;
-    if (!openDescriptions(args[0], table, nullptr, err))
+    DescriptionTable::FileSummary summary;
+    if (!openDescriptions(o.files[0], table, nullptr, err, &summary))
+        return 1;
+    if (!mayRewriteDescriptions(summary, o.files[0], o.flags.contains(KeepFirst1001Option),
+                                o.flags.contains(KeepBeforeNulOption), "resave", err))
         return 1;
     QString error;
-    if (!writeTextBytes(args[1], table.fileBytes(), &error)) {
+    if (!writeTextBytes(o.files[1], table.fileBytes(), &error)) {
         err << "verdanta-cli: " << error << Qt::endl;
         return 1;
     }

@@ -13,6 +13,8 @@ struct Arguments
     QString file;
     QString list;
     QString output;
+    bool keepFirst1001 = false;
+    bool keepBeforeNul = false;
 };
 
 bool parseArguments(const QStringList &args, Arguments *a, QTextStream &err)
@@ -22,7 +24,11 @@ bool parseArguments(const QStringList &args, Arguments *a, QTextStream &err)
         QString *value = word == QLatin1String("--list") ? &a->list
                          : word == QLatin1String("--out") ? &a->output
                                                           : nullptr;
-        if (value) {
+        if (word == QLatin1String("--") + KeepFirst1001Option) {
+            a->keepFirst1001 = true;
+        } else if (word == QLatin1String("--") + KeepBeforeNulOption) {
+            a->keepBeforeNul = true;
+        } else if (value) {
             if (i + 1 >= args.size()) {
                 err << "verdanta-cli: validate: после " << word << " нужно имя файла" << Qt::endl;
                 return false;
@@ -50,11 +56,14 @@ bool parseArguments(const QStringList &args, Arguments *a, QTextStream &err)
 QString validateCommandUsage()
 {
     return QStringLiteral(
-        "  validate FILE.gbo --list SpeciesValid.vlb [--out OUT.gbo]\n"
+        "  validate FILE.gbo --list SpeciesValid.vlb [--out OUT.gbo] [--keep-first-1001]\n"
+        "          [--keep-before-nul]\n"
         "                           \"Валидизация\" каждого описания файла по списку видов:\n"
         "                           по строке на замену (строка описания, прежнее название,\n"
         "                           новое) через табуляцию, UTF-8; исправленный файл пишется\n"
-        "                           только в --out, так, как его сохраняет Verdanta\n");
+        "                           только в --out, так, как его сохраняет Verdanta (--out\n"
+        "                           может быть и FILE.gbo, но не списком)\n")
+           + keepOptionsUsage();
 }
 
 int runValidateCommand(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -62,8 +71,15 @@ int runValidateCommand(const QStringList &args, QTextStream &out, QTextStream &e
     Arguments a;
     if (!parseArguments(args, &a, err))
         return 2;
+    // The corrected file may replace the description file, never the list it is checked against.
+    if (!outputIsNoInput(a.output, {a.list}, "validate", err))
+        return 2;
     DescriptionTable table;
-    if (!openDescriptions(a.file, table, nullptr, err))
+    DescriptionTable::FileSummary summary;
+    if (!openDescriptions(a.file, table, nullptr, err, &summary))
+        return 1;
+    if (!a.output.isEmpty()
+        && !mayRewriteDescriptions(summary, a.file, a.keepFirst1001, a.keepBeforeNul, "validate", err))
         return 1;
     QStringList listLines;
     QString error;

@@ -532,10 +532,11 @@ void ScalesPage::SpeedButtonSaveRAMTABClick()
     if (name.isEmpty())
         return;
     // The name says the form: ".csv" is the tidy table for R and spreadsheets (one header row,
-    // decimal point, UTF-8), anything else the program's own text export.
+    // decimal point, UTF-8, formulas guarded), anything else the program's own text export.
     QString error;
+    const CsvFormat csv = CsvFormat().withFormulasGuarded();
     const bool ok = name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)
-                        ? writeTextBytes(name, CsvFormat().document(m_session.tidyAnalysisTable()).toUtf8(), &error)
+                        ? writeTextBytes(name, csv.document(m_session.tidyAnalysisTable()).toUtf8(), &error)
                         : writeTextLines(name, m_session.exportLines(), &error);
     if (!ok)
         showError(error);

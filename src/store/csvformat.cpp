@@ -21,7 +21,42 @@ QString shortest(T value, QChar decimal)
     return text;
 }
 
+// A number in either decimal notation, sign and exponent allowed: "-5", "+0,5", "-1e3". Words
+// such as "-inf" are not numbers here.
+bool isNumberText(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= '0' && u <= '9') || u == '.' || u == ',' || u == 'e' || u == 'E' || u == '+' || u == '-'))
+            return false;
+        bytes += u == ',' ? '.' : char(u);
+    }
+    if (bytes.startsWith('+'))
+        bytes.remove(0, 1);
+    double value = 0;
+    const char *end = bytes.constData() + bytes.size();
+    const auto result = std::from_chars(bytes.constData(), end, value);
+    return !bytes.isEmpty() && result.ec == std::errc() && result.ptr == end;
+}
+
+bool looksLikeFormula(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar first = text[0];
+    return (first == u'=' || first == u'+' || first == u'-' || first == u'@') && !isNumberText(text);
+}
+
 } // namespace
+
+CsvFormat CsvFormat::withFormulasGuarded() const
+{
+    CsvFormat format = *this;
+    format.guardFormulas = true;
+    return format;
+}
 
 QChar CsvFormat::separatorChar() const
 {
@@ -33,8 +68,9 @@ QChar CsvFormat::separatorChar() const
     return u',';
 }
 
-QString CsvFormat::field(const QString &text) const
+QString CsvFormat::field(const QString &given) const
 {
+    const QString text = guardFormulas && looksLikeFormula(given) ? u'\'' + given : given;
     const QChar sep = separatorChar();
     bool quote = false;
     for (QChar c : text) {

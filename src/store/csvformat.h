@@ -21,8 +21,17 @@ public:
     Separator separator = Separator::Comma;
     Decimal decimal = Decimal::Point;
     bool byteOrderMark = false;
+    // A spreadsheet takes a cell that begins with "=", "+", "-" or "@" for a formula, which a
+    // file's cell can use to open links or start programs. When set, such a text cell that is
+    // no number is written with a leading apostrophe, which keeps it text. R reads cells as
+    // they are and wants them verbatim.
+    bool guardFormulas = false;
+
+    // This form with formulas guarded.
+    CsvFormat withFormulasGuarded() const;
 
     QChar separatorChar() const;
+    // A text cell: guarded when asked for, quoted when it must be.
     QString field(const QString &text) const;
     QString number(double value) const;
     // A single-precision value in the shortest form that reads back to it ("0.1", not

@@ -8,8 +8,9 @@
 #include <QSaveFile>
 #include <QStorageInfo>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
+
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +29,50 @@ QString openFailedMessage(const QString &path, const QString &reason)
 {
     return QStringLiteral("Не удаётся открыть файл \"%1\": %2").arg(path, reason);
 }
+
+enum class PathKind { Missing, Regular, Other };
+
+// What a path names, links followed.
+PathKind pathKind(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return PathKind::Missing;
+    return S_ISREG(st.st_mode) ? PathKind::Regular : PathKind::Other;
+#else
+    const QFileInfo info(path);
+    return !info.exists() ? PathKind::Missing : info.isFile() ? PathKind::Regular : PathKind::Other;
+#endif
+}
+
+// What a failed write leaves: the old file, when there was one, is untouched.
+QString withOldFileNote(QString text, const QString &path)
+{
+    if (pathKind(path) != PathKind::Regular)
+        return text;
+    if (!text.endsWith(u'.'))
+        text += u'.';
+    return text + QStringLiteral(" Прежний файл не изменён.");
+}
+
+// The reason of the system call that just failed, or Qt's words when there was none.
+QString failureReason(int errnum, const QFileDevice &file)
+{
+    return errnum ? systemErrorText(errnum) : file.errorString();
+}
+
+#ifdef Q_OS_UNIX
+// The file is replaced through a new file beside it, so its folder must take one. Named when it
+// cannot (the file itself may well be writable).
+QString unwritableFolder(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    return ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES
+               ? folder
+               : QString();
+}
+#endif
 
 class LineCollector : public TextFileReader
 {
@@ -62,7 +107,7 @@ bool openRegularFile(QFile &file, const QString &path, QString *error)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (error)
-            *error = openFailedMessage(path, qt_error_string(errno));
+            *error = openFailedMessage(path, systemErrorText(errno));
         return false;
     }
     struct stat st;
@@ -129,21 +174,50 @@ bool writeTextBytes(const QString &path, const QByteArray &bytes, QString *error
     // Unbuffered, so that the one write either reaches the file whole or says how far it got.
     // Through QSaveFile's buffer a write that fails at the final flush (a full disk) goes
     // unnoticed in Qt 6.4, and commit() then puts the cut-off file in place of the old one.
+    //
+    // A device, a pipe or a folder in the file's place is refused: the new file would be renamed
+    // over it, and for root that replaces even /dev/null with a plain file.
+    if (pathKind(path) == PathKind::Other) {
+        if (error)
+            *error = QStringLiteral("Не удаётся записать файл \"%1\": это не обычный файл, а папка, канал или "
+                                    "устройство; заменить его файлом нельзя.")
+                         .arg(path);
+        return false;
+    }
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (error)
-            *error = QStringLiteral("Не удаётся создать файл \"%1\": %2").arg(path, file.errorString());
+        const int errnum = errno;
+        if (!error)
+            return false;
+#ifdef Q_OS_UNIX
+        if (const QString folder = unwritableFolder(path); !folder.isEmpty()) {
+            *error = withOldFileNote(QStringLiteral("Не удаётся записать файл \"%1\": в папку \"%2\" нельзя "
+                                                    "записывать, а файл заменяется целиком через новый файл в ней.")
+                                         .arg(path, folder),
+                                     path);
+            return false;
+        }
+#endif
+        *error = withOldFileNote(
+            QStringLiteral("Не удаётся создать файл \"%1\": %2").arg(path, failureReason(errnum, file)), path);
         return false;
     }
+    errno = 0;
     if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = writeFailureText(path, bytes.size(), file.errorString());
+        const int errnum = errno;
+        // The cut-off new file goes first, so that the free space reported is what is really free.
+        const QString reason = failureReason(errnum, file);
         file.cancelWriting();
+        file.commit(); // after the cancel, this removes the new file and keeps the old
+        if (error)
+            *error = writeFailureText(path, bytes.size(), reason);
         return false;
     }
+    errno = 0;
     if (!file.commit()) {
         if (error)
-            *error = writeFailureText(path, bytes.size(), file.errorString());
+            *error = writeFailureText(path, bytes.size(), failureReason(errno, file));
         return false;
     }
     return true;
@@ -170,12 +244,46 @@ QString writeFailureText(const QString &path, qint64 size, const QString &reason
     // name it as such, with the sizes, so the user knows what to do.
     const QStorageInfo storage(QFileInfo(path).absolutePath());
     if (storage.isValid() && storage.bytesAvailable() < size + 4096)
-        return QStringLiteral("Не удаётся записать файл \"%1\": на диске не хватает места (нужно %2 КБ, свободно %3 КБ). "
-                              "Прежний файл не изменён.")
-            .arg(path)
-            .arg((size + 1023) / 1024)
-            .arg(storage.bytesAvailable() / 1024);
-    return QStringLiteral("Не удаётся записать файл \"%1\": %2").arg(path, reason);
+        return withOldFileNote(
+            QStringLiteral("Не удаётся записать файл \"%1\": на диске не хватает места (нужно %2 КБ, свободно %3 КБ).")
+                .arg(path)
+                .arg((size + 1023) / 1024)
+                .arg(storage.bytesAvailable() / 1024),
+            path);
+    return withOldFileNote(QStringLiteral("Не удаётся записать файл \"%1\": %2").arg(path, reason), path);
+}
+
+QString systemErrorText(int errnum)
+{
+    // Qt's texts for these are English, and the C library's follow its own translations, which a
+    // machine may lack.
+    switch (errnum) {
+    case EACCES: return QStringLiteral("доступ запрещён");
+    case EPERM: return QStringLiteral("операция не разрешена");
+    case ENOENT: return QStringLiteral("нет такого файла или папки");
+    case ENOSPC: return QStringLiteral("на устройстве не осталось места");
+    case EROFS: return QStringLiteral("файловая система доступна только для чтения");
+    case ELOOP: return QStringLiteral("слишком много уровней символических ссылок (ссылка ведёт сама на себя)");
+    case ENOTDIR: return QStringLiteral("часть пути не является папкой");
+    case EISDIR: return QStringLiteral("это папка");
+    case ENAMETOOLONG: return QStringLiteral("слишком длинное имя файла");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("открыто слишком много файлов");
+    case EIO: return QStringLiteral("ошибка ввода-вывода");
+    case EFBIG: return QStringLiteral("файл слишком велик");
+#ifdef EDQUOT
+    case EDQUOT: return QStringLiteral("превышена дисковая квота");
+#endif
+    case EEXIST: return QStringLiteral("файл уже существует");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("файл или устройство занято");
+    case EPIPE: return QStringLiteral("канал закрыт читающей стороной");
+    case ENXIO:
+    case ENODEV: return QStringLiteral("нет такого устройства");
+    case EINVAL: return QStringLiteral("недопустимый аргумент");
+    case EAGAIN: return QStringLiteral("ресурс временно недоступен");
+    }
+    return qt_error_string(errnum);
 }
 
 } // namespace verdanta

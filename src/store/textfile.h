@@ -26,8 +26,12 @@ bool writeTextBytes(const QString &path, const QByteArray &bytes, QString *error
 // Writes the lines, each ended by CR LF, in Windows-1251, as writeTextBytes() does.
 bool writeTextLines(const QString &path, const QStringList &lines, QString *error);
 
-// The message for a failed write of `size` bytes to `path`: a full disk is named as such, any
-// other failure gives the system's reason.
+// The message for a failed write of `size` bytes to `path`: a full disk is named as such, with
+// the space found free, any other failure gives the system's reason. It adds that the old file
+// is unchanged when there is one.
 QString writeFailureText(const QString &path, qint64 size, const QString &reason);
+
+// The reason for a failed system call (an errno value), in Russian.
+QString systemErrorText(int errnum);
 
 } // namespace verdanta

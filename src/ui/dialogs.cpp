@@ -40,11 +40,20 @@ QString singleSuffixOf(const QString &filter)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
+// Message texts carry names and cells from files. Left to guess, the box would take a text with
+// markup for rich text, and an <img> in a cell would make it read any local file (a pipe hangs
+// the window for good).
+void showsPlainText(QMessageBox &box)
+{
+    box.setTextFormat(Qt::PlainText);
+}
+
 } // namespace
 
 void QtDialogs::message(QWidget *parent, const QString &title, const QString &text, Icon icon)
 {
     QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, parent);
+    showsPlainText(box);
     box.exec();
 }
 
@@ -57,6 +66,7 @@ Dialogs::Button QtDialogs::question(QWidget *parent, const QString &title, const
     if (buttons & int(Button::No)) qtButtons |= QMessageBox::No;
     if (buttons & int(Button::Cancel)) qtButtons |= QMessageBox::Cancel;
     QMessageBox box(toQt(icon), title, text, qtButtons, parent);
+    showsPlainText(box);
     switch (box.exec()) {
     case QMessageBox::Ok: return Button::Ok;
     case QMessageBox::Yes: return Button::Yes;

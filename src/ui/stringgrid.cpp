@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -518,8 +519,11 @@ bool StringGrid::viewportEvent(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex index = indexAt(help->pos());
         const QString text = index.isValid() ? m_table->cell(index.column(), index.row()) : QString();
+        // A tool tip takes text that looks like markup for rich text; a cell's text is shown as
+        // it stands, so it goes escaped.
         if (!text.isEmpty() && widthToShow(text) > columnWidth(index.column()))
-            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap), viewport(),
+                               visualRect(index));
         else
             QToolTip::hideText();
         return true;

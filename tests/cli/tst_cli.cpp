@@ -171,9 +171,8 @@ void TestCli::errors_data()
     QTest::newRow("validate: unwritable output")
         << QStringList{"validate", gbo, "--list", list, "--out", "/nonexistent/out.gbo"} << 1
         << QStringLiteral("/nonexistent/out.gbo");
-    // Qt's own part of the message is in Russian too.
     QTest::newRow("output is a folder") << QStringList{"resave", fixture("descriptions.gbo"), QDir::tempPath()} << 1
-                                        << QStringLiteral("Имя файла ссылается на каталог");
+                                        << QStringLiteral("не обычный файл, а папка");
 }
 
 void TestCli::errors()

@@ -59,6 +59,8 @@ private slots:
     void formats_data();
     void formats();
     void outputFile();
+    void formulasGuardedForSpreadsheets_data();
+    void formulasGuardedForSpreadsheets();
     void errors_data();
     void errors();
 };
@@ -221,6 +223,37 @@ void TestExport::outputFile()
     // The matrix's reports still go to stderr when the table goes to a file.
     QVERIFY(runExport({Fixture, "--table", "matrix", "--out", path}).err.contains(QStringLiteral("слот 6")));
     QVERIFY(bytes(path).startsWith("row,Achillea millefolium"));
+}
+
+void TestExport::formulasGuardedForSpreadsheets_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("guard"); // what goes before a cell a spreadsheet would run
+    QTest::newRow("R's read.csv: verbatim") << QStringList{} << "," << "";
+    QTest::newRow("tab: verbatim") << QStringList{"--sep", "tab"} << "\t" << "";
+    QTest::newRow("spreadsheet") << QStringList{"--sep", "semicolon", "--decimal", "comma"} << ";" << "'";
+    QTest::newRow("decimal comma, no mark") << QStringList{"--decimal", "comma", "--bom", "no"} << "," << "'";
+    QTest::newRow("mark asked for") << QStringList{"--bom", "yes"} << "," << "'";
+}
+
+void TestExport::formulasGuardedForSpreadsheets()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, separator);
+    QFETCH(QString, guard);
+    const Run r = runExport(QStringList{QStringLiteral(EXPORT_DATA_DIR "/formulas.gbo"), "--table", "sites"} + args);
+    QCOMPARE(r.exitCode, 0);
+    QString text = QString::fromUtf8(r.out);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const CsvTable t = readCsv(text, separator[0]);
+    QVERIFY(t.wellFormed);
+    QCOMPARE(t.cell("1", "Ключевые слова"), guard + "=HYPERLINK(\"http://example.org/x\",\"луг\")");
+    QCOMPARE(t.cell("1", "Формация"), guard + "+cmd|' /C calc'!A0");
+    QCOMPARE(t.cell("1", "Автор"), guard + "@SUM(1+1)");
+    QCOMPARE(t.cell("1", "Дата"), guard + "-");
+    QCOMPARE(t.cell("1", "Ассоциация"), QStringLiteral("-5")); // a number stays one
 }
 
 void TestExport::errors_data()

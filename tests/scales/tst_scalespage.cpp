@@ -300,6 +300,8 @@ void TestScalesPage::exportThroughTheDialog()
 void TestScalesPage::exportForRAndSpreadsheets()
 {
     Fixture f;
+    // A cell a spreadsheet would run as a formula stays text there.
+    f.host.gbo.setCell(record::KeywordsColumn, 1, QStringLiteral("=HYPERLINK(\"http://x\")"));
     f.press("SpeedButton6");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("анализ.CSV"));
@@ -315,6 +317,7 @@ void TestScalesPage::exportForRAndSpreadsheets()
     QCOMPARE(t.header.value(5), QStringLiteral("moisture_min"));
     QCOMPARE(t.rows.size(), 3);
     QCOMPARE(t.cell("1", "formation"), QStringLiteral("Луг"));
+    QCOMPARE(t.cell("1", "keywords"), QStringLiteral("'=HYPERLINK(\"http://x\")"));
     QCOMPARE(t.cell("1", "moisture_max"), QStringLiteral("61.6666666666667"));
     QCOMPARE(t.cell("2", "richness_mid"), QStringLiteral("15"));
 }
