@@ -41,25 +41,6 @@ bool parseWords(const QStringList &args, const QStringList &valued, const QStrin
     return parseCommandOptions(named, valued, flags, command, &w->options, err);
 }
 
-bool sameFile(const QString &a, const QString &b)
-{
-    const QFileInfo fa(a), fb(b);
-    return fa.exists() && fb.exists() ? fa.canonicalFilePath() == fb.canonicalFilePath()
-                                      : fa.absoluteFilePath() == fb.absoluteFilePath();
-}
-
-// The output must not be one of the inputs: writing it would destroy what is being read.
-bool outputApart(const QString &output, const QStringList &inputs, const char *command, QTextStream &err)
-{
-    for (const QString &input : inputs)
-        if (!output.isEmpty() && sameFile(output, input)) {
-            err << "verdanta-cli: " << command << ": " << output << " - это входной файл; выберите другое имя"
-                << Qt::endl;
-            return false;
-        }
-    return true;
-}
-
 bool writeBytes(const QString &path, const QByteArray &bytes, QTextStream &err)
 {
     QString error;
@@ -128,8 +109,8 @@ int runExchangeExport(const QStringList &args, QTextStream &out, QTextStream &er
         || !coverNumber(o, QStringLiteral("solitary"), &rule.solitary, err))
         return 2;
     const QString output = dwca ? o.value(QStringLiteral("dwca")) : o.value(QStringLiteral("out"));
-    if (!outputApart(output, w.files, "export", err)
-        || (table == QLatin1String("cep") && !outputApart(codesPath(output), w.files, "export", err)))
+    if (!outputIsNoInput(output, w.files, "export", err)
+        || (table == QLatin1String("cep") && !outputIsNoInput(codesPath(output), w.files, "export", err)))
         return 2;
 
     std::vector<std::unique_ptr<DescriptionTable>> tables;

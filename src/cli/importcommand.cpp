@@ -1,6 +1,7 @@
 #include "cli/exchangecommands.h"
 
 #include "cli/commandoptions.h"
+#include "cli/commandsupport.h"
 #include "exchange/tableimport.h"
 #include "store/descriptiontable.h"
 #include "store/textfile.h"
@@ -21,11 +22,9 @@ int runImportCommand(const QStringList &args, QTextStream &out, QTextStream &err
             << Qt::endl;
         return 2;
     }
-    for (const QString &input : {o.file, o.value(QStringLiteral("sites")), o.value(QStringLiteral("list"))})
-        if (!input.isEmpty() && QFileInfo(input).absoluteFilePath() == QFileInfo(output).absoluteFilePath()) {
-            err << "verdanta-cli: import: " << output << " - это входной файл; выберите другое имя" << Qt::endl;
-            return 2;
-        }
+    if (!outputIsNoInput(output, {o.file, o.value(QStringLiteral("sites")), o.value(QStringLiteral("list"))}, "import",
+                         err))
+        return 2;
 
     exchange::ImportRequest request;
     request.coversName = QFileInfo(o.file).fileName();

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSaveFile>
 #include <QSqlQuery>
 
@@ -158,14 +159,26 @@ bool CollectionQuery::exportMatches(const CollectionFilter &filter, const QStrin
     // The header lines first: PostgreSQL's driver cannot run a second query on the connection
     // while the rows of the first are still coming.
     QHash<qint64, QByteArray> headers;
+    QSet<QString> sources;
     {
         QSqlQuery header(m_db.db());
         header.setForwardOnly(true);
-        header.prepare(QStringLiteral("SELECT id, header FROM files"));
+        header.prepare(QStringLiteral("SELECT id, header, path FROM files"));
         if (!m_db.exec(header, error))
             return false;
-        while (header.next())
+        while (header.next()) {
             headers.insert(header.value(0).toLongLong(), header.value(1).toByteArray());
+            sources.insert(QFileInfo(header.value(2).toString()).canonicalFilePath());
+        }
+    }
+    // A source file of the collection is never written over by a selection of it.
+    for (int n = 1; n <= fileCount; ++n) {
+        const QString path = fileCount > 1 ? numberedName(outPath, n) : outPath;
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (!canonical.isEmpty() && sources.contains(canonical)) {
+            *error = QStringLiteral("файл %1 входит в коллекцию; выберите другое имя").arg(path);
+            return false;
+        }
     }
     QVariantList values;
     QSqlQuery q(m_db.db());

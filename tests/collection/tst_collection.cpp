@@ -204,6 +204,15 @@ void TestCollection::importsFindsAndExportsByteExactly()
              0);
     QCOMPARE(readAll(sample), readAll(folder + QStringLiteral("/sample.gbo")));
 
+    // A selection never replaces one of the collection's own files, by any spelling.
+    const QByteArray source = readAll(folder + QStringLiteral("/sample.gbo"));
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("export"), m_address, QStringLiteral("--text"),
+                  QStringLiteral("РОССИЯ"), QStringLiteral("--out"), folder + QStringLiteral("/more/../sample.gbo")},
+                 &out, &err),
+             1);
+    QVERIFY2(err.contains("входит в коллекцию"), err.constData());
+    QCOMPARE(readAll(folder + QStringLiteral("/sample.gbo")), source);
+
     // --csv: a header, then RFC 4180 rows; the quote and the comma of extra.gbo survive.
     QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("find"), m_address, QStringLiteral("--csv"),
                   QStringLiteral("--author"), QStringLiteral("сидорова")},
