@@ -26,7 +26,8 @@ QString driverText(const QSqlError &e)
     return text.simplified();
 }
 
-// The tables in both dialects: %ID% is the generated key, %BLOB% the byte type.
+// The tables in both dialects: %ID% is the generated key, %BLOB% the byte type, %KEYED% makes a
+// table of SQLite a tree by its primary key alone (no row id and a second tree beside it).
 const char *const SchemaStatements[] = {
     "CREATE TABLE collection_info (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
     "CREATE TABLE files (id %ID%, path TEXT NOT NULL UNIQUE, size BIGINT NOT NULL, mtime BIGINT NOT NULL,"
@@ -41,13 +42,12 @@ const char *const SchemaStatements[] = {
     "CREATE TABLE names (id %ID%, name TEXT NOT NULL UNIQUE, name_key TEXT NOT NULL, genus_key TEXT NOT NULL)",
     "CREATE TABLE species (description_id BIGINT NOT NULL REFERENCES descriptions(id), slot INTEGER NOT NULL,"
     " name_id BIGINT NOT NULL REFERENCES names(id), cover_text TEXT, cover DOUBLE PRECISION, height TEXT,"
-    " layer TEXT, phase TEXT)",
+    " layer TEXT, phase TEXT, PRIMARY KEY (description_id, slot))%KEYED%",
     "CREATE INDEX descriptions_by_file ON descriptions(file_id, row_number)",
     "CREATE INDEX descriptions_by_year ON descriptions(year)",
     "CREATE INDEX names_by_key ON names(name_key)",
     "CREATE INDEX names_by_genus ON names(genus_key)",
     "CREATE INDEX species_by_name ON species(name_id, description_id)",
-    "CREATE INDEX species_by_description ON species(description_id)",
 };
 
 } // namespace
@@ -234,6 +234,7 @@ bool CollectionDatabase::createSchema(QString *error)
     for (const char *statement : SchemaStatements) {
         QString sql = QString::fromLatin1(statement);
         sql.replace(QLatin1String("%ID%"), id).replace(QLatin1String("%BLOB%"), blob);
+        sql.replace(QLatin1String("%KEYED%"), isPostgreSQL() ? QString() : QStringLiteral(" WITHOUT ROWID"));
         if (!exec(sql, error)) {
             m_db.rollback();
             return false;

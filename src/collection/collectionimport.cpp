@@ -2,6 +2,7 @@
 
 #include "collection/collectiondatabase.h"
 #include "collection/collectionfile.h"
+#include "collection/rowwriter.h"
 #include "store/textfile.h"
 
 #include <QCryptographicHash>
@@ -10,11 +11,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace verdanta::collection {
 namespace {
@@ -34,70 +37,14 @@ FileStamp stampOf(const QString &path)
     return {info.size(), info.lastModified().toMSecsSinceEpoch()};
 }
 
-QVariant textOrNull(const QString &s)
+// The species names of the collection, looked up by the text of a cell without copying it.
+struct NameHash
 {
-    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
-}
-
-QVariant numberOrNull(const std::optional<double> &v)
-{
-    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
-}
-
-// Many rows of one table in one statement: a statement per row would cost the engine's and the
-// driver's overhead a row, which is most of the time of a big import.
-class BatchInsert
-{
-public:
-    BatchInsert(QSqlDatabase &db, const QString &table, const QStringList &columns, int rowsPerStatement)
-        : m_db(db), m_table(table), m_columns(columns), m_rowsPerStatement(rowsPerStatement), m_full(db), m_one(db)
-    {
-        m_full.prepare(sql(rowsPerStatement));
-        m_one.prepare(sql(1));
-        m_values.reserve(columns.size() * rowsPerStatement);
-    }
-
-    bool add(std::initializer_list<QVariant> row, const CollectionDatabase &c, QString *error)
-    {
-        for (const QVariant &v : row)
-            m_values.append(v);
-        if (m_values.size() == m_columns.size() * m_rowsPerStatement)
-            return flushInto(m_full, m_rowsPerStatement, c, error);
-        return true;
-    }
-
-    bool flush(const CollectionDatabase &c, QString *error)
-    {
-        while (!m_values.isEmpty())
-            if (!flushInto(m_one, 1, c, error))
-                return false;
-        return true;
-    }
-
-private:
-    QString sql(int rows) const
-    {
-        const QString one = u'(' + QStringList(m_columns.size(), QStringLiteral("?")).join(u',') + u')';
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-            .arg(m_table, m_columns.join(u','), QStringList(rows, one).join(u','));
-    }
-
-    bool flushInto(QSqlQuery &q, int rows, const CollectionDatabase &c, QString *error)
-    {
-        const qsizetype n = m_columns.size() * rows;
-        for (qsizetype i = 0; i < n; ++i)
-            q.bindValue(int(i), m_values[i]);
-        m_values.remove(0, n);
-        return c.exec(q, error);
-    }
-
-    QSqlDatabase &m_db;
-    QString m_table;
-    QStringList m_columns;
-    int m_rowsPerStatement;
-    QSqlQuery m_full, m_one;
-    QVariantList m_values;
+    using is_transparent = void;
+    size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>()(s); }
 };
+
+std::u16string_view viewOf(QStringView s) { return {s.utf16(), size_t(s.size())}; }
 
 } // namespace
 
@@ -120,8 +67,8 @@ QString ImportSummary::text() const
 // transaction are forgotten when it rolls back.
 struct CollectionImporter::Names
 {
-    QHash<QString, qint64> ids;
-    QStringList added;
+    std::unordered_map<std::u16string, qint64, NameHash, std::equal_to<>> ids;
+    std::vector<std::u16string> added;
 };
 
 CollectionImporter::CollectionImporter(CollectionDatabase &database) : m_db(database) {}
@@ -170,12 +117,14 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
         return false;
     }
     while (known.next())
-        names.ids.insert(known.value(1).toString(), known.value(0).toLongLong());
+        names.ids.emplace(known.value(1).toString().toStdU16String(), known.value(0).toLongLong());
+    known.finish();
 
+    std::unique_ptr<RowWriter> writer;
     for (int i = 0; i < files.size(); ++i) {
         if (m_cancel && m_cancel->load())
             break;
-        importFile(files[i], i + 1, int(files.size()), names, summary);
+        importFile(files[i], i + 1, int(files.size()), names, writer, summary);
     }
     if (!findGone(paths, summary))
         ++summary->failed;
@@ -191,7 +140,8 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
     return summary->failed == 0;
 }
 
-bool CollectionImporter::importFile(const QString &path, int index, int count, Names &names, ImportSummary *summary)
+bool CollectionImporter::importFile(const QString &path, int index, int count, Names &names,
+                                    std::unique_ptr<RowWriter> &writer, ImportSummary *summary)
 {
     const QString shown = QDir::toNativeSeparators(path);
     const auto fail = [&](const QString &message) {
@@ -241,13 +191,16 @@ bool CollectionImporter::importFile(const QString &path, int index, int count, N
         return true;
     }
 
-    const IndexedFile indexed = indexDescriptionFile(bytes);
+    const DescriptionFileLines lines = descriptionLines(bytes);
+    const qint64 descriptionCount = qint64(lines.descriptions.size());
     if (m_progress)
-        m_progress({index, count, path, qint64(indexed.descriptions.size())});
-    if (indexed.descriptionsBeyondLastRow)
+        m_progress({index, count, path, descriptionCount});
+    if (lines.descriptionsBeyondLastRow)
         summary->warnings << QStringLiteral("%1: описаний после строки 1001 - %2; они не импортированы")
                                  .arg(shown)
-                                 .arg(indexed.descriptionsBeyondLastRow);
+                                 .arg(lines.descriptionsBeyondLastRow);
+    if (!writer && !(writer = RowWriter::create(m_db, &error)))
+        return fail(error);
 
     QSqlDatabase &db = m_db.db();
     if (!db.transaction())
@@ -255,8 +208,8 @@ bool CollectionImporter::importFile(const QString &path, int index, int count, N
     names.added.clear();
     const auto rollback = [&](const QString &message) {
         db.rollback();
-        for (const QString &name : std::as_const(names.added))
-            names.ids.remove(name);
+        for (const std::u16string &name : names.added)
+            names.ids.erase(name);
         return fail(message);
     };
     qint64 id = fileId;
@@ -280,8 +233,8 @@ bool CollectionImporter::importFile(const QString &path, int index, int count, N
         q.addBindValue(before.size);
         q.addBindValue(before.mtime);
         q.addBindValue(hash);
-        q.addBindValue(indexed.header);
-        q.addBindValue(int(indexed.descriptions.size()));
+        q.addBindValue(lines.header.toByteArray());
+        q.addBindValue(int(descriptionCount));
         q.addBindValue(known ? QVariant(fileId) : QVariant(path));
         if (!m_db.exec(q, &error))
             return rollback(error);
@@ -292,65 +245,30 @@ bool CollectionImporter::importFile(const QString &path, int index, int count, N
         }
     }
 
-    QStringList columns{QStringLiteral("file_id"), QStringLiteral("row_number")};
-    for (const DescriptionField &f : DescriptionFields)
-        columns << QString::fromLatin1(f.column);
-    columns << QStringLiteral("date_iso") << QStringLiteral("year") << QStringLiteral("latitude")
-            << QStringLiteral("longitude") << QStringLiteral("formation_key") << QStringLiteral("association_key")
-            << QStringLiteral("author_key") << QStringLiteral("region_key") << QStringLiteral("text_key")
-            << QStringLiteral("line");
-    QSqlQuery insertDescription(db);
-    insertDescription.prepare(QStringLiteral("INSERT INTO descriptions (%1) VALUES (%2) RETURNING id")
-                                  .arg(columns.join(u','), QStringList(columns.size(), QStringLiteral("?")).join(u',')));
-    QSqlQuery insertName(db);
-    insertName.prepare(QStringLiteral("INSERT INTO names (name, name_key, genus_key) VALUES (?, ?, ?) "
-                                      "ON CONFLICT (name) DO NOTHING"));
-    QSqlQuery selectName(db);
-    selectName.prepare(QStringLiteral("SELECT id FROM names WHERE name = ?"));
-    BatchInsert species(db, QStringLiteral("species"),
-                        {QStringLiteral("description_id"), QStringLiteral("slot"), QStringLiteral("name_id"),
-                         QStringLiteral("cover_text"), QStringLiteral("cover"), QStringLiteral("height"),
-                         QStringLiteral("layer"), QStringLiteral("phase")},
-                        64);
-
-    for (const IndexedDescription &d : indexed.descriptions) {
-        int pos = 0;
-        insertDescription.bindValue(pos++, id);
-        insertDescription.bindValue(pos++, d.row);
-        for (const QString &field : d.fields)
-            insertDescription.bindValue(pos++, textOrNull(field));
-        insertDescription.bindValue(pos++, textOrNull(d.date.iso));
-        insertDescription.bindValue(pos++, d.date.year ? QVariant(*d.date.year) : QVariant(QMetaType(QMetaType::Int)));
-        insertDescription.bindValue(pos++, numberOrNull(d.latitude));
-        insertDescription.bindValue(pos++, numberOrNull(d.longitude));
-        for (const QString *key : {&d.formationKey, &d.associationKey, &d.authorKey, &d.regionKey, &d.textKey})
-            insertDescription.bindValue(pos++, textOrNull(*key));
-        insertDescription.bindValue(pos++, d.line);
-        if (!m_db.exec(insertDescription, &error) || !insertDescription.next())
-            return rollback(error.isEmpty() ? m_db.failure(QStringLiteral("не записать описание"), shown) : error);
-        const qint64 descriptionId = insertDescription.value(0).toLongLong();
-        insertDescription.finish();
+    DescriptionReader reader;
+    qint64 speciesRecords = 0;
+    for (const DescriptionLine &line : lines.descriptions) {
+        const IndexedDescription &d = reader.read(line);
+        qint64 descriptionId = 0;
+        if (!writer->addDescription(id, d, &descriptionId, &error))
+            return rollback(error);
         for (const SpeciesRecord &s : d.species) {
-            auto it = names.ids.constFind(s.name);
-            if (it == names.ids.cend()) {
-                const QString key = searchKey(s.name);
-                insertName.bindValue(0, s.name);
-                insertName.bindValue(1, key);
-                insertName.bindValue(2, key.section(u' ', 0, 0));
-                selectName.bindValue(0, s.name);
-                if (!m_db.exec(insertName, &error) || !m_db.exec(selectName, &error) || !selectName.next())
-                    return rollback(error.isEmpty() ? m_db.failure(QStringLiteral("не записать вид"), s.name) : error);
-                it = names.ids.insert(s.name, selectName.value(0).toLongLong());
-                selectName.finish();
-                names.added << s.name;
+            auto it = names.ids.find(viewOf(s.name));
+            if (it == names.ids.end()) {
+                const QString name = s.name.toString();
+                const QString key = searchKey(name);
+                qint64 nameId = 0;
+                if (!writer->addName(name, key, genusKey(key), &nameId, &error))
+                    return rollback(error);
+                it = names.ids.emplace(name.toStdU16String(), nameId).first;
+                names.added.push_back(it->first);
             }
-            if (!species.add({descriptionId, s.slot, *it, textOrNull(s.coverText), numberOrNull(s.cover),
-                              textOrNull(s.height), textOrNull(s.layer), textOrNull(s.phase)},
-                             m_db, &error))
+            if (!writer->addSpecies(descriptionId, s, it->second, &error))
                 return rollback(error);
         }
+        speciesRecords += qint64(d.species.size());
     }
-    if (!species.flush(m_db, &error))
+    if (!writer->flush(&error))
         return rollback(error);
     // The last moment to notice a file that was written to while it was imported.
     if (stampOf(path) != before)
@@ -359,8 +277,8 @@ bool CollectionImporter::importFile(const QString &path, int index, int count, N
     if (!db.commit())
         return rollback(m_db.failure(QStringLiteral("не сохранить импорт"), db.lastError().text()));
     ++(known ? summary->changed : summary->added);
-    summary->descriptions += indexed.descriptions.size();
-    summary->speciesRecords += indexed.speciesRecords;
+    summary->descriptions += descriptionCount;
+    summary->speciesRecords += speciesRecords;
     return true;
 }
 
