@@ -11,13 +11,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
 namespace verdanta::collection {
 namespace {
@@ -36,15 +34,6 @@ FileStamp stampOf(const QString &path)
         return {};
     return {info.size(), info.lastModified().toMSecsSinceEpoch()};
 }
-
-// The species names of the collection, looked up by the text of a cell without copying it.
-struct NameHash
-{
-    using is_transparent = void;
-    size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>()(s); }
-};
-
-std::u16string_view viewOf(QStringView s) { return {s.utf16(), size_t(s.size())}; }
 
 } // namespace
 
@@ -67,8 +56,8 @@ QString ImportSummary::text() const
 // transaction are forgotten when it rolls back.
 struct CollectionImporter::Names
 {
-    std::unordered_map<std::u16string, qint64, NameHash, std::equal_to<>> ids;
-    std::vector<std::u16string> added;
+    QHash<QString, qint64> ids;
+    QStringList added;
 };
 
 CollectionImporter::CollectionImporter(CollectionDatabase &database) : m_db(database) {}
@@ -117,7 +106,7 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
         return false;
     }
     while (known.next())
-        names.ids.emplace(known.value(1).toString().toStdU16String(), known.value(0).toLongLong());
+        names.ids.insert(known.value(1).toString(), known.value(0).toLongLong());
     known.finish();
 
     std::unique_ptr<RowWriter> writer;
@@ -208,17 +197,15 @@ bool CollectionImporter::importFile(const QString &path, int index, int count, N
     names.added.clear();
     const auto rollback = [&](const QString &message) {
         db.rollback();
-        for (const std::u16string &name : names.added)
-            names.ids.erase(name);
+        for (const QString &name : std::as_const(names.added))
+            names.ids.remove(name);
         return fail(message);
     };
     qint64 id = fileId;
     {
         QSqlQuery q(db);
         if (known) {
-            for (const char *sql : {"DELETE FROM species WHERE description_id IN "
-                                    "(SELECT id FROM descriptions WHERE file_id = ?)",
-                                    "DELETE FROM descriptions WHERE file_id = ?"}) {
+            for (const char *sql : {"DELETE FROM species WHERE file_id = ?", "DELETE FROM descriptions WHERE file_id = ?"}) {
                 q.prepare(QString::fromLatin1(sql));
                 q.addBindValue(fileId);
                 if (!m_db.exec(q, &error))
@@ -253,17 +240,18 @@ bool CollectionImporter::importFile(const QString &path, int index, int count, N
         if (!writer->addDescription(id, d, &descriptionId, &error))
             return rollback(error);
         for (const SpeciesRecord &s : d.species) {
-            auto it = names.ids.find(viewOf(s.name));
-            if (it == names.ids.end()) {
+            // The cell's text looked up in place, without a copy.
+            auto it = names.ids.constFind(QString::fromRawData(s.name.data(), s.name.size()));
+            if (it == names.ids.cend()) {
                 const QString name = s.name.toString();
                 const QString key = searchKey(name);
                 qint64 nameId = 0;
                 if (!writer->addName(name, key, genusKey(key), &nameId, &error))
                     return rollback(error);
-                it = names.ids.emplace(name.toStdU16String(), nameId).first;
-                names.added.push_back(it->first);
+                it = names.ids.insert(name, nameId);
+                names.added << name;
             }
-            if (!writer->addSpecies(descriptionId, s, it->second, &error))
+            if (!writer->addSpecies(id, descriptionId, s, it.value(), &error))
                 return rollback(error);
         }
         speciesRecords += qint64(d.species.size());
@@ -316,7 +304,7 @@ bool CollectionImporter::findGone(const QStringList &paths, ImportSummary *summa
             return false;
         }
         QSqlQuery d(db);
-        for (const char *sql : {"DELETE FROM species WHERE description_id IN (SELECT id FROM descriptions WHERE file_id = ?)",
+        for (const char *sql : {"DELETE FROM species WHERE file_id = ?",
                                 "DELETE FROM descriptions WHERE file_id = ?", "DELETE FROM files WHERE id = ?"}) {
             d.prepare(QString::fromLatin1(sql));
             d.addBindValue(id);

@@ -96,9 +96,9 @@ public:
         return true;
     }
 
-    bool addSpecies(qint64 descriptionId, const SpeciesRecord &s, qint64 nameId, QString *error) override
+    bool addSpecies(qint64 fileId, qint64 descriptionId, const SpeciesRecord &s, qint64 nameId, QString *error) override
     {
-        m_species << descriptionId << s.slot << nameId << textOrNull(s.coverText) << numberOrNull(s.cover)
+        m_species << fileId << nameId << descriptionId << s.slot << textOrNull(s.coverText) << numberOrNull(s.cover)
                   << textOrNull(s.height) << textOrNull(s.layer) << textOrNull(s.phase);
         if (m_species.size() == m_speciesColumns * RowsPerStatement)
             return flushInto(m_speciesFull, RowsPerStatement, error);
@@ -147,9 +147,9 @@ QStringList descriptionColumns()
 
 QStringList speciesColumns()
 {
-    return {QStringLiteral("description_id"), QStringLiteral("slot"),   QStringLiteral("name_id"),
-            QStringLiteral("cover_text"),     QStringLiteral("cover"),  QStringLiteral("height"),
-            QStringLiteral("layer"),          QStringLiteral("phase")};
+    return {QStringLiteral("file_id"),    QStringLiteral("name_id"), QStringLiteral("description_id"),
+            QStringLiteral("slot"),       QStringLiteral("cover_text"), QStringLiteral("cover"),
+            QStringLiteral("height"),     QStringLiteral("layer"),   QStringLiteral("phase")};
 }
 
 std::unique_ptr<RowWriter> createQtSqlRowWriter(CollectionDatabase &db, QString *error)

@@ -104,17 +104,18 @@ public:
         return true;
     }
 
-    bool addSpecies(qint64 descriptionId, const SpeciesRecord &r, qint64 nameId, QString *error) override
+    bool addSpecies(qint64 fileId, qint64 descriptionId, const SpeciesRecord &r, qint64 nameId, QString *error) override
     {
         sqlite3_stmt *s = m_species;
-        sqlite3_bind_int64(s, 1, descriptionId);
-        sqlite3_bind_int(s, 2, r.slot);
-        sqlite3_bind_int64(s, 3, nameId);
-        bindText(s, 4, r.coverText);
-        bindNumber(s, 5, r.cover);
-        bindText(s, 6, r.height);
-        bindText(s, 7, r.layer);
-        bindText(s, 8, r.phase);
+        sqlite3_bind_int64(s, 1, fileId);
+        sqlite3_bind_int64(s, 2, nameId);
+        sqlite3_bind_int64(s, 3, descriptionId);
+        sqlite3_bind_int(s, 4, r.slot);
+        bindText(s, 5, r.coverText);
+        bindNumber(s, 6, r.cover);
+        bindText(s, 7, r.height);
+        bindText(s, 8, r.layer);
+        bindText(s, 9, r.phase);
         return done(s, sqlite3_step(s), error);
     }
 
