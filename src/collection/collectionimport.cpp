@@ -16,6 +16,8 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace verdanta::collection {
 namespace {
@@ -34,6 +36,57 @@ FileStamp stampOf(const QString &path)
         return {};
     return {info.size(), info.lastModified().toMSecsSinceEpoch()};
 }
+
+// The species records of one file, held until the file's descriptions are all written and then
+// written in the order of their key (name, description, slot): each then goes after the last one
+// written, the cheapest insert there is, instead of somewhere inside the file's part of the tree.
+class SpeciesBuffer
+{
+public:
+    void add(qint64 nameId, qint64 descriptionId, const SpeciesRecord &r)
+    {
+        Pending p{nameId, descriptionId, r.slot, r.cover, m_texts.size(), {}};
+        const QStringView texts[] = {r.coverText, r.height, r.layer, r.phase};
+        for (int i = 0; i < 4; ++i) {
+            p.lengths[i] = int(texts[i].size());
+            m_texts.append(texts[i]);
+        }
+        m_pending.push_back(p);
+    }
+
+    bool write(RowWriter &writer, qint64 fileId, QString *error)
+    {
+        std::sort(m_pending.begin(), m_pending.end(), [](const Pending &a, const Pending &b) {
+            return std::tie(a.nameId, a.descriptionId, a.slot) < std::tie(b.nameId, b.descriptionId, b.slot);
+        });
+        for (const Pending &p : m_pending) {
+            SpeciesRecord r;
+            r.slot = p.slot;
+            r.cover = p.cover;
+            QStringView *texts[] = {&r.coverText, &r.height, &r.layer, &r.phase};
+            qsizetype at = p.text;
+            for (int i = 0; i < 4; ++i) {
+                *texts[i] = QStringView(m_texts).mid(at, p.lengths[i]);
+                at += p.lengths[i];
+            }
+            if (!writer.addSpecies(fileId, p.descriptionId, r, p.nameId, error))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    struct Pending
+    {
+        qint64 nameId, descriptionId;
+        int slot;
+        std::optional<double> cover;
+        qsizetype text; // where its texts start in m_texts
+        int lengths[4];
+    };
+    std::vector<Pending> m_pending;
+    QString m_texts;
+};
 
 } // namespace
 
@@ -233,6 +286,7 @@ bool CollectionImporter::importFile(const QString &path, int index, int count, N
     }
 
     DescriptionReader reader;
+    SpeciesBuffer species;
     qint64 speciesRecords = 0;
     for (const DescriptionLine &line : lines.descriptions) {
         const IndexedDescription &d = reader.read(line);
@@ -251,12 +305,11 @@ bool CollectionImporter::importFile(const QString &path, int index, int count, N
                 it = names.ids.insert(name, nameId);
                 names.added << name;
             }
-            if (!writer->addSpecies(id, descriptionId, s, it.value(), &error))
-                return rollback(error);
+            species.add(it.value(), descriptionId, s);
         }
         speciesRecords += qint64(d.species.size());
     }
-    if (!writer->flush(&error))
+    if (!species.write(*writer, id, &error) || !writer->flush(&error))
         return rollback(error);
     // The last moment to notice a file that was written to while it was imported.
     if (stampOf(path) != before)
