@@ -65,6 +65,8 @@ private slots:
     void unreadableFilesAreReportedAndSkipped();
     void fileChangedDuringImportIsNotImported();
     void notACollectionIsRefusedAndLeftAlone();
+    void speciesRecordsKeepTheirCells();
+    void earlierFormatIsRefused();
     void readOnlySQLiteFile();
     void serverErrors();
     void readers_data();
@@ -75,6 +77,7 @@ private:
             const QString &password = QString());
     QString copyFixtures();
     QStringList findRows(const QStringList &filter);
+    QSqlDatabase directConnection();
     bool postgres() const { return !m_pgDir.isEmpty(); }
 
     QString m_pgDir;
@@ -443,6 +446,65 @@ void TestCollection::notACollectionIsRefusedAndLeftAlone()
                  &out, &err),
              2);
     QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address}, &out, &err), 2);
+}
+
+// A connection of the test's own to the collection, named "direct".
+QSqlDatabase TestCollection::directConnection()
+{
+    CollectionAddress address;
+    QString error;
+    CollectionAddress::parse(m_address, &address, &error);
+    QSqlDatabase db = QSqlDatabase::addDatabase(postgres() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                                QStringLiteral("direct"));
+    db.setDatabaseName(postgres() ? address.database() : address.path());
+    db.setHostName(address.host());
+    db.setUserName(address.user());
+    db.open();
+    return db;
+}
+
+void TestCollection::speciesRecordsKeepTheirCells()
+{
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, copyFixtures()}), 0);
+    {
+        QSqlDatabase db = directConnection();
+        QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        // The first description of extra.gbo: each cell in its column, a cover that is no
+        // number kept as written only.
+        QVERIFY(q.exec(QStringLiteral("SELECT s.slot, n.name, s.cover_text, s.cover, s.height, s.layer, s.phase "
+                                      "FROM species s JOIN names n ON n.id = s.name_id "
+                                      "JOIN descriptions d ON d.id = s.description_id JOIN files f ON f.id = d.file_id "
+                                      "WHERE f.path LIKE '%extra.gbo' AND d.row_number = 1 AND s.slot IN (0, 2) "
+                                      "ORDER BY s.slot")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Stipa dasyphylla"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("25"));
+        QCOMPARE(q.value(3).toDouble(), 25.0);
+        QCOMPARE(q.value(4).toString(), QStringLiteral("40"));
+        QCOMPARE(q.value(5).toString(), QStringLiteral("1"));
+        QCOMPARE(q.value(6).toString(), QStringLiteral("2"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Jurinea arachnoidea"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("+"));
+        QVERIFY(q.value(3).isNull());
+        QVERIFY(!q.next());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+}
+
+void TestCollection::earlierFormatIsRefused()
+{
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, copyFixtures()}), 0);
+    {
+        QSqlDatabase db = directConnection();
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("UPDATE collection_info SET value = '1' WHERE key = 'version'")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    QByteArray out, err;
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("find"), m_address}, &out, &err), 1);
+    QVERIFY2(err.contains("прежней версией") && err.contains("формат 1"), err.constData());
 }
 
 void TestCollection::readOnlySQLiteFile()
