@@ -26,7 +26,11 @@ QString driverText(const QSqlError &e)
     return text.simplified();
 }
 
-// The tables in both dialects: %ID% is the generated key, %BLOB% the byte type.
+// The tables in both dialects: %ID% is the generated key, %BLOB% the byte type, %KEYED% makes a
+// table of SQLite a tree by its primary key alone (no row id and a second tree beside it).
+// The species records are keyed by file first: a file's import then writes one compact part of
+// that tree (a key led by the name would touch a page of every name in every file's
+// transaction), its removal deletes one range, and a search by name seeks once per file.
 const char *const SchemaStatements[] = {
     "CREATE TABLE collection_info (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
     "CREATE TABLE files (id %ID%, path TEXT NOT NULL UNIQUE, size BIGINT NOT NULL, mtime BIGINT NOT NULL,"
@@ -39,15 +43,14 @@ const char *const SchemaStatements[] = {
     " formation_key TEXT, association_key TEXT, author_key TEXT, region_key TEXT, text_key TEXT,"
     " line %BLOB% NOT NULL)",
     "CREATE TABLE names (id %ID%, name TEXT NOT NULL UNIQUE, name_key TEXT NOT NULL, genus_key TEXT NOT NULL)",
-    "CREATE TABLE species (description_id BIGINT NOT NULL REFERENCES descriptions(id), slot INTEGER NOT NULL,"
-    " name_id BIGINT NOT NULL REFERENCES names(id), cover_text TEXT, cover DOUBLE PRECISION, height TEXT,"
-    " layer TEXT, phase TEXT)",
+    "CREATE TABLE species (file_id BIGINT NOT NULL REFERENCES files(id), name_id BIGINT NOT NULL REFERENCES names(id),"
+    " description_id BIGINT NOT NULL REFERENCES descriptions(id), slot INTEGER NOT NULL,"
+    " cover_text TEXT, cover DOUBLE PRECISION, height TEXT, layer TEXT, phase TEXT,"
+    " PRIMARY KEY (file_id, name_id, description_id, slot))%KEYED%",
     "CREATE INDEX descriptions_by_file ON descriptions(file_id, row_number)",
     "CREATE INDEX descriptions_by_year ON descriptions(year)",
     "CREATE INDEX names_by_key ON names(name_key)",
     "CREATE INDEX names_by_genus ON names(genus_key)",
-    "CREATE INDEX species_by_name ON species(name_id, description_id)",
-    "CREATE INDEX species_by_description ON species(description_id)",
 };
 
 } // namespace
@@ -192,6 +195,12 @@ bool CollectionDatabase::checkSchema(Access access, QString *error)
             *error = QStringLiteral("%1 не является коллекцией Verdanta").arg(displayText());
             return false;
         }
+        if (version.toInt() < FormatVersion) {
+            *error = QStringLiteral("коллекция %1 создана прежней версией Verdanta (формат %2): "
+                                    "импортируйте файлы заново в новую коллекцию")
+                         .arg(displayText(), version);
+            return false;
+        }
         if (version.toInt() > FormatVersion) {
             *error = QStringLiteral("коллекция %1 создана более новой версией Verdanta (формат %2)")
                          .arg(displayText(), version);
@@ -234,6 +243,7 @@ bool CollectionDatabase::createSchema(QString *error)
     for (const char *statement : SchemaStatements) {
         QString sql = QString::fromLatin1(statement);
         sql.replace(QLatin1String("%ID%"), id).replace(QLatin1String("%BLOB%"), blob);
+        sql.replace(QLatin1String("%KEYED%"), isPostgreSQL() ? QString() : QStringLiteral(" WITHOUT ROWID"));
         if (!exec(sql, error)) {
             m_db.rollback();
             return false;

@@ -16,7 +16,8 @@ namespace verdanta::collection {
 //                     content hash, its first line (the header row)
 //   descriptions      one row per description: what people search by, and the whole line
 //   names             one row per distinct species name, with its search keys
-//   species           one row per species record of a description
+//   species           one row per species record of a description, keyed by file, name,
+//                     description and slot
 class CollectionDatabase
 {
 public:
@@ -47,7 +48,7 @@ public:
     bool exec(const QString &sql, QString *error);
     QString failure(const QString &what, const QString &reason) const;
 
-    static constexpr int FormatVersion = 1;
+    static constexpr int FormatVersion = 2;
 
 private:
     bool openSQLite(Access access, QString *error);

@@ -1,6 +1,8 @@
 #include "collection/collectionfile.h"
 
-#include "store/commarowbuilder.h"
+#include "exchange/coordinatereader.h"
+#include "exchange/datereader.h"
+#include "exchange/descriptionsite.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
 
@@ -9,14 +11,17 @@
 namespace verdanta::collection {
 namespace {
 
-QString cellText(const CommaRowBuilder &row, int column)
+// The last column the collection reads of a row.
+constexpr int LastReadColumn = record::speciesPhaseColumn(record::LastSpeciesSlot);
+
+QStringView cell(const CommaRowBuilder &row, int column)
 {
-    return column < row.items() ? row.item(column).toString() : QString();
+    return row.item(column); // empty beyond the row's items
 }
 
-void appendKey(QString &key, QStringView cell)
+void appendKey(QString &key, QStringView text)
 {
-    const QStringView t = cell.trimmed();
+    const QStringView t = text.trimmed();
     if (t.isEmpty())
         return;
     if (!key.isEmpty())
@@ -24,43 +29,21 @@ void appendKey(QString &key, QStringView cell)
     key += searchKey(t);
 }
 
-IndexedDescription indexDescription(const CommaRowBuilder &row, int rowNumber, QByteArrayView line)
+std::optional<double> degrees(QStringView text, exchange::Axis axis)
 {
-    IndexedDescription d;
-    d.row = rowNumber;
-    d.line = line.toByteArray();
-    for (int i = 0; i < DescriptionFieldCount; ++i)
-        d.fields[i] = cellText(row, DescriptionFields[i].recordColumn);
-    d.date = readDate(cellText(row, record::DateColumn));
-    d.latitude = readDegrees(cellText(row, 13), 90);
-    d.longitude = readDegrees(cellText(row, 14), 180);
-    d.formationKey = searchKey(cellText(row, record::FormationColumn).trimmed());
-    d.associationKey = searchKey(cellText(row, record::AssociationColumn).trimmed());
-    d.authorKey = searchKey(cellText(row, record::AuthorColumn).trimmed());
-    d.regionKey = searchKey(cellText(row, 10).trimmed());
-    for (int c = record::FirstSiteColumn; c <= record::extraNameColumn(record::ExtraFieldCount); ++c)
-        appendKey(d.textKey, cellText(row, c));
-    const QString note = cellText(row, record::NoteColumn).trimmed();
-    if (note != record::EmptyNote)
-        appendKey(d.textKey, note);
-    for (int s = 0; s <= record::LastSpeciesSlot; ++s) {
-        const int nameColumn = record::speciesNameColumn(s);
-        if (nameColumn >= row.items())
-            break;
-        const QStringView name = row.item(nameColumn).trimmed();
-        if (name.isEmpty())
-            continue;
-        SpeciesRecord r;
-        r.slot = s;
-        r.name = name.toString();
-        r.coverText = cellText(row, record::speciesCoverColumn(s)).trimmed();
-        r.cover = readNumber(r.coverText);
-        r.height = cellText(row, record::speciesHeightColumn(s)).trimmed();
-        r.layer = cellText(row, record::speciesLayerColumn(s)).trimmed();
-        r.phase = cellText(row, record::speciesPhaseColumn(s)).trimmed();
-        d.species.append(std::move(r));
-    }
-    return d;
+    double value = 0;
+    if (text.trimmed().isEmpty() || !exchange::readDegrees(text, axis, &value, nullptr))
+        return std::nullopt;
+    return value;
+}
+
+// Whether a line's first item is the record marker, reading no further than that item.
+bool isDescription(CommaRowBuilder &row, QByteArrayView line)
+{
+    row.start(1);
+    row.feed(line);
+    row.finish();
+    return row.items() > 0 && row.item(0) == record::Marker;
 }
 
 } // namespace
@@ -78,9 +61,14 @@ QString searchKey(QStringView text)
     return text.toString().simplified().toCaseFolded();
 }
 
-IndexedFile indexDescriptionFile(QByteArrayView bytes)
+QString genusKey(const QString &nameKey)
 {
-    IndexedFile file;
+    return nameKey.section(u' ', 0, 0);
+}
+
+DescriptionFileLines descriptionLines(QByteArrayView bytes)
+{
+    DescriptionFileLines file;
     const char *p = bytes.data();
     const char *end = p + bytes.size();
     if (const void *nul = std::memchr(p, 0, size_t(bytes.size())))
@@ -93,19 +81,12 @@ IndexedFile indexDescriptionFile(QByteArrayView bytes)
             ++q;
         const QByteArrayView line(p, q - p);
         if (rowNumber == 0) {
-            file.header = line.toByteArray();
-        } else {
-            row.start(record::ColumnCount);
-            row.feed(line);
-            row.finish();
-            if (row.items() > 0 && row.item(0) == record::Marker) {
-                if (rowNumber <= DescriptionTable::LastDescriptionRow) {
-                    file.descriptions.append(indexDescription(row, rowNumber, line));
-                    file.speciesRecords += file.descriptions.last().species.size();
-                } else {
-                    ++file.descriptionsBeyondLastRow;
-                }
-            }
+            file.header = line;
+        } else if (isDescription(row, line)) {
+            if (rowNumber <= DescriptionTable::LastDescriptionRow)
+                file.descriptions.push_back({rowNumber, line});
+            else
+                ++file.descriptionsBeyondLastRow;
         }
         ++rowNumber;
         if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n')
@@ -113,6 +94,58 @@ IndexedFile indexDescriptionFile(QByteArrayView bytes)
         p = q < end ? q + 1 : q;
     }
     return file;
+}
+
+const IndexedDescription &DescriptionReader::read(const DescriptionLine &line)
+{
+    CommaRowBuilder &row = m_row;
+    row.start(LastReadColumn + 1);
+    row.feed(line.line);
+    row.finish();
+
+    IndexedDescription &d = m_description;
+    d.row = line.row;
+    d.line = line.line;
+    for (int i = 0; i < DescriptionFieldCount; ++i)
+        d.fields[i] = cell(row, DescriptionFields[i].recordColumn);
+    // The year only where the date reader is sure of it; the ISO date only when it is whole.
+    const QString iso = exchange::readIsoDate(cell(row, record::DateColumn), nullptr);
+    d.year = iso.size() >= 4 ? std::optional<int>(QStringView(iso).left(4).toInt()) : std::nullopt;
+    d.dateIso = iso.size() == 10 ? iso : QString();
+    d.latitude = degrees(cell(row, 13), exchange::Axis::Latitude);
+    d.longitude = degrees(cell(row, 14), exchange::Axis::Longitude);
+    d.formationKey = searchKey(cell(row, record::FormationColumn).trimmed());
+    d.associationKey = searchKey(cell(row, record::AssociationColumn).trimmed());
+    d.authorKey = searchKey(cell(row, record::AuthorColumn).trimmed());
+    d.regionKey = searchKey(cell(row, 10).trimmed());
+    d.textKey.clear();
+    for (int c = record::FirstSiteColumn; c <= record::extraNameColumn(record::ExtraFieldCount); ++c)
+        appendKey(d.textKey, cell(row, c));
+    const QStringView note = cell(row, record::NoteColumn).trimmed();
+    if (note != record::EmptyNote)
+        appendKey(d.textKey, note);
+
+    d.species.clear();
+    for (int s = 0; s <= record::LastSpeciesSlot; ++s) {
+        const int nameColumn = record::speciesNameColumn(s);
+        if (nameColumn >= row.items())
+            break;
+        const QStringView name = row.item(nameColumn).trimmed();
+        if (name.isEmpty())
+            continue;
+        SpeciesRecord r;
+        r.slot = s;
+        r.name = name;
+        r.coverText = cell(row, record::speciesCoverColumn(s)).trimmed();
+        double cover = 0;
+        if (!r.coverText.isEmpty() && exchange::readDecimal(r.coverText, &cover))
+            r.cover = cover;
+        r.height = cell(row, record::speciesHeightColumn(s)).trimmed();
+        r.layer = cell(row, record::speciesLayerColumn(s)).trimmed();
+        r.phase = cell(row, record::speciesPhaseColumn(s)).trimmed();
+        d.species.push_back(r);
+    }
+    return d;
 }
 
 } // namespace verdanta::collection

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collection/fieldreaders.h"
+#include "store/commarowbuilder.h"
 
 #include <QByteArray>
 #include <QList>
@@ -8,6 +8,7 @@
 
 #include <iterator>
 #include <optional>
+#include <vector>
 
 namespace verdanta::collection {
 
@@ -31,41 +32,67 @@ int descriptionFieldIndex(const char *column);
 
 // The case-insensitive form in which texts are compared.
 QString searchKey(QStringView text);
+// The genus of a name's search key: its first word.
+QString genusKey(const QString &nameKey);
 
+// One species record of a description as read, the texts trimmed. The views point into the
+// reader and stay valid until it reads the next line.
 struct SpeciesRecord
 {
     int slot = 0;
-    QString name;
-    QString coverText;
+    QStringView name;
+    QStringView coverText;
     std::optional<double> cover;
-    QString height, layer, phase;
+    QStringView height, layer, phase;
 };
 
+// What the collection keeps of one description.
 struct IndexedDescription
 {
     int row = 0;
-    QByteArray line; // the row's line as it stands in the file, without its line end
-    QString fields[DescriptionFieldCount];
-    ReadDate date;
+    QByteArrayView line; // the row's line as it stands in the file, without its line end
+    QStringView fields[DescriptionFieldCount];
+    QString dateIso; // "YYYY-MM-DD" when day, month and year are all sure
+    std::optional<int> year;
     std::optional<double> latitude, longitude;
     QString formationKey, associationKey, authorKey, regionKey;
     QString textKey; // the folded site texts, extra fields and note, one per line
-    QList<SpeciesRecord> species;
+    std::vector<SpeciesRecord> species;
 };
 
-// What the collection keeps of one description file.
-struct IndexedFile
+// A description's line in its file.
+struct DescriptionLine
 {
-    QByteArray header; // line 0, the header row
-    QList<IndexedDescription> descriptions;
-    qint64 speciesRecords = 0;
+    int row = 0;
+    QByteArrayView line;
+};
+
+// The lines of a description file the collection keeps, found without reading the rows whole.
+struct DescriptionFileLines
+{
+    QByteArrayView header; // line 0, the header row
+    std::vector<DescriptionLine> descriptions;
     // Descriptions after the last row a description file may use: never indexed, as Verdanta
     // neither lists nor saves them.
     qint64 descriptionsBeyondLastRow = 0;
 };
 
-// Reads the bytes of a description file: lines end at CR, LF or CR LF, a NUL ends the text, and
-// each line of rows 1 to 1001 that holds the record marker is one description.
-IndexedFile indexDescriptionFile(QByteArrayView bytes);
+// Finds the descriptions in the bytes of a description file: lines end at CR, LF or CR LF, a
+// NUL ends the text, and each line of rows 1 to 1001 that holds the record marker is one
+// description. The views point into `bytes`.
+DescriptionFileLines descriptionLines(QByteArrayView bytes);
+
+// Reads description lines one after another into the fields the collection keeps. Only the
+// columns up to the last species slot are read: the rest of a row (soil, photos' captions) is
+// kept by the collection as the line's bytes alone.
+class DescriptionReader
+{
+public:
+    const IndexedDescription &read(const DescriptionLine &line);
+
+private:
+    CommaRowBuilder m_row;
+    IndexedDescription m_description;
+};
 
 } // namespace verdanta::collection

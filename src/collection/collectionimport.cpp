@@ -2,6 +2,7 @@
 
 #include "collection/collectiondatabase.h"
 #include "collection/collectionfile.h"
+#include "collection/rowwriter.h"
 #include "store/textfile.h"
 
 #include <QCryptographicHash>
@@ -15,6 +16,8 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace verdanta::collection {
 namespace {
@@ -34,69 +37,55 @@ FileStamp stampOf(const QString &path)
     return {info.size(), info.lastModified().toMSecsSinceEpoch()};
 }
 
-QVariant textOrNull(const QString &s)
-{
-    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
-}
-
-QVariant numberOrNull(const std::optional<double> &v)
-{
-    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
-}
-
-// Many rows of one table in one statement: a statement per row would cost the engine's and the
-// driver's overhead a row, which is most of the time of a big import.
-class BatchInsert
+// The species records of one file, held until the file's descriptions are all written and then
+// written in the order of their key (name, description, slot): each then goes after the last one
+// written, the cheapest insert there is, instead of somewhere inside the file's part of the tree.
+class SpeciesBuffer
 {
 public:
-    BatchInsert(QSqlDatabase &db, const QString &table, const QStringList &columns, int rowsPerStatement)
-        : m_db(db), m_table(table), m_columns(columns), m_rowsPerStatement(rowsPerStatement), m_full(db), m_one(db)
+    void add(qint64 nameId, qint64 descriptionId, const SpeciesRecord &r)
     {
-        m_full.prepare(sql(rowsPerStatement));
-        m_one.prepare(sql(1));
-        m_values.reserve(columns.size() * rowsPerStatement);
+        Pending p{nameId, descriptionId, r.slot, r.cover, m_texts.size(), {}};
+        const QStringView texts[] = {r.coverText, r.height, r.layer, r.phase};
+        for (int i = 0; i < 4; ++i) {
+            p.lengths[i] = int(texts[i].size());
+            m_texts.append(texts[i]);
+        }
+        m_pending.push_back(p);
     }
 
-    bool add(std::initializer_list<QVariant> row, const CollectionDatabase &c, QString *error)
+    bool write(RowWriter &writer, qint64 fileId, QString *error)
     {
-        for (const QVariant &v : row)
-            m_values.append(v);
-        if (m_values.size() == m_columns.size() * m_rowsPerStatement)
-            return flushInto(m_full, m_rowsPerStatement, c, error);
-        return true;
-    }
-
-    bool flush(const CollectionDatabase &c, QString *error)
-    {
-        while (!m_values.isEmpty())
-            if (!flushInto(m_one, 1, c, error))
+        std::sort(m_pending.begin(), m_pending.end(), [](const Pending &a, const Pending &b) {
+            return std::tie(a.nameId, a.descriptionId, a.slot) < std::tie(b.nameId, b.descriptionId, b.slot);
+        });
+        for (const Pending &p : m_pending) {
+            SpeciesRecord r;
+            r.slot = p.slot;
+            r.cover = p.cover;
+            QStringView *texts[] = {&r.coverText, &r.height, &r.layer, &r.phase};
+            qsizetype at = p.text;
+            for (int i = 0; i < 4; ++i) {
+                *texts[i] = QStringView(m_texts).mid(at, p.lengths[i]);
+                at += p.lengths[i];
+            }
+            if (!writer.addSpecies(fileId, p.descriptionId, r, p.nameId, error))
                 return false;
+        }
         return true;
     }
 
 private:
-    QString sql(int rows) const
+    struct Pending
     {
-        const QString one = u'(' + QStringList(m_columns.size(), QStringLiteral("?")).join(u',') + u')';
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-            .arg(m_table, m_columns.join(u','), QStringList(rows, one).join(u','));
-    }
-
-    bool flushInto(QSqlQuery &q, int rows, const CollectionDatabase &c, QString *error)
-    {
-        const qsizetype n = m_columns.size() * rows;
-        for (qsizetype i = 0; i < n; ++i)
-            q.bindValue(int(i), m_values[i]);
-        m_values.remove(0, n);
-        return c.exec(q, error);
-    }
-
-    QSqlDatabase &m_db;
-    QString m_table;
-    QStringList m_columns;
-    int m_rowsPerStatement;
-    QSqlQuery m_full, m_one;
-    QVariantList m_values;
+        qint64 nameId, descriptionId;
+        int slot;
+        std::optional<double> cover;
+        qsizetype text; // where its texts start in m_texts
+        int lengths[4];
+    };
+    std::vector<Pending> m_pending;
+    QString m_texts;
 };
 
 } // namespace
@@ -171,11 +160,13 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
     }
     while (known.next())
         names.ids.insert(known.value(1).toString(), known.value(0).toLongLong());
+    known.finish();
 
+    std::unique_ptr<RowWriter> writer;
     for (int i = 0; i < files.size(); ++i) {
         if (m_cancel && m_cancel->load())
             break;
-        importFile(files[i], i + 1, int(files.size()), names, summary);
+        importFile(files[i], i + 1, int(files.size()), names, writer, summary);
     }
     if (!findGone(paths, summary))
         ++summary->failed;
@@ -191,7 +182,8 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
     return summary->failed == 0;
 }
 
-bool CollectionImporter::importFile(const QString &path, int index, int count, Names &names, ImportSummary *summary)
+bool CollectionImporter::importFile(const QString &path, int index, int count, Names &names,
+                                    std::unique_ptr<RowWriter> &writer, ImportSummary *summary)
 {
     const QString shown = QDir::toNativeSeparators(path);
     const auto fail = [&](const QString &message) {
@@ -241,13 +233,16 @@ bool CollectionImporter::importFile(const QString &path, int index, int count, N
         return true;
     }
 
-    const IndexedFile indexed = indexDescriptionFile(bytes);
+    const DescriptionFileLines lines = descriptionLines(bytes);
+    const qint64 descriptionCount = qint64(lines.descriptions.size());
     if (m_progress)
-        m_progress({index, count, path, qint64(indexed.descriptions.size())});
-    if (indexed.descriptionsBeyondLastRow)
+        m_progress({index, count, path, descriptionCount});
+    if (lines.descriptionsBeyondLastRow)
         summary->warnings << QStringLiteral("%1: описаний после строки 1001 - %2; они не импортированы")
                                  .arg(shown)
-                                 .arg(indexed.descriptionsBeyondLastRow);
+                                 .arg(lines.descriptionsBeyondLastRow);
+    if (!writer && !(writer = RowWriter::create(m_db, &error)))
+        return fail(error);
 
     QSqlDatabase &db = m_db.db();
     if (!db.transaction())
@@ -263,9 +258,7 @@ bool CollectionImporter::importFile(const QString &path, int index, int count, N
     {
         QSqlQuery q(db);
         if (known) {
-            for (const char *sql : {"DELETE FROM species WHERE description_id IN "
-                                    "(SELECT id FROM descriptions WHERE file_id = ?)",
-                                    "DELETE FROM descriptions WHERE file_id = ?"}) {
+            for (const char *sql : {"DELETE FROM species WHERE file_id = ?", "DELETE FROM descriptions WHERE file_id = ?"}) {
                 q.prepare(QString::fromLatin1(sql));
                 q.addBindValue(fileId);
                 if (!m_db.exec(q, &error))
@@ -280,8 +273,8 @@ bool CollectionImporter::importFile(const QString &path, int index, int count, N
         q.addBindValue(before.size);
         q.addBindValue(before.mtime);
         q.addBindValue(hash);
-        q.addBindValue(indexed.header);
-        q.addBindValue(int(indexed.descriptions.size()));
+        q.addBindValue(lines.header.toByteArray());
+        q.addBindValue(int(descriptionCount));
         q.addBindValue(known ? QVariant(fileId) : QVariant(path));
         if (!m_db.exec(q, &error))
             return rollback(error);
@@ -292,65 +285,31 @@ bool CollectionImporter::importFile(const QString &path, int index, int count, N
         }
     }
 
-    QStringList columns{QStringLiteral("file_id"), QStringLiteral("row_number")};
-    for (const DescriptionField &f : DescriptionFields)
-        columns << QString::fromLatin1(f.column);
-    columns << QStringLiteral("date_iso") << QStringLiteral("year") << QStringLiteral("latitude")
-            << QStringLiteral("longitude") << QStringLiteral("formation_key") << QStringLiteral("association_key")
-            << QStringLiteral("author_key") << QStringLiteral("region_key") << QStringLiteral("text_key")
-            << QStringLiteral("line");
-    QSqlQuery insertDescription(db);
-    insertDescription.prepare(QStringLiteral("INSERT INTO descriptions (%1) VALUES (%2) RETURNING id")
-                                  .arg(columns.join(u','), QStringList(columns.size(), QStringLiteral("?")).join(u',')));
-    QSqlQuery insertName(db);
-    insertName.prepare(QStringLiteral("INSERT INTO names (name, name_key, genus_key) VALUES (?, ?, ?) "
-                                      "ON CONFLICT (name) DO NOTHING"));
-    QSqlQuery selectName(db);
-    selectName.prepare(QStringLiteral("SELECT id FROM names WHERE name = ?"));
-    BatchInsert species(db, QStringLiteral("species"),
-                        {QStringLiteral("description_id"), QStringLiteral("slot"), QStringLiteral("name_id"),
-                         QStringLiteral("cover_text"), QStringLiteral("cover"), QStringLiteral("height"),
-                         QStringLiteral("layer"), QStringLiteral("phase")},
-                        64);
-
-    for (const IndexedDescription &d : indexed.descriptions) {
-        int pos = 0;
-        insertDescription.bindValue(pos++, id);
-        insertDescription.bindValue(pos++, d.row);
-        for (const QString &field : d.fields)
-            insertDescription.bindValue(pos++, textOrNull(field));
-        insertDescription.bindValue(pos++, textOrNull(d.date.iso));
-        insertDescription.bindValue(pos++, d.date.year ? QVariant(*d.date.year) : QVariant(QMetaType(QMetaType::Int)));
-        insertDescription.bindValue(pos++, numberOrNull(d.latitude));
-        insertDescription.bindValue(pos++, numberOrNull(d.longitude));
-        for (const QString *key : {&d.formationKey, &d.associationKey, &d.authorKey, &d.regionKey, &d.textKey})
-            insertDescription.bindValue(pos++, textOrNull(*key));
-        insertDescription.bindValue(pos++, d.line);
-        if (!m_db.exec(insertDescription, &error) || !insertDescription.next())
-            return rollback(error.isEmpty() ? m_db.failure(QStringLiteral("не записать описание"), shown) : error);
-        const qint64 descriptionId = insertDescription.value(0).toLongLong();
-        insertDescription.finish();
+    DescriptionReader reader;
+    SpeciesBuffer species;
+    qint64 speciesRecords = 0;
+    for (const DescriptionLine &line : lines.descriptions) {
+        const IndexedDescription &d = reader.read(line);
+        qint64 descriptionId = 0;
+        if (!writer->addDescription(id, d, &descriptionId, &error))
+            return rollback(error);
         for (const SpeciesRecord &s : d.species) {
-            auto it = names.ids.constFind(s.name);
+            // The cell's text looked up in place, without a copy.
+            auto it = names.ids.constFind(QString::fromRawData(s.name.data(), s.name.size()));
             if (it == names.ids.cend()) {
-                const QString key = searchKey(s.name);
-                insertName.bindValue(0, s.name);
-                insertName.bindValue(1, key);
-                insertName.bindValue(2, key.section(u' ', 0, 0));
-                selectName.bindValue(0, s.name);
-                if (!m_db.exec(insertName, &error) || !m_db.exec(selectName, &error) || !selectName.next())
-                    return rollback(error.isEmpty() ? m_db.failure(QStringLiteral("не записать вид"), s.name) : error);
-                it = names.ids.insert(s.name, selectName.value(0).toLongLong());
-                selectName.finish();
-                names.added << s.name;
+                const QString name = s.name.toString();
+                const QString key = searchKey(name);
+                qint64 nameId = 0;
+                if (!writer->addName(name, key, genusKey(key), &nameId, &error))
+                    return rollback(error);
+                it = names.ids.insert(name, nameId);
+                names.added << name;
             }
-            if (!species.add({descriptionId, s.slot, *it, textOrNull(s.coverText), numberOrNull(s.cover),
-                              textOrNull(s.height), textOrNull(s.layer), textOrNull(s.phase)},
-                             m_db, &error))
-                return rollback(error);
+            species.add(it.value(), descriptionId, s);
         }
+        speciesRecords += qint64(d.species.size());
     }
-    if (!species.flush(m_db, &error))
+    if (!species.write(*writer, id, &error) || !writer->flush(&error))
         return rollback(error);
     // The last moment to notice a file that was written to while it was imported.
     if (stampOf(path) != before)
@@ -359,8 +318,8 @@ bool CollectionImporter::importFile(const QString &path, int index, int count, N
     if (!db.commit())
         return rollback(m_db.failure(QStringLiteral("не сохранить импорт"), db.lastError().text()));
     ++(known ? summary->changed : summary->added);
-    summary->descriptions += indexed.descriptions.size();
-    summary->speciesRecords += indexed.speciesRecords;
+    summary->descriptions += descriptionCount;
+    summary->speciesRecords += speciesRecords;
     return true;
 }
 
@@ -398,7 +357,7 @@ bool CollectionImporter::findGone(const QStringList &paths, ImportSummary *summa
             return false;
         }
         QSqlQuery d(db);
-        for (const char *sql : {"DELETE FROM species WHERE description_id IN (SELECT id FROM descriptions WHERE file_id = ?)",
+        for (const char *sql : {"DELETE FROM species WHERE file_id = ?",
                                 "DELETE FROM descriptions WHERE file_id = ?", "DELETE FROM files WHERE id = ?"}) {
             d.prepare(QString::fromLatin1(sql));
             d.addBindValue(id);

@@ -5,10 +5,12 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace verdanta::collection {
 
 class CollectionDatabase;
+class RowWriter;
 
 struct ImportSummary
 {
@@ -60,7 +62,8 @@ public:
 
 private:
     struct Names;
-    bool importFile(const QString &path, int index, int count, Names &names, ImportSummary *summary);
+    bool importFile(const QString &path, int index, int count, Names &names, std::unique_ptr<RowWriter> &writer,
+                    ImportSummary *summary);
     bool findGone(const QStringList &paths, ImportSummary *summary);
 
     CollectionDatabase &m_db;

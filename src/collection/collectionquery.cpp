@@ -62,13 +62,13 @@ QString CollectionQuery::where(const CollectionFilter &f, QVariantList *values) 
 {
     QStringList terms;
     if (!f.species.trimmed().isEmpty()) {
-        terms << QStringLiteral("d.id IN (SELECT s.description_id FROM species s WHERE s.name_id IN "
-                                "(SELECT id FROM names WHERE name_key = ?))");
+        terms << QStringLiteral("d.id IN (SELECT s.description_id FROM species s WHERE s.file_id IN "
+                                "(SELECT id FROM files) AND s.name_id IN (SELECT id FROM names WHERE name_key = ?))");
         *values << searchKey(f.species);
     }
     if (!f.genus.trimmed().isEmpty()) {
-        terms << QStringLiteral("d.id IN (SELECT s.description_id FROM species s WHERE s.name_id IN "
-                                "(SELECT id FROM names WHERE genus_key = ?))");
+        terms << QStringLiteral("d.id IN (SELECT s.description_id FROM species s WHERE s.file_id IN "
+                                "(SELECT id FROM files) AND s.name_id IN (SELECT id FROM names WHERE genus_key = ?))");
         *values << searchKey(f.genus).section(u' ', 0, 0);
     }
     const std::pair<const QString *, const char *> texts[] = {{&f.formation, "formation_key"},

@@ -3,8 +3,9 @@
 #include "collection/collectiondatabase.h"
 #include "collection/collectionimport.h"
 #include "collection/collectionquery.h"
-#include "collection/fieldreaders.h"
+#include "collection/collectionfile.h"
 #include "store/cp1251.h"
+#include "store/descriptionrecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,8 @@ private slots:
     void unreadableFilesAreReportedAndSkipped();
     void fileChangedDuringImportIsNotImported();
     void notACollectionIsRefusedAndLeftAlone();
+    void speciesRecordsKeepTheirCells();
+    void earlierFormatIsRefused();
     void readOnlySQLiteFile();
     void serverErrors();
     void readers_data();
@@ -74,6 +77,7 @@ private:
             const QString &password = QString());
     QString copyFixtures();
     QStringList findRows(const QStringList &filter);
+    QSqlDatabase directConnection();
     bool postgres() const { return !m_pgDir.isEmpty(); }
 
     QString m_pgDir;
@@ -453,6 +457,65 @@ void TestCollection::notACollectionIsRefusedAndLeftAlone()
     QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address}, &out, &err), 2);
 }
 
+// A connection of the test's own to the collection, named "direct".
+QSqlDatabase TestCollection::directConnection()
+{
+    CollectionAddress address;
+    QString error;
+    CollectionAddress::parse(m_address, &address, &error);
+    QSqlDatabase db = QSqlDatabase::addDatabase(postgres() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                                QStringLiteral("direct"));
+    db.setDatabaseName(postgres() ? address.database() : address.path());
+    db.setHostName(address.host());
+    db.setUserName(address.user());
+    db.open();
+    return db;
+}
+
+void TestCollection::speciesRecordsKeepTheirCells()
+{
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, copyFixtures()}), 0);
+    {
+        QSqlDatabase db = directConnection();
+        QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        // The first description of extra.gbo: each cell in its column, a cover that is no
+        // number kept as written only.
+        QVERIFY(q.exec(QStringLiteral("SELECT s.slot, n.name, s.cover_text, s.cover, s.height, s.layer, s.phase "
+                                      "FROM species s JOIN names n ON n.id = s.name_id "
+                                      "JOIN descriptions d ON d.id = s.description_id JOIN files f ON f.id = d.file_id "
+                                      "WHERE f.path LIKE '%extra.gbo' AND d.row_number = 1 AND s.slot IN (0, 2) "
+                                      "ORDER BY s.slot")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Stipa dasyphylla"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("25"));
+        QCOMPARE(q.value(3).toDouble(), 25.0);
+        QCOMPARE(q.value(4).toString(), QStringLiteral("40"));
+        QCOMPARE(q.value(5).toString(), QStringLiteral("1"));
+        QCOMPARE(q.value(6).toString(), QStringLiteral("2"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Jurinea arachnoidea"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("+"));
+        QVERIFY(q.value(3).isNull());
+        QVERIFY(!q.next());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+}
+
+void TestCollection::earlierFormatIsRefused()
+{
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, copyFixtures()}), 0);
+    {
+        QSqlDatabase db = directConnection();
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("UPDATE collection_info SET value = '1' WHERE key = 'version'")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    QByteArray out, err;
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("find"), m_address}, &out, &err), 1);
+    QVERIFY2(err.contains("прежней версией") && err.contains("формат 1"), err.constData());
+}
+
 void TestCollection::readOnlySQLiteFile()
 {
     if (postgres())
@@ -495,6 +558,19 @@ void TestCollection::serverErrors()
     QVERIFY2(err.contains("порт"), err.constData());
 }
 
+// A description line with the given date and coordinate cells, as a file holds it.
+QByteArray descriptionLine(const QString &date, const QString &latitude, const QString &longitude)
+{
+    QStringList cells(verdanta::record::ColumnCount, QString());
+    cells[0] = verdanta::record::Marker;
+    cells[verdanta::record::DateColumn] = date;
+    cells[13] = latitude;
+    cells[14] = longitude;
+    for (QString &c : cells)
+        c = u'"' + c.replace(u'"', QLatin1String("\"\"")) + u'"';
+    return verdanta::toCp1251(cells.join(u','));
+}
+
 void TestCollection::readers_data()
 {
     QTest::addColumn<QString>("date");
@@ -506,7 +582,8 @@ void TestCollection::readers_data()
     QTest::newRow("dots") << QStringLiteral("01.02.2003") << 2003 << QStringLiteral("2003-02-01");
     QTest::newRow("month and year") << QStringLiteral("  Июль     2011\t") << 2011 << QString();
     QTest::newRow("year alone") << QStringLiteral("   2011\t") << 2011 << QString();
-    QTest::newRow("no such day") << QStringLiteral("31 Июнь 2013") << 2013 << QString();
+    // An impossible date leaves even its year unsure.
+    QTest::newRow("no such day") << QStringLiteral("31 Июнь 2013") << 0 << QString();
     QTest::newRow("nothing chosen") << QStringLiteral("  ") << 0 << QString();
     QTest::newRow("not a month") << QStringLiteral("15 Квази 2013") << 0 << QString();
     QTest::newRow("free text") << QStringLiteral("весна") << 0 << QString();
@@ -519,28 +596,35 @@ void TestCollection::readers()
     QFETCH(QString, date);
     QFETCH(int, year);
     QFETCH(QString, iso);
-    const ReadDate read = readDate(date);
+    DescriptionReader reader;
+    const QByteArray line = descriptionLine(date, QString(), QString());
+    const IndexedDescription &read = reader.read({1, line});
     QCOMPARE(read.year.value_or(0), year);
-    QCOMPARE(read.iso, iso);
+    QCOMPARE(read.dateIso, iso);
+    QVERIFY(!read.latitude && !read.longitude);
 
     // Degrees: decimal with either mark, degrees-minutes-seconds, hemisphere letters; out of
     // range or not a number stays unread.
     const struct
     {
         const char16_t *text;
-        double limit;
+        bool latitude;
         double expected; // NaN: unreadable
-    } degrees[] = {{u"55,0871", 90, 55.0871},         {u"40.2161 E", 180, 40.2161},
-                   {u"54°24'35\"", 90, 54.40972222},  {u"35°54'", 180, 35.9},
-                   {u"33°30' S", 90, -33.5},           {u"-12.5", 180, -12.5},
-                   {u"91", 90, std::nan("")},           {u"54°61'", 90, std::nan("")},
-                   {u"север", 90, std::nan("")},        {u"", 90, std::nan("")}};
+    } degrees[] = {{u"55,0871", true, 55.0871},         {u"40.2161 E", false, 40.2161},
+                   {u"54°24'35\"", true, 54.40972222},  {u"35°54'", false, 35.9},
+                   {u"33°30' S", true, -33.5},           {u"-12.5", false, -12.5},
+                   {u"91", true, std::nan("")},           {u"54°61'", true, std::nan("")},
+                   {u"40.2161 E", true, std::nan("")},   {u"север", true, std::nan("")},
+                   {u"", true, std::nan("")}};
     for (const auto &d : degrees) {
-        const auto v = readDegrees(QStringView(d.text), d.limit);
+        const QString text = QString::fromUtf16(d.text);
+        const QByteArray l = descriptionLine(date, d.latitude ? text : QString(), d.latitude ? QString() : text);
+        const IndexedDescription &r = reader.read({1, l});
+        const auto v = d.latitude ? r.latitude : r.longitude;
         if (std::isnan(d.expected))
-            QVERIFY2(!v, qPrintable(QString::fromUtf16(d.text)));
+            QVERIFY2(!v, qPrintable(text));
         else
-            QVERIFY2(v && std::fabs(*v - d.expected) < 1e-6, qPrintable(QString::fromUtf16(d.text)));
+            QVERIFY2(v && std::fabs(*v - d.expected) < 1e-6, qPrintable(text));
     }
 }
 

@@ -1,0 +1,173 @@
+// The rows of an import through Qt SQL: PostgreSQL, and SQLite where its own interface cannot
+// be reached.
+#include "collection/collectiondatabase.h"
+#include "collection/collectionfile.h"
+#include "collection/rowwriter.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace verdanta::collection {
+namespace {
+
+QVariant textOrNull(QStringView s)
+{
+    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s.toString());
+}
+
+QVariant numberOrNull(const std::optional<double> &v)
+{
+    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
+}
+
+QString placeholders(int columns, int rows)
+{
+    const QString one = u'(' + QStringList(columns, QStringLiteral("?")).join(u',') + u')';
+    return QStringList(rows, one).join(u',');
+}
+
+class QtSqlRowWriter : public RowWriter
+{
+public:
+    explicit QtSqlRowWriter(CollectionDatabase &db)
+        : m_db(db), m_description(db.db()), m_insertName(db.db()), m_selectName(db.db()), m_speciesFull(db.db()),
+          m_speciesOne(db.db())
+    {
+    }
+
+    bool prepare(QString *error)
+    {
+        const QStringList description = descriptionColumns();
+        const QStringList species = speciesColumns();
+        const QString speciesInsert = QStringLiteral("INSERT INTO species (%1) VALUES ").arg(species.join(u','));
+        m_speciesColumns = int(species.size());
+        const bool ok =
+            m_description.prepare(QStringLiteral("INSERT INTO descriptions (%1) VALUES %2 RETURNING id")
+                                      .arg(description.join(u','), placeholders(int(description.size()), 1)))
+            && m_insertName.prepare(QStringLiteral("INSERT INTO names (name, name_key, genus_key) VALUES (?, ?, ?) "
+                                                   "ON CONFLICT (name) DO NOTHING"))
+            && m_selectName.prepare(QStringLiteral("SELECT id FROM names WHERE name = ?"))
+            && m_speciesFull.prepare(speciesInsert + placeholders(m_speciesColumns, RowsPerStatement))
+            && m_speciesOne.prepare(speciesInsert + placeholders(m_speciesColumns, 1));
+        if (!ok)
+            *error = m_db.failure(QStringLiteral("ошибка запроса"), QStringLiteral("не подготовить запись"));
+        return ok;
+    }
+
+    bool addName(const QString &name, const QString &key, const QString &genus, qint64 *id, QString *error) override
+    {
+        m_insertName.bindValue(0, name);
+        m_insertName.bindValue(1, key);
+        m_insertName.bindValue(2, genus);
+        m_selectName.bindValue(0, name);
+        if (!m_db.exec(m_insertName, error) || !m_db.exec(m_selectName, error))
+            return false;
+        if (!m_selectName.next()) {
+            *error = m_db.failure(QStringLiteral("не записать вид"), name);
+            return false;
+        }
+        *id = m_selectName.value(0).toLongLong();
+        m_selectName.finish();
+        return true;
+    }
+
+    bool addDescription(qint64 fileId, const IndexedDescription &d, qint64 *id, QString *error) override
+    {
+        int pos = 0;
+        m_description.bindValue(pos++, fileId);
+        m_description.bindValue(pos++, d.row);
+        for (QStringView field : d.fields)
+            m_description.bindValue(pos++, textOrNull(field));
+        m_description.bindValue(pos++, textOrNull(d.dateIso));
+        m_description.bindValue(pos++, d.year ? QVariant(*d.year) : QVariant(QMetaType(QMetaType::Int)));
+        m_description.bindValue(pos++, numberOrNull(d.latitude));
+        m_description.bindValue(pos++, numberOrNull(d.longitude));
+        for (const QString *key : {&d.formationKey, &d.associationKey, &d.authorKey, &d.regionKey, &d.textKey})
+            m_description.bindValue(pos++, textOrNull(*key));
+        m_description.bindValue(pos++, d.line.toByteArray());
+        if (!m_db.exec(m_description, error))
+            return false;
+        if (!m_description.next()) {
+            *error = m_db.failure(QStringLiteral("не записать описание"), QString::number(d.row));
+            return false;
+        }
+        *id = m_description.value(0).toLongLong();
+        m_description.finish();
+        return true;
+    }
+
+    bool addSpecies(qint64 fileId, qint64 descriptionId, const SpeciesRecord &s, qint64 nameId, QString *error) override
+    {
+        m_species << fileId << nameId << descriptionId << s.slot << textOrNull(s.coverText) << numberOrNull(s.cover)
+                  << textOrNull(s.height) << textOrNull(s.layer) << textOrNull(s.phase);
+        if (m_species.size() == m_speciesColumns * RowsPerStatement)
+            return flushInto(m_speciesFull, RowsPerStatement, error);
+        return true;
+    }
+
+    bool flush(QString *error) override
+    {
+        while (!m_species.isEmpty())
+            if (!flushInto(m_speciesOne, 1, error))
+                return false;
+        return true;
+    }
+
+private:
+    static constexpr int RowsPerStatement = 64;
+
+    bool flushInto(QSqlQuery &q, int rows, QString *error)
+    {
+        const qsizetype n = qsizetype(m_speciesColumns) * rows;
+        for (qsizetype i = 0; i < n; ++i)
+            q.bindValue(int(i), m_species[i]);
+        m_species.remove(0, n);
+        return m_db.exec(q, error);
+    }
+
+    CollectionDatabase &m_db;
+    QSqlQuery m_description, m_insertName, m_selectName, m_speciesFull, m_speciesOne;
+    int m_speciesColumns = 0;
+    QVariantList m_species;
+};
+
+} // namespace
+
+QStringList descriptionColumns()
+{
+    QStringList columns{QStringLiteral("file_id"), QStringLiteral("row_number")};
+    for (const DescriptionField &f : DescriptionFields)
+        columns << QString::fromLatin1(f.column);
+    columns << QStringLiteral("date_iso") << QStringLiteral("year") << QStringLiteral("latitude")
+            << QStringLiteral("longitude") << QStringLiteral("formation_key") << QStringLiteral("association_key")
+            << QStringLiteral("author_key") << QStringLiteral("region_key") << QStringLiteral("text_key")
+            << QStringLiteral("line");
+    return columns;
+}
+
+QStringList speciesColumns()
+{
+    return {QStringLiteral("file_id"),    QStringLiteral("name_id"), QStringLiteral("description_id"),
+            QStringLiteral("slot"),       QStringLiteral("cover_text"), QStringLiteral("cover"),
+            QStringLiteral("height"),     QStringLiteral("layer"),   QStringLiteral("phase")};
+}
+
+std::unique_ptr<RowWriter> createQtSqlRowWriter(CollectionDatabase &db, QString *error)
+{
+    auto writer = std::make_unique<QtSqlRowWriter>(db);
+    if (!writer->prepare(error))
+        return nullptr;
+    return writer;
+}
+
+std::unique_ptr<RowWriter> RowWriter::create(CollectionDatabase &db, QString *error)
+{
+    if (!db.isPostgreSQL())
+        if (auto native = createSqliteRowWriter(db, error))
+            return native;
+    if (!error->isEmpty())
+        return nullptr;
+    return createQtSqlRowWriter(db, error);
+}
+
+} // namespace verdanta::collection

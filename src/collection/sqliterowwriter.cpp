@@ -1,0 +1,185 @@
+// The rows of an import through SQLite's own interface: the Qt driver's binding costs more than
+// the engine's insert itself (a QVariant a value, placeholder names looked up a value).
+//
+// It works on the connection the Qt driver opened, so the import's transaction, the schema
+// check and the searches stay on one connection. That is only sound when the driver uses the
+// same SQLite library as this code: two copies of SQLite in one process would not see each
+// other's file locks. The check below asks the driver's plugin which sqlite3_open_v2 it calls.
+#include "collection/collectiondatabase.h"
+#include "collection/collectionfile.h"
+#include "collection/rowwriter.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <dlfcn.h>
+#include <sqlite3.h>
+
+namespace verdanta::collection {
+namespace {
+
+// Whether the Qt driver's code calls the SQLite library this code is linked with.
+bool driverUsesOurSQLite(const QSqlDriver *driver)
+{
+    Dl_info info{};
+    // The object's first word points into its class's table, which lies in the plugin.
+    if (!dladdr(*reinterpret_cast<void *const *>(driver), &info) || !info.dli_fname)
+        return false;
+    void *plugin = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (!plugin)
+        return false;
+    const void *theirs = dlsym(plugin, "sqlite3_open_v2");
+    dlclose(plugin);
+    return theirs == reinterpret_cast<const void *>(&sqlite3_open_v2);
+}
+
+class SqliteRowWriter : public RowWriter
+{
+public:
+    SqliteRowWriter(CollectionDatabase &db, sqlite3 *handle) : m_db(db), m_handle(handle) {}
+
+    ~SqliteRowWriter() override
+    {
+        for (sqlite3_stmt *s : {m_description, m_insertName, m_selectName, m_species})
+            sqlite3_finalize(s);
+    }
+
+    bool prepare(QString *error)
+    {
+        const QStringList description = descriptionColumns();
+        const QStringList species = speciesColumns();
+        const auto sql = [](const char *table, const QStringList &columns) {
+            return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(QLatin1String(table), columns.join(u','), QStringList(columns.size(), QStringLiteral("?")).join(u','))
+                .toUtf8();
+        };
+        return prepare(sql("descriptions", description), &m_description, error)
+               && prepare("INSERT INTO names (name, name_key, genus_key) VALUES (?, ?, ?)", &m_insertName, error)
+               && prepare("SELECT id FROM names WHERE name = ?", &m_selectName, error)
+               && prepare(sql("species", species), &m_species, error);
+    }
+
+    bool addName(const QString &name, const QString &key, const QString &genus, qint64 *id, QString *error) override
+    {
+        // Another writer may have added it since the import read the names.
+        bindText(m_selectName, 1, name);
+        const int found = sqlite3_step(m_selectName);
+        if (found == SQLITE_ROW) {
+            *id = sqlite3_column_int64(m_selectName, 0);
+            sqlite3_reset(m_selectName);
+            return true;
+        }
+        if (!done(m_selectName, found, error))
+            return false;
+        bindText(m_insertName, 1, name);
+        bindText(m_insertName, 2, key);
+        bindText(m_insertName, 3, genus);
+        if (!done(m_insertName, sqlite3_step(m_insertName), error))
+            return false;
+        *id = sqlite3_last_insert_rowid(m_handle);
+        return true;
+    }
+
+    bool addDescription(qint64 fileId, const IndexedDescription &d, qint64 *id, QString *error) override
+    {
+        sqlite3_stmt *s = m_description;
+        int pos = 1;
+        sqlite3_bind_int64(s, pos++, fileId);
+        sqlite3_bind_int(s, pos++, d.row);
+        for (QStringView field : d.fields)
+            bindText(s, pos++, field);
+        bindText(s, pos++, d.dateIso);
+        if (d.year)
+            sqlite3_bind_int(s, pos++, *d.year);
+        else
+            sqlite3_bind_null(s, pos++);
+        bindNumber(s, pos++, d.latitude);
+        bindNumber(s, pos++, d.longitude);
+        for (const QString *key : {&d.formationKey, &d.associationKey, &d.authorKey, &d.regionKey, &d.textKey})
+            bindText(s, pos++, *key);
+        sqlite3_bind_blob(s, pos++, d.line.data(), int(d.line.size()), SQLITE_STATIC);
+        if (!done(s, sqlite3_step(s), error))
+            return false;
+        *id = sqlite3_last_insert_rowid(m_handle);
+        return true;
+    }
+
+    bool addSpecies(qint64 fileId, qint64 descriptionId, const SpeciesRecord &r, qint64 nameId, QString *error) override
+    {
+        sqlite3_stmt *s = m_species;
+        sqlite3_bind_int64(s, 1, fileId);
+        sqlite3_bind_int64(s, 2, nameId);
+        sqlite3_bind_int64(s, 3, descriptionId);
+        sqlite3_bind_int(s, 4, r.slot);
+        bindText(s, 5, r.coverText);
+        bindNumber(s, 6, r.cover);
+        bindText(s, 7, r.height);
+        bindText(s, 8, r.layer);
+        bindText(s, 9, r.phase);
+        return done(s, sqlite3_step(s), error);
+    }
+
+    bool flush(QString *) override { return true; }
+
+private:
+    bool prepare(const QByteArray &sql, sqlite3_stmt **statement, QString *error)
+    {
+        if (sqlite3_prepare_v3(m_handle, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, statement,
+                               nullptr)
+            == SQLITE_OK)
+            return true;
+        *error = m_db.failure(QStringLiteral("ошибка запроса"), QString::fromUtf8(sqlite3_errmsg(m_handle)));
+        return false;
+    }
+
+    // Ends a statement's run; the values bound stay until they are bound again, and every value
+    // is bound again before the next run, so they may point into the caller's texts.
+    bool done(sqlite3_stmt *s, int rc, QString *error)
+    {
+        sqlite3_reset(s);
+        if (rc == SQLITE_DONE)
+            return true;
+        *error = m_db.failure(QStringLiteral("ошибка запроса"), QString::fromUtf8(sqlite3_errmsg(m_handle)));
+        return false;
+    }
+
+    // An empty text is stored as NULL, as by the other engine's writer.
+    static void bindText(sqlite3_stmt *s, int pos, QStringView text)
+    {
+        if (text.isEmpty())
+            sqlite3_bind_null(s, pos);
+        else
+            sqlite3_bind_text16(s, pos, text.utf16(), int(text.size() * 2), SQLITE_STATIC);
+    }
+
+    static void bindNumber(sqlite3_stmt *s, int pos, const std::optional<double> &v)
+    {
+        if (v)
+            sqlite3_bind_double(s, pos, *v);
+        else
+            sqlite3_bind_null(s, pos);
+    }
+
+    CollectionDatabase &m_db;
+    sqlite3 *m_handle;
+    sqlite3_stmt *m_description = nullptr, *m_insertName = nullptr, *m_selectName = nullptr, *m_species = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<RowWriter> createSqliteRowWriter(CollectionDatabase &db, QString *error)
+{
+    const QSqlDriver *driver = db.db().driver();
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0 || !driverUsesOurSQLite(driver))
+        return nullptr;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection)
+        return nullptr;
+    auto writer = std::make_unique<SqliteRowWriter>(db, connection);
+    if (!writer->prepare(error))
+        return nullptr;
+    return writer;
+}
+
+} // namespace verdanta::collection
