@@ -59,7 +59,9 @@ void writeOneSpeciesLibraryAndFile(const FormFixture &f)
     QString error;
     if (!writeTextLines(f.path("ScaleRAM.vlb"),
                         {QStringLiteral("Шкала,Почва,Пр.зона,Вид,Проект.покр,Мин,Макс,"),
-                         QStringLiteral("РамУвл,0,0,\"Festuca pratensis\",3,45,60,")},
+                         QStringLiteral("РамУвл,0,0,\"Festuca pratensis\",3,45,60,"),
+                         // Richness too, so that the default graph (moisture by richness) draws it.
+                         QStringLiteral("РамБЗ,0,0,\"Festuca pratensis\",3,10,14,")},
                         &error))
         qFatal("%s", qPrintable(error));
     QMap<int, QString> first = description(1);
