@@ -1,5 +1,8 @@
 #include "app/companionprograms.h"
 
+#include "ui/dialogs.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -46,6 +49,13 @@ QStringList CompanionPrograms::systemSearchPath()
 {
     const QString path = qEnvironmentVariable("PATH");
     return path.split(QDir::listSeparator(), Qt::SkipEmptyParts);
+}
+
+void CompanionPrograms::start(Dialogs &dialogs, const QString &fileName)
+{
+    const QString program = find(fileName, QCoreApplication::applicationDirPath(), systemSearchPath());
+    if (!program.isEmpty())
+        dialogs.startDetached(program);
 }
 
 } // namespace verdanta

@@ -5,6 +5,8 @@
 
 namespace verdanta {
 
+class Dialogs;
+
 // Finds the companion programs that Verdanta starts ("Ambitor.exe", "Rederirod.exe"): first in
 // Verdanta's own directory, then in the directories where the system looks for programs. Never
 // in the working directory, which holds the user's data: relative entries of the search path
@@ -18,6 +20,9 @@ public:
     static QString find(const QString &fileName, const QString &ownDirectory, const QStringList &searchPath);
     // The directories of the PATH environment variable.
     static QStringList systemSearchPath();
+    // Starts the program, found beside this one or on the search path; a missing program does
+    // nothing.
+    static void start(Dialogs &dialogs, const QString &fileName);
 };
 
 } // namespace verdanta

@@ -56,6 +56,16 @@ void PanelSwitch::applyChecks()
     raise();
 }
 
+void PanelSwitch::followPointer(QWidget *contentsViewport, const QList<QWidget *> &collapsing)
+{
+    m_contentsViewport = contentsViewport;
+    m_collapsing = collapsing;
+    for (QWidget *w : collapsing + QList<QWidget *>{contentsViewport}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
+}
+
 void PanelSwitch::toggle(QListWidgetItem *item)
 {
     item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
@@ -92,6 +102,12 @@ bool PanelSwitch::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         return false;
+    }
+    if (type == QEvent::MouseMove) {
+        if (watched == m_contentsViewport)
+            followVisible();
+        else if (m_collapsing.contains(qobject_cast<QWidget *>(watched)))
+            collapse();
     }
     return QListWidget::eventFilter(watched, event);
 }

@@ -27,6 +27,9 @@ public:
     void followVisible();
     // Shows each widget whose item is checked and hides the others.
     void applyChecks();
+    // The pointer moving over the table of contents' viewport makes the switch follow what is
+    // visible; moving over any of `collapsing` closes it.
+    void followPointer(QWidget *contentsViewport, const QList<QWidget *> &collapsing);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -35,6 +38,8 @@ private:
     void toggle(QListWidgetItem *item);
 
     QWidget *m_targets[3];
+    QWidget *m_contentsViewport = nullptr;
+    QList<QWidget *> m_collapsing;
 };
 
 } // namespace verdanta

@@ -51,27 +51,43 @@ void ReferenceData::loadLists(const Stores &stores)
     speciesValid = SpeciesValidator(lines);
     if (!read("SpeciesValidDendro.vlb"))
         return;
-    stores.panel->setTreeSpeciesList(lines);
+    m_treeSpecies = lines;
     if (!read("SpeciesValidKust.vlb"))
         return;
-    stores.panel->setShrubSpeciesList(lines);
+    m_shrubSpecies = lines;
     if (!read("SpeciesValidTKA.vlb"))
         return;
-    stores.panel->setTaxonBoxList(lines);
+    m_taxonBox = lines;
     if (!read("ScaleRAM.vlb"))
         return;
     scaleLibrary = lines;
     if (!read("Taxon.vlb"))
         return;
-    stores.panel->setTaxonReferenceList(lines);
+    m_taxonReference = lines;
 }
 
-void ReferenceData::writeInterfaceTexts(EntryPanel &panel, DescriptionBrowser &browser) const
+void ReferenceData::fillEntryPanel(EntryPanel &panel) const
+{
+    if (m_treeSpecies)
+        panel.setTreeSpeciesList(*m_treeSpecies);
+    if (m_shrubSpecies)
+        panel.setShrubSpeciesList(*m_shrubSpecies);
+    if (m_taxonBox)
+        panel.setTaxonBoxList(*m_taxonBox);
+    if (m_taxonReference)
+        panel.setTaxonReferenceList(*m_taxonReference);
+    if (m_textsWritten)
+        panel.applyInterfaceTexts(interfaceLines);
+}
+
+void ReferenceData::writeInterfaceTexts(EntryPanel *panel, DescriptionBrowser &browser)
 {
     const auto line = [this](int n) { return interfaceLines.value(n); };
     DescriptionView *v = browser.view;
 
-    panel.applyInterfaceTexts(interfaceLines);
+    m_textsWritten = true;
+    if (panel)
+        panel->applyInterfaceTexts(interfaceLines);
     for (int n = 1; n <= 26; ++n)
         v->StrGr_PRV->setCell(0, n - 1, line(n));
     browser.writeTableOfContentsHeader(interfaceLines);
@@ -89,6 +105,9 @@ void ReferenceData::writeInterfaceTexts(EntryPanel &panel, DescriptionBrowser &b
         v->StrGr_YRV->setCell(n - 96, 0, line(n));
     for (int n = 100; n <= 101; ++n)
         v->StrGr_FEV->setCell(n - 100, 0, line(n));
+    // The species rows of the view are numbered once; a description fills the other columns.
+    for (int k = 1; k <= DescriptionView::SpeciesRows; ++k)
+        v->StrGr_TKA->setCell(0, k - 1, QString::number(k));
     browser.fitCaptions();
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QPlainTextEdit;
 
 namespace verdanta {
@@ -23,7 +25,6 @@ public:
     {
         QPlainTextEdit *interfaceText;    // RchEd_IFS
         QPlainTextEdit *speciesValidText; // RchEd_SpV
-        EntryPanel *panel;
         StringTable *history;             // YGREKA
     };
 
@@ -33,8 +34,12 @@ public:
     // "Interface.vlb", the lists of one guarded block, then "YGREKA.Vrd". False, with *error
     // naming the file, when "Interface.vlb" (nothing loaded) or the history file stops it.
     bool load(const Stores &stores, QString *error);
-    // The interface texts into the headers and row labels of the entry panel and the view.
-    void writeInterfaceTexts(EntryPanel &panel, DescriptionBrowser &browser) const;
+    // The interface texts into the headers and row labels of the view, and of the entry panel
+    // when it is built.
+    void writeInterfaceTexts(EntryPanel *panel, DescriptionBrowser &browser);
+    // The lists read so far into the entry panel and, once written, the interface texts: the
+    // panel is built when first shown, and takes again what a new start-up step read.
+    void fillEntryPanel(EntryPanel &panel) const;
 
     QStringList interfaceLines;
     // Created empty before the window, kept for the whole run.
@@ -44,6 +49,10 @@ public:
 
 private:
     void loadLists(const Stores &stores);
+
+    // The lists of the entry panel; a list not read leaves the panel's own.
+    std::optional<QStringList> m_treeSpecies, m_shrubSpecies, m_taxonBox, m_taxonReference;
+    bool m_textsWritten = false;
 
     QString m_workDir;
 };

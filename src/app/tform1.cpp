@@ -2,7 +2,6 @@
 
 #include "app/aboutpage.h"
 #include "app/artwork.h"
-#include "app/companionprograms.h"
 #include "app/exchangecommands.h"
 #include "app/datatoolbars.h"
 #include "app/filecommands.h"
@@ -111,33 +110,23 @@ TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *paren
     // While the splash or the entry panel covers the window, the buttons can't be reached, and
     // neither can their keys.
     m_bars->addKeys(this, [this](bool dataTabOnly) {
-        return m_started && !Panel_Vv1->isVisible() && PageControl1->isVisible()
+        return m_started && !entryShown() && PageControl1->isVisible()
                && (!dataTabOnly || PageControl1->currentWidget() == TabSheet1);
     });
 
-    m_scales = new ScalesPage(*this);
-    // Narrower or lower than its tool strip and graph, the page scrolls; otherwise it fills the
-    // tab.
-    auto *scalesArea = new QScrollArea(TabSheet2);
-    scalesArea->setObjectName(QStringLiteral("ScrollScales"));
-    scalesArea->setFrameShape(QFrame::NoFrame);
-    scalesArea->setWidgetResizable(true);
-    scalesArea->setWidget(m_scales);
-    auto *scalesLayout = new QVBoxLayout(TabSheet2);
-    scalesLayout->setContentsMargins(0, 0, 0, 0);
-    scalesLayout->addWidget(scalesArea);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() == TabSheet2)
+            m_scales.get();
+    });
     // Pointer movement over the page control redraws the separator lines of the analysis table.
     for (QWidget *w : {static_cast<QWidget *>(PageControl1), static_cast<QWidget *>(PageControl1->tabBar())}) {
         w->setMouseTracking(true);
         w->installEventFilter(this);
     }
 
-    buildEntryPanel();
-
     m_layout = std::make_unique<WindowLayout>(this);
     m_layout->addSplitter(QStringLiteral("data/splitter"), m_browser->SplitterData);
     m_layout->addSplitter(QStringLiteral("data/contents"), m_browser->SplitterContents);
-    m_layout->addSplitter(QStringLiteral("scales/splitter"), m_scales->splitter());
 
     m_gauge = new ProgressGauge(this);
     PanelStatus = m_gauge;
@@ -204,11 +193,11 @@ void TForm1::buildDataTab()
     connect(SpeedButtonSave, &QToolButton::clicked, this, &TForm1::SpeedButtonSaveClick);
     // The entry panel covers the buttons while shown; only their keys could reach them then.
     connect(InSav, &QToolButton::clicked, this, [this] {
-        if (!Panel_Vv1->isVisible())
+        if (!entryShown())
             InSavClick();
     });
     connect(SpeedButtonRedaktir, &QToolButton::clicked, this, [this] {
-        if (!Panel_Vv1->isVisible())
+        if (!entryShown())
             SpeedButtonRedaktirClick();
     });
     connect(SpeedButtonUdalitOpisanie, &QToolButton::clicked, this, &TForm1::SpeedButtonUdalitOpisanieClick);
@@ -236,24 +225,60 @@ void TForm1::buildDataTab()
     paintMoneyGreen(PageControl2);
     PageControl2->hide();
 
-    TabSheet1->setMouseTracking(true);
-    const QList<QWidget *> collapsing = {Panel1, EditProsmotr, TabSheet1, m_browser->PanelfurFoto,
-                                         m_browser->PanelfurFoto->ImageFoto1, m_browser->PanelfurFoto->ImageFoto2,
-                                         m_browser->PanelfurFoto->ImageFoto3, m_browser->PanelfurFoto->ImageFoto4};
-    for (QWidget *w : collapsing) {
-        w->setMouseTracking(true);
+    PhotoPanel *photos = m_browser->PanelfurFoto;
+    m_switch->followPointer(m_browser->StrGr_TOC->viewport(),
+                            {Panel1, EditProsmotr, TabSheet1, photos, photos->ImageFoto1, photos->ImageFoto2,
+                             photos->ImageFoto3, photos->ImageFoto4});
+    // The data tab lays out the switch and the maintenance tab set; a click in the status line
+    // runs its code.
+    for (QWidget *w : {TabSheet1, static_cast<QWidget *>(EditProsmotr)})
         w->installEventFilter(this);
-    }
     // Tab reaches the switch after the top bar's buttons.
     QWidget::setTabOrder(SpeedButtonAmbitor, CheckListBoxDannue);
     QWidget::setTabOrder(CheckListBoxDannue, m_browser->StrGr_TOC);
-    m_browser->StrGr_TOC->viewport()->setMouseTracking(true);
-    m_browser->StrGr_TOC->viewport()->installEventFilter(this);
 }
 
-void TForm1::buildEntryPanel()
+EntryPanel *TForm1::buildEntryPanel()
 {
-    Panel_Vv1 = new EntryPanel(*this, this);
+    auto *panel = new EntryPanel(*this, this);
+    m_reference.fillEntryPanel(*panel);
+    if (m_started)
+        panel->setGeometry(rect());
+    // Below the progress gauge and the splash, as when it was built with the window.
+    panel->stackUnder(m_gauge);
+    return panel;
+}
+
+bool TForm1::entryShown() const
+{
+    return Panel_Vv1.ifBuilt() && Panel_Vv1.ifBuilt()->isVisible();
+}
+
+ScalesPage *TForm1::buildScalesPage()
+{
+    auto *page = new ScalesPage(*this);
+    // Narrower or lower than its tool strip and graph, the page scrolls; otherwise it fills the
+    // tab.
+    auto *scalesArea = new QScrollArea(TabSheet2);
+    scalesArea->setObjectName(QStringLiteral("ScrollScales"));
+    scalesArea->setFrameShape(QFrame::NoFrame);
+    scalesArea->setWidgetResizable(true);
+    scalesArea->setWidget(page);
+    auto *scalesLayout = new QVBoxLayout(TabSheet2);
+    scalesLayout->setContentsMargins(0, 0, 0, 0);
+    scalesLayout->addWidget(scalesArea);
+    scalesArea->show();
+    m_layout->addSplitter(QStringLiteral("scales/splitter"), page->splitter());
+    return page;
+}
+
+void TForm1::prepareScalesPage(ScalesPage &page)
+{
+    // What the start-up step does on the page: its headers, then the empty ordination graph.
+    if (m_started) {
+        page.applyInterfaceTexts();
+        page.SpeedButtonORDINAZIAClick();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -273,7 +298,8 @@ void TForm1::Timer1ZastavkaTimer()
     if (!done)
         return;
     Panel4->hide();
-    Panel_Vv1->setGeometry(rect());
+    if (EntryPanel *panel = Panel_Vv1.ifBuilt())
+        panel->setGeometry(rect());
     // A file given on the command line (a double click in a file manager) opens as Open would,
     // once the window is there.
     if (!m_startupFile.isEmpty())
@@ -289,25 +315,20 @@ void TForm1::showError(const QString &text)
 bool TForm1::ButtonZastavkaClick()
 {
     QString error;
-    if (!m_reference.load({RchEd_IFS, RchEd_SpV, Panel_Vv1, YGREKA->table()}, &error)) {
+    const bool loaded = m_reference.load({RchEd_IFS, RchEd_SpV, YGREKA->table()}, &error);
+    if (EntryPanel *panel = Panel_Vv1.ifBuilt())
+        m_reference.fillEntryPanel(*panel);
+    if (!loaded) {
         showError(error);
         return false;
     }
     setWindowTitle(m_reference.interfaceLines.value(0));
-    m_reference.writeInterfaceTexts(*Panel_Vv1, *m_browser);
-
-    // Rows 2, 3, 4 (record columns 3 to 5, shown by the table of contents) and 5, 6, 16
-    // (author, date, plot area) of the site view are hidden.
-    for (int r : {2, 3, 4, 5, 6, 16})
-        m_browser->view->StrGr_PRV->setRowHidden(r, true);
-
-    // The entry panel's species grid numbers its rows itself.
-    for (int k = 1; k <= 150; ++k)
-        m_browser->view->StrGr_TKA->setCell(0, k - 1, QString::number(k));
+    m_reference.writeInterfaceTexts(Panel_Vv1.ifBuilt(), *m_browser);
 
     // The headers of the tab "Шкалы" go in before the window is laid out, so that the tables'
     // first widths are those of their captions.
-    m_scales->applyInterfaceTexts();
+    if (ScalesPage *scales = m_scales.ifBuilt())
+        scales->applyInterfaceTexts();
 
     PageControl1->show();
     // The window as the person left it last time; the first time, the screen less the task bar,
@@ -318,7 +339,8 @@ bool TForm1::ButtonZastavkaClick()
     }
     PageControl1->setGeometry(rect());
 
-    SpeedButtonORDINAZIAClick();
+    if (ScalesPage *scales = m_scales.ifBuilt())
+        scales->SpeedButtonORDINAZIAClick();
     m_started = true;
     return true;
 }
@@ -329,122 +351,21 @@ bool TForm1::ButtonZastavkaClick()
 void TForm1::clearScoreStore(int lastRow)
 {
     // The score store has a place for every description row, so the whole range is cleared, and
-    // the next "Рассчитать!" refreshes the scores.
-    m_scales->clearScores(lastRow);
-}
-
-void TForm1::SpeedButtonORDINAZIAClick()
-{
-    m_scales->SpeedButtonORDINAZIAClick();
-}
-
-int TForm1::countDescriptions()
-{
-    Button1Click();
-    return m_descriptionCount;
-}
-
-int TForm1::progress() const
-{
-    return m_gauge->progress();
-}
-
-QWidget *TForm1::workTablesPage() const
-{
-    return m_maintenance->workTablesPage();
-}
-
-void TForm1::showProgress()
-{
-    m_gauge->start();
-}
-
-void TForm1::setProgress(int percent)
-{
-    m_gauge->setProgress(percent);
-}
-
-void TForm1::hideProgress()
-{
-    m_gauge->finish();
-}
-
-void TForm1::flashWindow()
-{
-    QApplication::alert(this);
+    // the next "Рассчитать!" refreshes the scores. A page not built yet holds none.
+    if (ScalesPage *scales = m_scales.ifBuilt())
+        scales->clearScores(lastRow);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Description file commands
 
-void TForm1::Button1Click()
-{
-    m_descriptionCount = m_gbo.countDescriptions();
-}
-
-void TForm1::SpeedButton1Click()
-{
-    m_files->newFile();
-}
-
-void TForm1::SpeedButton2Click()
-{
-    m_files->openWithDialog();
-}
-
-void TForm1::openFile(const QString &name)
-{
-    m_files->open(name);
-}
-
-bool TForm1::SpeedButton3Click()
-{
-    return m_files->saveAs();
-}
-
-void TForm1::SpeedButtonSaveClick()
-{
-    m_files->save();
-}
-
-bool TForm1::FormCloseQuery()
-{
-    return m_files->confirmDiscard();
-}
-
-void TForm1::setUnsaved()
-{
-    m_files->setUnsaved();
-}
-
-bool TForm1::isUnsaved() const
-{
-    return m_files->isUnsaved();
-}
-
-QString TForm1::currentFileName() const
-{
-    return m_files->currentFile();
-}
-
-void TForm1::setSettingsFile(const QString &path)
-{
-    m_layout->setSettingsFile(path);
-}
-
 void TForm1::setCurrentDescription(int row)
 {
     m_current = row;
     // The highlighted row of the table of contents is always the current description, so that
-    // Edit, Delete and "Валидизация" act on the row the person sees selected. Quietly: this is
-    // no selection by the person, and the view is refreshed by whoever moved the row.
-    StringGrid *toc = m_browser->StrGr_TOC;
-    const QModelIndex current = toc->currentIndex();
-    if (row < 1 || row >= toc->model()->rowCount() || (current.isValid() && current.row() == row))
-        return;
-    const QSignalBlocker quiet(toc);
-    toc->selectionModel()->setCurrentIndex(toc->model()->index(row, qMax(0, current.column())),
-                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Edit, Delete and "Валидизация" act on the row the person sees selected; the view is
+    // refreshed by whoever moved the row.
+    m_browser->highlightContentsRow(row);
 }
 
 void TForm1::resetTableOfContents(bool photos)
@@ -469,30 +390,10 @@ void TForm1::closeEvent(QCloseEvent *event)
 // ---------------------------------------------------------------------------------------------
 // Browsing
 
-void TForm1::SpeedButtonOSWEGITClick()
-{
-    m_browser->SpeedButtonOSWEGITClick();
-}
-
-void TForm1::StrGr_TOCSelectCell(int column, int row)
-{
-    m_browser->StrGr_TOCSelectCell(column, row);
-}
-
 void TForm1::SpeedButtonUdalitOpisanieClick()
 {
     m_browser->setConfirmationPlace(Panel5->mapTo(this, QPoint(0, 24)));
     m_browser->SpeedButtonUdalitOpisanieClick();
-}
-
-void TForm1::ButtonUdaliatClick()
-{
-    m_browser->ButtonUdaliatClick();
-}
-
-void TForm1::ButtonNeUdaliatClick()
-{
-    m_browser->ButtonNeUdaliatClick();
 }
 
 void TForm1::SpeedButtonRederirodClick()
@@ -503,21 +404,6 @@ void TForm1::SpeedButtonRederirodClick()
 // ---------------------------------------------------------------------------------------------
 // Entry
 
-void TForm1::InSavClick()
-{
-    Panel_Vv1->InSavClick();
-}
-
-void TForm1::SpeedButtonRedaktirClick()
-{
-    Panel_Vv1->SpeedButtonRedaktirClick();
-}
-
-StringTable &TForm1::entryHistory()
-{
-    return *YGREKA->table();
-}
-
 QString TForm1::historyFilePath() const
 {
     return m_reference.filePath(QStringLiteral("YGREKA.Vrd"));
@@ -525,11 +411,6 @@ QString TForm1::historyFilePath() const
 
 // ---------------------------------------------------------------------------------------------
 // Status line, panel switch, maintenance, companion programs
-
-QString TForm1::statusText() const
-{
-    return EditProsmotr->text();
-}
 
 void TForm1::setStatusText(const QString &text)
 {
@@ -543,62 +424,34 @@ void TForm1::EditProsmotrClick()
     CheckListBoxDannue->raise();
 }
 
-void TForm1::Memo1Click()
+void TForm1::InSavClick()
 {
-    m_maintenance->Memo1Click();
+    Panel_Vv1->InSavClick();
 }
 
-void TForm1::Image3Click()
+void TForm1::SpeedButtonRedaktirClick()
 {
-    m_maintenance->Image3Click();
+    Panel_Vv1->SpeedButtonRedaktirClick();
 }
 
-void TForm1::startCompanion(const QString &fileName)
+void TForm1::flashWindow()
 {
-    const QString program =
-        CompanionPrograms::find(fileName, QCoreApplication::applicationDirPath(), CompanionPrograms::systemSearchPath());
-    if (program.isEmpty())
-        return; // a missing program does nothing
-    m_dialogs->startDetached(program);
+    QApplication::alert(this);
 }
 
-void TForm1::SpeedButtonRedTaxonClick()
+void TForm1::SpeedButtonORDINAZIAClick()
 {
-    startCompanion(QStringLiteral("Rederirod.exe"));
+    m_scales->SpeedButtonORDINAZIAClick();
 }
 
-void TForm1::SpeedButtonAmbitorClick()
+QString TForm1::statusText() const
 {
-    startCompanion(QStringLiteral("Ambitor.exe"));
+    return EditProsmotr->text();
 }
 
-void TForm1::CheckListBoxDannueMouseMove(int x, int y)
+StringTable &TForm1::entryHistory()
 {
-    m_switch->mouseMovedTo(x, y);
-}
-
-void TForm1::collapsePanelSwitch()
-{
-    m_switch->collapse();
-}
-
-void TForm1::StrGr_TOCMouseMove()
-{
-    m_switch->followVisible();
-}
-
-void TForm1::CheckListBoxDannueClick()
-{
-    m_switch->applyChecks();
-}
-
-void TForm1::StrGr_TOCMouseDown(Qt::MouseButton button)
-{
-    if (button != Qt::LeftButton)
-        return;
-    m_browser->PanelUdalitOpisanie->hide();
-    // The table of contents is not dragged out into a floating window: Qt has no docking for
-    // plain widgets, and the drag is optional.
+    return *YGREKA->table();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -613,21 +466,13 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         arrangeDataTab();
         return false;
     }
-    if (watched == m_browser->StrGr_TOC->viewport()) {
-        if (type == QEvent::MouseMove)
-            StrGr_TOCMouseMove();
-        else if (type == QEvent::MouseButtonPress)
-            StrGr_TOCMouseDown(static_cast<QMouseEvent *>(event)->button());
-        return false;
-    }
     if ((watched == PageControl1 || watched == PageControl1->tabBar()) && type == QEvent::MouseMove) {
-        m_scales->PageControl1MouseMove();
+        if (ScalesPage *scales = m_scales.ifBuilt())
+            scales->PageControl1MouseMove();
         return false;
     }
     if (watched == EditProsmotr && type == QEvent::MouseButtonRelease)
         EditProsmotrClick();
-    if (type == QEvent::MouseMove)
-        collapsePanelSwitch();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -637,8 +482,8 @@ void TForm1::resizeEvent(QResizeEvent *event)
     PageControl1->setGeometry(rect());
     Panel4->setGeometry(rect());
     Image2->setGeometry(Panel4->rect());
-    if (m_started)
-        Panel_Vv1->setGeometry(rect());
+    if (EntryPanel *panel = Panel_Vv1.ifBuilt(); panel && m_started)
+        panel->setGeometry(rect());
 }
 
 void TForm1::arrangeDataTab()

@@ -1,6 +1,14 @@
 #pragma once
 
+#include "app/companionprograms.h"
+#include "app/filecommands.h"
 #include "app/filecommandshost.h"
+#include "app/maintenancetabs.h"
+#include "app/ondemand.h"
+#include "app/panelswitch.h"
+#include "app/progressgauge.h"
+#include "app/windowlayout.h"
+#include "browse/descriptionbrowser.h"
 #include "app/referencedata.h"
 #include "browse/browsehost.h"
 #include "entry/entryhost.h"
@@ -72,25 +80,25 @@ public:
 
     // --- Description file commands (FileCommands does the work) ---
     FileCommands &fileCommands() const { return *m_files; }
-    void Button1Click();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
+    void Button1Click() { m_descriptionCount = m_gbo.countDescriptions(); }
+    void SpeedButton1Click() { m_files->newFile(); }
+    void SpeedButton2Click() { m_files->openWithDialog(); }
     // Open without the dialog: after the close query, reads `path` as Open does.
-    void openFile(const QString &path);
+    void openFile(const QString &path) { m_files->open(path); }
     // The file to open once the start-up step has run (the program's file argument).
     void setStartupFile(const QString &path) { m_startupFile = path; }
     // Save as; true when the file was written.
-    bool SpeedButton3Click();
-    void SpeedButtonSaveClick();
+    bool SpeedButton3Click() { return m_files->saveAs(); }
+    void SpeedButtonSaveClick() { m_files->save(); }
     // True when the window may close.
-    bool FormCloseQuery();
+    bool FormCloseQuery() { return m_files->confirmDiscard(); }
 
     // --- Browsing ---
-    void SpeedButtonOSWEGITClick();
-    void StrGr_TOCSelectCell(int column, int row);
+    void SpeedButtonOSWEGITClick() { m_browser->SpeedButtonOSWEGITClick(); }
+    void StrGr_TOCSelectCell(int column, int row) { m_browser->StrGr_TOCSelectCell(column, row); }
     void SpeedButtonUdalitOpisanieClick();
-    void ButtonUdaliatClick();
-    void ButtonNeUdaliatClick();
+    void ButtonUdaliatClick() { m_browser->ButtonUdaliatClick(); }
+    void ButtonNeUdaliatClick() { m_browser->ButtonNeUdaliatClick(); }
     // "Валидизация": the species names of the current description against "SpeciesValid.vlb".
     void SpeedButtonRederirodClick();
 
@@ -100,18 +108,17 @@ public:
 
     // --- Status line, panel switch, maintenance, companion programs ---
     void EditProsmotrClick();
-    void Memo1Click();
-    void Image3Click();
-    void SpeedButtonRedTaxonClick();
-    void SpeedButtonAmbitorClick();
+    void Memo1Click() { m_maintenance->Memo1Click(); }
+    void Image3Click() { m_maintenance->Image3Click(); }
+    void SpeedButtonRedTaxonClick() { CompanionPrograms::start(*m_dialogs, QStringLiteral("Rederirod.exe")); }
+    void SpeedButtonAmbitorClick() { CompanionPrograms::start(*m_dialogs, QStringLiteral("Ambitor.exe")); }
     // The relevé collection dialog (collectionwiring.cpp).
     void SpeedButtonCollectionClick();
-    void CheckListBoxDannueMouseMove(int x, int y);
-    void StrGr_TOCMouseMove();
+    void CheckListBoxDannueMouseMove(int x, int y) { m_switch->mouseMovedTo(x, y); }
+    void StrGr_TOCMouseMove() { m_switch->followVisible(); }
     // Panel1, EditProsmotr, TabSheet1, PanelfurFoto and ImageFoto1..4 all collapse the switch.
-    void collapsePanelSwitch();
-    void CheckListBoxDannueClick();
-    void StrGr_TOCMouseDown(Qt::MouseButton button);
+    void collapsePanelSwitch() { m_switch->collapse(); }
+    void CheckListBoxDannueClick() { m_switch->applyChecks(); }
 
     // --- The tab "Шкалы" ---
     // Open and New clear the score store of the analysis for rows 0..lastRow.
@@ -119,18 +126,19 @@ public:
     // The start-up step presses the ordination button once: with no results it draws the empty
     // graph.
     void SpeedButtonORDINAZIAClick();
-    ScalesPage *scalesPage() const { return m_scales; }
+    // Built when the tab is first shown, or here.
+    ScalesPage *scalesPage() const { return m_scales.get(); }
     // The tab "Справочники" of the maintenance tab set, for the analysis work tables.
-    QWidget *workTablesPage() const;
+    QWidget *workTablesPage() const { return m_maintenance->workTablesPage(); }
     const QStringList &scaleLibraryList() const { return m_reference.scaleLibrary; }
     QStringList scaleLibrary() const override { return m_reference.scaleLibrary; }
     int descriptionCount() const { return m_descriptionCount; }
-    int countDescriptions() override;
+    int countDescriptions() override { Button1Click(); return m_descriptionCount; }
     QStringList interfaceLines() const override { return m_reference.interfaceLines; }
-    void showProgress() override;
-    void setProgress(int percent) override;
-    int progress() const override;
-    void hideProgress() override;
+    void showProgress() override { m_gauge->start(); }
+    void setProgress(int percent) override { m_gauge->setProgress(percent); }
+    int progress() const override { return m_gauge->progress(); }
+    void hideProgress() override { m_gauge->finish(); }
     void flashWindow() override;
 
     // --- Shared state ---
@@ -139,17 +147,17 @@ public:
     // Also highlights the row in the table of contents.
     void setCurrentDescription(int row) override;
     Dialogs &dialogs() override { return *m_dialogs; }
-    void setUnsaved() override;
-    bool isUnsaved() const;
+    void setUnsaved() override { m_files->setUnsaved(); }
+    bool isUnsaved() const { return m_files->isUnsaved(); }
     // Replaces the whole text of the status line.
     void setStatusText(const QString &text) override;
-    QString currentFileName() const;
+    QString currentFileName() const { return m_files->currentFile(); }
     QString descriptionFilePath() const override { return currentFileName(); }
     QString statusText() const;
     QString workingDirectory() const { return m_workDir; }
     // Where the window's size and state and the splitters' positions are kept between runs: the
     // user's settings of Verdanta, unless another file is given.
-    void setSettingsFile(const QString &path);
+    void setSettingsFile(const QString &path) { m_layout->setSettingsFile(path); }
     DescriptionBrowser *browser() const { return m_browser; }
     void refreshView() override { SpeedButtonOSWEGITClick(); }
     StringTable &entryHistory() override;
@@ -197,8 +205,8 @@ public:
     ImageCanvas *Image3;
     QPlainTextEdit *Memo2;
 
-    // The entry panel (hidden until New or Edit); it fills the window while shown.
-    EntryPanel *Panel_Vv1;
+    // The entry panel (hidden until New or Edit, and built then); it fills the window while shown.
+    OnDemand<EntryPanel> Panel_Vv1{[this] { return buildEntryPanel(); }};
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -209,10 +217,12 @@ private:
     QWidget *commandWindow() override { return this; }
     void resetTableOfContents(bool photos) override;
     void buildDataTab();
-    void buildEntryPanel();
+    EntryPanel *buildEntryPanel();
+    ScalesPage *buildScalesPage();
+    void prepareScalesPage(ScalesPage &page);
+    bool entryShown() const;
     void arrangeDataTab();
     void showError(const QString &text);
-    void startCompanion(const QString &fileName);
 
     Dialogs *m_dialogs;
     QString m_workDir;
@@ -220,7 +230,7 @@ private:
     DescriptionTable m_gbo;
     DescriptionBrowser *m_browser = nullptr;
     ExchangeCommands *m_exchange = nullptr;
-    ScalesPage *m_scales = nullptr;
+    OnDemand<ScalesPage> m_scales{[this] { return buildScalesPage(); }, [this](ScalesPage &page) { prepareScalesPage(page); }};
     FileCommands *m_files = nullptr;
     std::unique_ptr<WindowLayout> m_layout;
     int m_current = 1;

@@ -15,6 +15,8 @@ WindowLayout::WindowLayout(QWidget *window) : m_window(window)
 void WindowLayout::addSplitter(const QString &key, QSplitter *splitter)
 {
     m_splitters.append({key, splitter});
+    if (m_restored)
+        splitter->restoreState(settings()->value(key).toByteArray());
 }
 
 std::unique_ptr<QSettings> WindowLayout::settings() const
@@ -34,6 +36,7 @@ void WindowLayout::save() const
 
 bool WindowLayout::restore()
 {
+    m_restored = true;
     const std::unique_ptr<QSettings> s = settings();
     // Each part on its own: a splitter of a changed layout falls back to its default sizes.
     for (const Kept &k : m_splitters)

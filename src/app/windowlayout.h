@@ -17,7 +17,8 @@ namespace verdanta {
 class WindowLayout
 {
 public:
-    // `window` and the splitters are not owned; each splitter is kept under its key.
+    // `window` and the splitters are not owned; each splitter is kept under its key. A splitter
+    // added after restore() (a page built later) is restored as it is added.
     explicit WindowLayout(QWidget *window);
 
     void setSettingsFile(const QString &path) { m_settingsFile = path; }
@@ -44,6 +45,7 @@ private:
         QSplitter *splitter;
     };
     QList<Kept> m_splitters;
+    bool m_restored = false;
 };
 
 } // namespace verdanta

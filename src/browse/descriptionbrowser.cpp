@@ -14,6 +14,8 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -35,6 +37,7 @@ DescriptionBrowser::DescriptionBrowser(BrowseHost &host, QWidget *page, QWidget 
     StrGr_TOC->gridModel()->setCoalescedUpdates(true);
     StrGr_TOC->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(StrGr_TOC, &StringGrid::selectCell, this, &DescriptionBrowser::StrGr_TOCSelectCell);
+    StrGr_TOC->viewport()->installEventFilter(this);
 
     view = new DescriptionView(page);
 
@@ -247,8 +250,32 @@ void DescriptionBrowser::placePhotoPanel()
         PanelfurFoto->enlarge(m_page->rect());
 }
 
+void DescriptionBrowser::highlightContentsRow(int row)
+{
+    const QModelIndex current = StrGr_TOC->currentIndex();
+    if (row < 1 || row >= StrGr_TOC->model()->rowCount() || (current.isValid() && current.row() == row))
+        return;
+    const QSignalBlocker quiet(StrGr_TOC);
+    StrGr_TOC->selectionModel()->setCurrentIndex(StrGr_TOC->model()->index(row, qMax(0, current.column())),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void DescriptionBrowser::StrGr_TOCMouseDown(Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    PanelUdalitOpisanie->hide();
+    // The table of contents is not dragged out into a floating window: Qt has no docking for
+    // plain widgets, and the drag is optional.
+}
+
 bool DescriptionBrowser::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == StrGr_TOC->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            StrGr_TOCMouseDown(static_cast<QMouseEvent *>(event)->button());
+        return false;
+    }
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)
         placePhotoPanel();
     return QObject::eventFilter(watched, event);

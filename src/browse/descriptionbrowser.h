@@ -54,6 +54,10 @@ public:
 
     // Where the confirmation panel shows, in the window's coordinates.
     void setConfirmationPlace(QPoint topLeft) { m_confirmationPlace = topLeft; }
+    // Highlights the row in the table of contents, quietly: no selection by the person.
+    void highlightContentsRow(int row);
+    // A left press in the table of contents closes the delete question.
+    void StrGr_TOCMouseDown(Qt::MouseButton button);
 
     StringGrid *StrGr_TOC;
     DescriptionView *view;

@@ -213,6 +213,7 @@ void TestStartup::interfaceTextTable()
 
     FormFixture f;
     TForm1 &form = f.start();
+    form.Panel_Vv1.get(); // the entry panel is built when first shown
     auto *g = form.findChild<StringGrid *>(grid);
     QVERIFY2(g, qPrintable(grid));
     QCOMPARE(g->cell(column, row), QStringLiteral("Строка %1").arg(line));
