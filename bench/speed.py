@@ -129,17 +129,55 @@ def make_data(build, folder):
     return work
 
 
+def memory_per_file(r, bin_, folder, work):
+    """Memory per open file: the peak resident size of a process that opens the maximal file,
+    less that of the same process opening a file of its header line alone, over the file's
+    size; in the CLI (Open alone, and Open then Save) and in the window. Returns the lines of a
+    Markdown table."""
+    maximal = os.path.join(folder, 'maximal.gbo')
+    header = os.path.join(folder, 'header-only.gbo')
+    with open(maximal, 'rb') as f, open(header, 'wb') as out:
+        out.write(f.readline())
+    size_kb = os.path.getsize(maximal) / 1024
+    peakrss = bin_('peakrss')
+    cli = bin_('verdanta-cli')
+    cases = (('`verdanta-cli list` (Open alone)', lambda f: [cli, 'list', f]),
+             ('`verdanta-cli resave` (Open, then Save)', lambda f: [cli, 'resave', f, f + '.out']),
+             ('Open in the window, to an idle window', lambda f: [bin_('bench_window'), 'open', work, f]))
+    lines = ['| Maximal file (%.1f MB) opened by | Time | Peak resident | With the header line alone | '
+             'Cost of the file | Ratio to its size | Target |' % (size_kb / 1024),
+             '|---|---|---|---|---|---|---|']
+    for name, command in cases:
+        wall, peak = r.peak(peakrss, command(maximal))
+        _, bare = r.peak(peakrss, command(header))
+        lines.append('| %s | %.0f ms | %.1f MB | %.1f MB | %.1f MB | %.2f | ≤ 1.10 |' % (
+            name, wall, peak / 1024, bare / 1024, (peak - bare) / 1024, (peak - bare) / size_kb))
+    return lines
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--build', default=os.path.join(ROOT, 'build'))
     parser.add_argument('--runs', type=int, default=5)
     parser.add_argument('--keep', help='make the data in this folder and keep it')
+    parser.add_argument('--memory', action='store_true', help='only the memory per open file')
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     bin_ = lambda name: os.path.join(build, 'bin', name)
 
     folder = args.keep or tempfile.mkdtemp(prefix='verdanta-speed-')
     os.makedirs(folder, exist_ok=True)
+    if args.memory:
+        try:
+            subprocess.run([bin_('make_store_benchdata'), 'files', folder], check=True)
+            work = os.path.join(folder, 'work')
+            shutil.copytree(os.path.join(ROOT, 'data'), work, dirs_exist_ok=True)
+            memory = memory_per_file(Runner(args.runs), bin_, folder, work)
+        finally:
+            if not args.keep:
+                shutil.rmtree(folder, ignore_errors=True)
+        print('\n'.join(memory))
+        return
     try:
         print('making the data in %s ...' % folder, file=sys.stderr)
         work = make_data(build, folder)
@@ -197,6 +235,7 @@ def main():
         short_time, short_peak = r.peak(peakrss, [cli, 'list', data('short-lines.gbo')])
         max_time, max_peak = r.peak(peakrss, [cli, 'list', data('maximal.gbo')])
         bare_time, bare_peak = r.peak(peakrss, [cli, 'list', data('browse-plain.gbo')])
+        memory = memory_per_file(r, bin_, folder, work)
     finally:
         if not args.keep:
             shutil.rmtree(folder, ignore_errors=True)
@@ -230,6 +269,10 @@ def main():
                           ('11011 descriptions, 206 MB', long_time, long_peak),
                           ('30 million short lines, 180 MB', short_time, short_peak)):
         print('| %s | %.0f ms | %.0f MB |' % (name, t, peak / 1024))
+    print()
+    print('Memory per open file (peak resident, less that of the same process with a one-line file):')
+    print()
+    print('\n'.join(memory))
 
 
 if __name__ == '__main__':

@@ -768,7 +768,6 @@ void TForm1::openFile(const QString &name)
 bool TForm1::SpeedButton3Click()
 {
     const int n = m_gbo.countDescriptions();
-    const QByteArray bytes = m_gbo.fileBytes();
 
     FileDialogOptions options;
     options.title = QStringLiteral("Не забывайте предохраняться!");
@@ -781,7 +780,7 @@ bool TForm1::SpeedButton3Click()
         return false;
 
     QString error;
-    if (!writeTextBytes(name, bytes, &error)) {
+    if (!m_gbo.writeFile(name, &error)) {
         showError(error);
         return false;
     }
@@ -799,7 +798,7 @@ void TForm1::SpeedButtonSaveClick()
     if (!m_fileName.isEmpty()) {
         const int n = m_gbo.countDescriptions();
         QString error;
-        if (writeTextBytes(m_fileName, m_gbo.fileBytes(), &error)) {
+        if (m_gbo.writeFile(m_fileName, &error)) {
             setStatusText(QStringLiteral("Введено и сохранено %1 описаний растительности").arg(n));
             m_unsaved = false;
             return;

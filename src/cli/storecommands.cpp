@@ -106,7 +106,7 @@ int runResaveCommand(const QStringList &args, QTextStream &out, QTextStream &err
     if (!openDescriptions(args[0], table, nullptr, err))
         return 1;
     QString error;
-    if (!writeTextBytes(args[1], table.fileBytes(), &error)) {
+    if (!table.writeFile(args[1], &error)) {
         err << "verdanta-cli: " << error << Qt::endl;
         return 1;
     }

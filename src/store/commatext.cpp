@@ -3,6 +3,8 @@
 #include "store/commatextscanner.h"
 #include "store/cp1251.h"
 
+#include <cstring>
+
 namespace verdanta {
 namespace {
 
@@ -69,6 +71,34 @@ char *writeCommaItem(QStringView item, char *out)
         from = q + 1;
     }
     out = encodeCp1251(item.mid(from), out);
+    *out++ = '"';
+    return out;
+}
+
+char *writeCommaItem(QByteArrayView cp1251Item, char *out)
+{
+    const char *p = cp1251Item.data();
+    const char *const end = p + cp1251Item.size();
+    bool quoted = false;
+    for (const char *q = p; q < end && !quoted; ++q) {
+        const unsigned char c = static_cast<unsigned char>(*q);
+        quoted = (c >= 1 && c <= 32) || c == '"' || c == ',';
+    }
+    if (!quoted) {
+        if (p != end)
+            std::memcpy(out, p, size_t(end - p));
+        return out + (end - p);
+    }
+    *out++ = '"';
+    while (p < end) {
+        const void *q = std::memchr(p, '"', size_t(end - p));
+        const char *stop = q ? static_cast<const char *>(q) + 1 : end;
+        std::memcpy(out, p, size_t(stop - p));
+        out += stop - p;
+        if (q)
+            *out++ = '"';
+        p = stop;
+    }
     *out++ = '"';
     return out;
 }

@@ -14,6 +14,9 @@ void appendCommaItem(QString &out, QStringView item);
 // The same in Windows-1251 bytes at `out`, which has room for 2 * item.size() + 2 bytes; returns
 // the end of what it wrote.
 char *writeCommaItem(QStringView item, char *out);
+// The same for an item that is already Windows-1251 bytes (the code page keeps codes 1 to 127
+// as they are, so the same items are quoted).
+char *writeCommaItem(QByteArrayView cp1251Item, char *out);
 // Items joined by commas, quoted where needed (inner quotes doubled); no comma after the last.
 QString joinCommaText(const QStringList &items);
 void appendCommaText(QString &out, const QStringList &items);

@@ -126,7 +126,21 @@ bool readTextLines(const QString &path, QStringList *lines, QString *error)
 
 bool writeTextBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
-    // Unbuffered, so that the one write either reaches the file whole or says how far it got.
+    bool given = false;
+    return writeTextPieces(
+        path,
+        [&]() -> QByteArrayView {
+            if (given)
+                return {};
+            given = true;
+            return bytes;
+        },
+        error);
+}
+
+bool writeTextPieces(const QString &path, const std::function<QByteArrayView()> &nextPiece, QString *error)
+{
+    // Unbuffered, so that each write either reaches the file whole or says how far it got.
     // Through QSaveFile's buffer a write that fails at the final flush (a full disk) goes
     // unnoticed in Qt 6.4, and commit() then puts the cut-off file in place of the old one.
     QSaveFile file(path);
@@ -135,15 +149,22 @@ bool writeTextBytes(const QString &path, const QByteArray &bytes, QString *error
             *error = QStringLiteral("Не удаётся создать файл \"%1\": %2").arg(path, file.errorString());
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = writeFailureText(path, bytes.size(), file.errorString());
-        file.cancelWriting();
-        return false;
+    qint64 size = 0;
+    for (QByteArrayView piece = nextPiece(); !piece.isEmpty(); piece = nextPiece()) {
+        size += piece.size();
+        if (file.write(piece.data(), piece.size()) != piece.size()) {
+            // The message names the size the whole file needs.
+            for (QByteArrayView rest = nextPiece(); !rest.isEmpty(); rest = nextPiece())
+                size += rest.size();
+            if (error)
+                *error = writeFailureText(path, size, file.errorString());
+            file.cancelWriting();
+            return false;
+        }
     }
     if (!file.commit()) {
         if (error)
-            *error = writeFailureText(path, bytes.size(), file.errorString());
+            *error = writeFailureText(path, size, file.errorString());
         return false;
     }
     return true;
