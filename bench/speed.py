@@ -132,26 +132,38 @@ def make_data(build, folder):
 def memory_per_file(r, bin_, folder, work):
     """Memory per open file: the peak resident size of a process that opens the maximal file,
     less that of the same process opening a file of its header line alone, over the file's
-    size; in the CLI (Open alone, and Open then Save) and in the window. Returns the lines of a
-    Markdown table."""
+    size; in the CLI (Open alone, and Open then Save) and in the window. The time is the whole
+    process's for the CLI and the Open handler's in the window. Returns the lines of a Markdown
+    table."""
     maximal = os.path.join(folder, 'maximal.gbo')
     header = os.path.join(folder, 'header-only.gbo')
     with open(maximal, 'rb') as f, open(header, 'wb') as out:
         out.write(f.readline())
-    size_kb = os.path.getsize(maximal) / 1024
+    size = os.path.getsize(maximal)
     peakrss = bin_('peakrss')
     cli = bin_('verdanta-cli')
     cases = (('`verdanta-cli list` (Open alone)', lambda f: [cli, 'list', f]),
              ('`verdanta-cli resave` (Open, then Save)', lambda f: [cli, 'resave', f, f + '.out']),
-             ('Open in the window, to an idle window', lambda f: [bin_('bench_window'), 'open', work, f]))
-    lines = ['| Maximal file (%.1f MB) opened by | Time | Peak resident | With the header line alone | '
-             'Cost of the file | Ratio to its size | Target |' % (size_kb / 1024),
+             ('Open in the window', lambda f: [bin_('bench_window'), 'open', work, f]))
+
+    def measure(cmd):
+        times, peaks = [], []
+        for _ in range(r.runs):
+            wall, _, _, out = run([peakrss] + cmd, r.env)
+            values = figures(out)
+            times.append(values.get('open_handler', wall))
+            peaks.append(values['peak_kb'])
+        return statistics.median(times), max(peaks)
+
+    lines = ['| Maximal file (%.1f MB) opened by | Time | Peak resident | With its header line alone | '
+             'Cost of the file | Ratio to the file\'s size | Target |' % (size / 1e6),
              '|---|---|---|---|---|---|---|']
     for name, command in cases:
-        wall, peak = r.peak(peakrss, command(maximal))
-        _, bare = r.peak(peakrss, command(header))
+        time_, peak = measure(command(maximal))
+        _, bare = measure(command(header))
+        mb = lambda kb: kb * 1024 / 1e6
         lines.append('| %s | %.0f ms | %.1f MB | %.1f MB | %.1f MB | %.2f | ≤ 1.10 |' % (
-            name, wall, peak / 1024, bare / 1024, (peak - bare) / 1024, (peak - bare) / size_kb))
+            name, time_, mb(peak), mb(bare), mb(peak - bare), (peak - bare) * 1024 / size))
     return lines
 
 
