@@ -6,6 +6,7 @@
 #include <QVarLengthArray>
 
 #include <cstdlib>
+#include <limits>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -102,13 +103,13 @@ PackedRow::PackedRow(QByteArrayView bytes, const std::vector<quint32> &ends)
 PackedRow::PackedRow(std::shared_ptr<const TextBlock> block, qsizetype start, qsizetype size,
                      const std::vector<quint32> &ends)
 {
-    if (size > MaxCompactBytes) {
+    if (size > MaxCompactBytes || start > qsizetype(std::numeric_limits<quint32>::max())) {
         keepBytes(QByteArrayView(block->data() + start, size), ends);
         return;
     }
     m_block = std::move(block);
-    m_start = start;
-    m_size = size;
+    m_start = quint32(start);
+    m_size = quint32(size);
     m_ends.assign(ends.begin(), ends.end());
 }
 
@@ -140,7 +141,7 @@ void PackedRow::keepBytes(QByteArrayView bytes, const std::vector<quint32> &ends
         return;
     }
     m_own = bytes.toByteArray();
-    m_size = m_own.size();
+    m_size = quint32(m_own.size());
     m_ends.assign(ends.begin(), ends.end());
 }
 
@@ -234,7 +235,7 @@ void PackedRow::setCell(int i, QStringView text)
     if (old == 0 && text.isEmpty())
         return;
     QVarLengthArray<char, 256> encoded(text.size());
-    if (m_size - old + text.size() > MaxCompactBytes || !encodeCp1251Exactly(text, encoded.data())) {
+    if (qsizetype(m_size) - old + text.size() > MaxCompactBytes || !encodeCp1251Exactly(text, encoded.data())) {
         widen();
         m_wide->setCell(i, text);
         return;
@@ -246,7 +247,7 @@ void PackedRow::setCell(int i, QStringView text)
         m_start = 0;
     }
     m_own.replace(from, old, QByteArrayView(encoded.constData(), encoded.size()));
-    m_size = m_own.size();
+    m_size = quint32(m_own.size());
     const qsizetype delta = text.size() - old;
     if (delta != 0)
         for (size_t j = size_t(i); j < m_ends.size(); ++j)

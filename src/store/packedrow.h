@@ -106,8 +106,10 @@ private:
     void widen();
 
     std::shared_ptr<const TextBlock> m_block;
-    qsizetype m_start = 0;
-    qsizetype m_size = 0;
+    // 32 bits each, as a row of a table may be one of 100000: the size is at most
+    // MaxCompactBytes, and a row further into its block than 32 bits reach keeps its own copy.
+    quint32 m_start = 0;
+    quint32 m_size = 0;
     QByteArray m_own;
     std::vector<quint16> m_ends;
     std::unique_ptr<Wide> m_wide;
