@@ -129,17 +129,67 @@ def make_data(build, folder):
     return work
 
 
+def memory_per_file(r, bin_, folder, work):
+    """Memory per open file: the peak resident size of a process that opens the maximal file,
+    less that of the same process opening a file of its header line alone, over the file's
+    size; in the CLI (Open alone, and Open then Save) and in the window. The time is the whole
+    process's for the CLI and the Open handler's in the window. Returns the lines of a Markdown
+    table."""
+    maximal = os.path.join(folder, 'maximal.gbo')
+    header = os.path.join(folder, 'header-only.gbo')
+    with open(maximal, 'rb') as f, open(header, 'wb') as out:
+        out.write(f.readline())
+    size = os.path.getsize(maximal)
+    peakrss = bin_('peakrss')
+    cli = bin_('verdanta-cli')
+    cases = (('`verdanta-cli list` (Open alone)', lambda f: [cli, 'list', f]),
+             ('`verdanta-cli resave` (Open, then Save)', lambda f: [cli, 'resave', f, f + '.out']),
+             ('Open in the window', lambda f: [bin_('bench_window'), 'open', work, f]))
+
+    def measure(cmd):
+        times, peaks = [], []
+        for _ in range(r.runs):
+            wall, _, _, out = run([peakrss] + cmd, r.env)
+            values = figures(out)
+            times.append(values.get('open_handler', wall))
+            peaks.append(values['peak_kb'])
+        return statistics.median(times), max(peaks)
+
+    lines = ['| Maximal file (%.1f MB) opened by | Time | Peak resident | With its header line alone | '
+             'Cost of the file | Ratio to the file\'s size | Target |' % (size / 1e6),
+             '|---|---|---|---|---|---|---|']
+    for name, command in cases:
+        time_, peak = measure(command(maximal))
+        _, bare = measure(command(header))
+        mb = lambda kb: kb * 1024 / 1e6
+        lines.append('| %s | %.0f ms | %.1f MB | %.1f MB | %.1f MB | %.2f | ≤ 1.10 |' % (
+            name, time_, mb(peak), mb(bare), mb(peak - bare), (peak - bare) * 1024 / size))
+    return lines
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--build', default=os.path.join(ROOT, 'build'))
     parser.add_argument('--runs', type=int, default=5)
     parser.add_argument('--keep', help='make the data in this folder and keep it')
+    parser.add_argument('--memory', action='store_true', help='only the memory per open file')
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     bin_ = lambda name: os.path.join(build, 'bin', name)
 
     folder = args.keep or tempfile.mkdtemp(prefix='verdanta-speed-')
     os.makedirs(folder, exist_ok=True)
+    if args.memory:
+        try:
+            subprocess.run([bin_('make_store_benchdata'), 'files', folder], check=True)
+            work = os.path.join(folder, 'work')
+            shutil.copytree(os.path.join(ROOT, 'data'), work, dirs_exist_ok=True)
+            memory = memory_per_file(Runner(args.runs), bin_, folder, work)
+        finally:
+            if not args.keep:
+                shutil.rmtree(folder, ignore_errors=True)
+        print('\n'.join(memory))
+        return
     try:
         print('making the data in %s ...' % folder, file=sys.stderr)
         work = make_data(build, folder)
@@ -197,6 +247,7 @@ def main():
         short_time, short_peak = r.peak(peakrss, [cli, 'list', data('short-lines.gbo')])
         max_time, max_peak = r.peak(peakrss, [cli, 'list', data('maximal.gbo')])
         bare_time, bare_peak = r.peak(peakrss, [cli, 'list', data('browse-plain.gbo')])
+        memory = memory_per_file(r, bin_, folder, work)
     finally:
         if not args.keep:
             shutil.rmtree(folder, ignore_errors=True)
@@ -230,6 +281,10 @@ def main():
                           ('11011 descriptions, 206 MB', long_time, long_peak),
                           ('30 million short lines, 180 MB', short_time, short_peak)):
         print('| %s | %.0f ms | %.0f MB |' % (name, t, peak / 1024))
+    print()
+    print('Memory per open file (peak resident, less that of the same process with a one-line file):')
+    print()
+    print('\n'.join(memory))
 
 
 if __name__ == '__main__':

@@ -181,7 +181,7 @@ bool FileCommands::write(const QString &path, bool reportFailure)
     const DescriptionTable &table = m_host.descriptionTable();
     const int n = table.countDescriptions();
     QString error;
-    if (!writeTextBytes(path, table.fileBytes(), &error)) {
+    if (!table.writeFile(path, &error)) {
         if (reportFailure)
             showError(error);
         return false;

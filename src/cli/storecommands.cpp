@@ -120,7 +120,7 @@ int runResaveCommand(const QStringList &args, QTextStream &out, QTextStream &err
                                 o.flags.contains(KeepBeforeNulOption), "resave", err))
         return 1;
     QString error;
-    if (!writeTextBytes(o.files[1], table.fileBytes(), &error)) {
+    if (!table.writeFile(o.files[1], &error)) {
         err << "verdanta-cli: " << error << Qt::endl;
         return 1;
     }

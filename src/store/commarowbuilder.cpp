@@ -9,16 +9,19 @@ namespace verdanta {
 
 struct CommaRowBuilder::Sink
 {
-    // The row is written at `row`: into the scratch buffer, or, with shared blocks, straight
-    // into the current block after the rows already taken from it.
-    char16_t *row = nullptr;
+    // The row is written as Windows-1251 bytes at `row`: into the scratch buffer, or, with shared
+    // blocks, straight into the current block after the rows already taken from it. A row fed a
+    // character that the code page has no byte for goes on as text, in `wide`.
+    char *row = nullptr;
     qsizetype rowCapacity = 0;
+    QString wide;
+    bool isWide = false;
     qsizetype size = 0;
     qsizetype itemStart = 0;
     std::vector<quint32> ends;
     int capacity = 0;
 
-    std::unique_ptr<char16_t[]> scratch;
+    std::unique_ptr<char[]> scratch;
     qsizetype scratchCapacity = 0;
 
     qsizetype blockChars = 0; // 0: no shared blocks
@@ -32,6 +35,8 @@ struct CommaRowBuilder::Sink
         size = 0;
         itemStart = 0;
         ends.clear();
+        isWide = false;
+        wide.clear();
         if (blockChars > 0) {
             row = block ? block->data() + blockUsed : nullptr;
             rowCapacity = block ? block->capacity() - blockUsed : 0;
@@ -47,7 +52,9 @@ struct CommaRowBuilder::Sink
             // The rows taken keep the old block; the row being written moves to a new one.
             auto bigger = std::make_shared<TextBlock>(qMax(blockChars, 2 * needed));
             if (size > 0)
-                std::memcpy(bigger->data(), row, size_t(size) * sizeof(char16_t));
+                std::memcpy(bigger->data(), row, size_t(size));
+            if (block)
+                block->releaseAfter(blockUsed);
             block = std::move(bigger);
             blockUsed = 0;
             row = block->data();
@@ -55,30 +62,37 @@ struct CommaRowBuilder::Sink
             return;
         }
         const qsizetype grown = qMax(needed, qMax<qsizetype>(2 * scratchCapacity, 256));
-        auto bigger = std::make_unique_for_overwrite<char16_t[]>(size_t(grown));
+        auto bigger = std::make_unique_for_overwrite<char[]>(size_t(grown));
         if (size > 0)
-            std::memcpy(bigger.get(), scratch.get(), size_t(size) * sizeof(char16_t));
+            std::memcpy(bigger.get(), scratch.get(), size_t(size));
         scratch = std::move(bigger);
         scratchCapacity = grown;
         row = scratch.get();
         rowCapacity = grown;
     }
 
-    char16_t *reserve(qsizetype n)
+    char *reserve(qsizetype n)
     {
         if (size + n > rowCapacity)
             grow(size + n);
         return row + size;
     }
 
+    void widen()
+    {
+        wide = fromCp1251(QByteArrayView(row, size));
+        isWide = true;
+    }
+
     void append(const char *p, qsizetype n)
     {
         if (n == 0)
             return;
-        char16_t *out = reserve(n);
-        const char16_t *characters = cp1251Characters();
-        for (qsizetype i = 0; i < n; ++i)
-            out[i] = characters[static_cast<unsigned char>(p[i])];
+        if (isWide) {
+            wide += fromCp1251(QByteArrayView(p, n));
+        } else {
+            std::memcpy(reserve(n), p, size_t(n));
+        }
         size += n;
     }
 
@@ -86,15 +100,20 @@ struct CommaRowBuilder::Sink
     {
         if (n == 0)
             return;
-        char16_t *out = reserve(n);
-        std::memcpy(out, p, size_t(n) * sizeof(char16_t));
+        if (!isWide && !encodeCp1251Exactly(QStringView(p, n), reserve(n)))
+            widen();
+        if (isWide)
+            wide.append(reinterpret_cast<const QChar *>(p), n);
         size += n;
     }
 
     void chopOne()
     {
-        if (size > itemStart)
+        if (size > itemStart) {
             --size;
+            if (isWide)
+                wide.chop(1);
+        }
     }
 
     void endItem()
@@ -102,7 +121,10 @@ struct CommaRowBuilder::Sink
         if (full())
             return;
         if (size == itemStart) {
-            *reserve(1) = u' ';
+            if (isWide)
+                wide += u' ';
+            else
+                *reserve(1) = ' ';
             ++size;
         }
         ends.push_back(quint32(size));
@@ -124,6 +146,12 @@ void CommaRowBuilder::useSharedBlocks(qsizetype blockChars)
     m_sink->block.reset();
     m_sink->blockUsed = 0;
     m_sink->begin();
+}
+
+void CommaRowBuilder::releaseUnusedBlock()
+{
+    if (m_sink->block)
+        m_sink->block->releaseAfter(m_sink->blockUsed);
 }
 
 void CommaRowBuilder::start(int capacity)
@@ -153,6 +181,8 @@ void CommaRowBuilder::finish()
     m_sink->scanner.finish();
     // A part of an item that was never ended is no item.
     m_sink->size = m_sink->itemStart;
+    if (m_sink->isWide)
+        m_sink->wide.truncate(m_sink->itemStart);
 }
 
 int CommaRowBuilder::items() const
@@ -160,26 +190,38 @@ int CommaRowBuilder::items() const
     return int(m_sink->ends.size());
 }
 
-QStringView CommaRowBuilder::item(int i) const
+bool CommaRowBuilder::itemEquals(int i, QStringView text) const
 {
     if (i < 0 || i >= items())
-        return {};
-    const qsizetype start = i > 0 ? m_sink->ends[size_t(i) - 1] : 0;
-    return QStringView(m_sink->row + start, qsizetype(m_sink->ends[size_t(i)]) - start);
+        return false;
+    const Sink &s = *m_sink;
+    const qsizetype start = i > 0 ? s.ends[size_t(i) - 1] : 0;
+    const qsizetype size = qsizetype(s.ends[size_t(i)]) - start;
+    if (size != text.size())
+        return false;
+    if (s.isWide)
+        return QStringView(s.wide).sliced(start, size) == text;
+    const char16_t *characters = cp1251Characters();
+    for (qsizetype k = 0; k < size; ++k)
+        if (characters[static_cast<unsigned char>(s.row[start + k])] != text[k].unicode())
+            return false;
+    return true;
 }
 
 PackedRow CommaRowBuilder::takeRow()
 {
     Sink &s = *m_sink;
-    std::vector<quint32> ends(s.ends.begin(), s.ends.end());
-    if (s.blockChars > 0 && s.itemStart > 0) {
-        PackedRow row(s.block, s.blockUsed, s.itemStart, std::move(ends));
+    if (s.isWide)
+        return PackedRow(QStringView(s.wide), s.ends);
+    if (s.blockChars > 0 && s.itemStart > 0 && s.itemStart <= PackedRow::MaxCompactBytes) {
+        PackedRow row(s.block, s.blockUsed, s.itemStart, s.ends);
         s.blockUsed += s.itemStart;
         s.begin();
         return row;
     }
-    QString text(reinterpret_cast<const QChar *>(s.row), s.itemStart);
-    return PackedRow(std::move(text), std::move(ends));
+    // A row too long to be kept as bytes is kept as text, and its place in the block is left
+    // to the next row.
+    return PackedRow(QByteArrayView(s.row, s.itemStart), s.ends);
 }
 
 } // namespace verdanta

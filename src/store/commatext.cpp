@@ -3,6 +3,8 @@
 #include "store/commatextscanner.h"
 #include "store/cp1251.h"
 
+#include <cstring>
+
 namespace verdanta {
 namespace {
 
@@ -124,6 +126,37 @@ bool hasLineBreak(QStringView text)
         if (breaksLine(c.unicode()))
             return true;
     return false;
+}
+
+char *writeCommaItem(QByteArrayView cp1251Item, char *out)
+{
+    const char *p = cp1251Item.data();
+    const char *const end = p + cp1251Item.size();
+    bool quoted = false;
+    for (const char *q = p; q < end && !quoted; ++q) {
+        const unsigned char c = static_cast<unsigned char>(*q);
+        // A NUL too: no cell may reach the file holding one, so it is quoted and blanked below.
+        quoted = c <= 32 || c == '"' || c == ',';
+    }
+    if (!quoted) {
+        if (p != end)
+            std::memcpy(out, p, size_t(end - p));
+        return out + (end - p);
+    }
+    char *start = out;
+    *out++ = '"';
+    while (p < end) {
+        const void *q = std::memchr(p, '"', size_t(end - p));
+        const char *stop = q ? static_cast<const char *>(q) + 1 : end;
+        std::memcpy(out, p, size_t(stop - p));
+        out += stop - p;
+        if (q)
+            *out++ = '"';
+        p = stop;
+    }
+    *out++ = '"';
+    blankLineBreaks(start, out);
+    return out;
 }
 
 void appendCommaText(QString &out, const QStringList &items)

@@ -22,6 +22,9 @@ char *writeCommaItem(QStringView item, char *out);
 QString singleLineText(QStringView text);
 // True when the text holds a CR, LF or NUL.
 bool hasLineBreak(QStringView text);
+// The same for an item that is already Windows-1251 bytes (the code page keeps codes 1 to 127
+// as they are, so the same items are quoted).
+char *writeCommaItem(QByteArrayView cp1251Item, char *out);
 // Items joined by commas, quoted where needed (inner quotes doubled); no comma after the last.
 QString joinCommaText(const QStringList &items);
 void appendCommaText(QString &out, const QStringList &items);

@@ -104,4 +104,15 @@ QByteArray toCp1251(QStringView text)
     return bytes;
 }
 
+bool encodeCp1251Exactly(QStringView text, char *out)
+{
+    for (QChar c : text) {
+        const int b = encodeChar(c.unicode());
+        if (b < 0)
+            return false;
+        *out++ = char(b);
+    }
+    return true;
+}
+
 } // namespace verdanta

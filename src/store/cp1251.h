@@ -24,4 +24,9 @@ const char16_t *cp1251Characters();
 // Writes the bytes of `text` at `out` (text.size() bytes) and returns the end of what it wrote.
 char *encodeCp1251(QStringView text, char *out);
 
+// For stores that keep text as Windows-1251 bytes and must not lose a character: writes the
+// bytes of `text` at `out` (text.size() bytes) and returns false, with `out` partly written,
+// when a character has no byte in the code page.
+bool encodeCp1251Exactly(QStringView text, char *out);
+
 } // namespace verdanta

@@ -10,20 +10,7 @@ namespace {
 // count, whatever the table in memory declares.
 QStringList formatLines(const StringTable &table, int lastRow, int columns, bool trailingComma)
 {
-    QStringList lines;
-    lines.reserve(lastRow + 1);
-    for (int r = 0; r <= lastRow; ++r) {
-        QString line;
-        for (int c = 0; c < columns; ++c) {
-            if (c > 0)
-                line += u',';
-            appendCommaItem(line, table.cellView(c, r));
-        }
-        if (trailingComma)
-            line += u',';
-        lines.append(std::move(line));
-    }
-    return lines;
+    return table.commaTextLines(lastRow, columns, trailingComma);
 }
 
 } // namespace
@@ -44,7 +31,7 @@ namespace {
 int lastLibraryRow(const StringTable &table)
 {
     for (int r = table.usedRowCount() - 1; r > 0; --r)
-        if (!table.cellView(Scale, r).isEmpty())
+        if (!table.isCellEmpty(Scale, r))
             return r;
     return 0;
 }

@@ -12,7 +12,7 @@ DescriptionTable::DescriptionTable(QObject *parent)
 
 bool DescriptionTable::isDescription(int row) const
 {
-    return cellView(record::MarkerColumn, row) == record::Marker;
+    return cellEquals(record::MarkerColumn, row, record::Marker);
 }
 
 int DescriptionTable::countDescriptions() const
@@ -47,7 +47,7 @@ int DescriptionTable::countNonEmptyRows() const
     int n = 0;
     const int last = qMin(LastScannedRow, usedRowCount() - 1);
     for (int r = 0; r <= last; ++r)
-        n += cellView(record::MarkerColumn, r).isEmpty() ? 0 : 1;
+        n += isCellEmpty(record::MarkerColumn, r) ? 0 : 1;
     return n;
 }
 
@@ -59,6 +59,11 @@ QStringList DescriptionTable::fileLines() const
 QByteArray DescriptionTable::fileBytes() const
 {
     return commaTextFileBytes(lastDescriptionRow(), columnCount(), true);
+}
+
+bool DescriptionTable::writeFile(const QString &path, QString *error) const
+{
+    return writeCommaTextFile(path, lastDescriptionRow(), columnCount(), true, error);
 }
 
 bool DescriptionTable::readFile(const QString &path, FileSummary *summary, QString *error, Accept accept)

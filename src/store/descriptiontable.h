@@ -34,6 +34,9 @@ public:
     QStringList fileLines() const;
     // The same lines as the file's bytes (Windows-1251, CR LF), made in one pass.
     QByteArray fileBytes() const;
+    // Writes those bytes to the file a few rows at a time, replacing it atomically as
+    // writeTextBytes() does. On failure *error names the file and the problem.
+    bool writeFile(const QString &path, QString *error) const;
     // Fills row i from line i by the comma-text rule, raising the row count to cover every line.
     // Later rows are left as they are; callers that load a file clear the table first.
     void fillFromLines(const QStringList &lines);

@@ -2,6 +2,7 @@
 
 #include "store/commarowbuilder.h"
 #include "store/commatext.h"
+#include "store/textfile.h"
 
 #include <limits>
 
@@ -39,10 +40,16 @@ QString StringTable::cell(int column, int row) const
     return r ? r->cell(column) : QString();
 }
 
-QStringView StringTable::cellView(int column, int row) const
+bool StringTable::isCellEmpty(int column, int row) const
 {
     const PackedRow *r = rowAt(row);
-    return r ? r->view(column) : QStringView();
+    return !r || r->isCellEmpty(column);
+}
+
+bool StringTable::cellEquals(int column, int row, QStringView text) const
+{
+    const PackedRow *r = rowAt(row);
+    return r ? r->cellEquals(column, text) : text.isEmpty();
 }
 
 PackedRow &StringTable::rowStorage(int row)
@@ -62,7 +69,7 @@ void StringTable::setCell(int column, int row, const QString &text)
 {
     if (row < 0 || column < 0)
         return;
-    if (text.isEmpty() && cellView(column, row).isEmpty())
+    if (text.isEmpty() && isCellEmpty(column, row))
         return;
     rowStorage(row).setCell(column, text);
     emit cellChanged(column, row);
@@ -79,7 +86,7 @@ void StringTable::clearRow(int row)
 
 void StringTable::clearAll()
 {
-    m_cells = {};
+    std::vector<PackedRow>().swap(m_cells);
     emit contentsReset();
 }
 
@@ -132,11 +139,16 @@ QString StringTable::commaText(int row) const
 
 QStringList StringTable::commaTextLines(int lastRow, bool trailingComma) const
 {
+    return commaTextLines(lastRow, m_columns, trailingComma);
+}
+
+QStringList StringTable::commaTextLines(int lastRow, int columns, bool trailingComma) const
+{
     QStringList lines;
     lines.reserve(qMax(0, lastRow + 1));
     for (int r = 0; r <= lastRow; ++r) {
         QString line;
-        appendCommaText(line, r);
+        appendCommaText(line, r, columns);
         if (trailingComma)
             line += u',';
         lines.append(std::move(line));
@@ -146,15 +158,36 @@ QStringList StringTable::commaTextLines(int lastRow, bool trailingComma) const
 
 void StringTable::appendCommaText(QString &out, int row) const
 {
+    appendCommaText(out, row, m_columns);
+}
+
+void StringTable::appendCommaText(QString &out, int row, int columns) const
+{
+    if (const PackedRow *r = rowAt(row))
+        r->appendCommaText(out, columns);
+    else
+        out += QString(qMax(0, columns - 1), u',');
+}
+
+qsizetype StringTable::lineBound(int row, int columns) const
+{
     const PackedRow *r = rowAt(row);
-    if (r)
-        out.reserve(out.size() + r->text().size() + m_columns);
-    for (int c = 0; c < m_columns; ++c) {
-        if (c > 0)
-            out += u',';
-        if (r)
-            appendCommaItem(out, r->view(c));
+    return (r ? r->commaTextBound(columns) : qsizetype(qMax(columns, 1))) + 3;
+}
+
+char *StringTable::writeLine(int row, int columns, bool trailingComma, char *out) const
+{
+    if (const PackedRow *r = rowAt(row)) {
+        out = r->writeCommaText(columns, out);
+    } else {
+        for (int c = 1; c < columns; ++c)
+            *out++ = ',';
     }
+    if (trailingComma)
+        *out++ = ',';
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
 }
 
 QByteArray StringTable::commaTextFileBytes(int lastRow, int columns, bool trailingComma) const
@@ -162,27 +195,38 @@ QByteArray StringTable::commaTextFileBytes(int lastRow, int columns, bool traili
     // One buffer large enough for the worst case (every character a doubled quote, every item
     // quoted), written once and cut to what was used: no line is ever a string of its own.
     qsizetype bound = 0;
-    for (int r = 0; r <= lastRow; ++r) {
-        const PackedRow *row = rowAt(r);
-        bound += 2 * (row ? row->text().size() : 0) + 3 * qsizetype(qMax(columns, 1)) + 3;
-    }
+    for (int r = 0; r <= lastRow; ++r)
+        bound += lineBound(r, columns);
     QByteArray bytes(bound, Qt::Uninitialized);
     char *out = bytes.data();
-    for (int r = 0; r <= lastRow; ++r) {
-        const PackedRow *row = rowAt(r);
-        for (int c = 0; c < columns; ++c) {
-            if (c > 0)
-                *out++ = ',';
-            if (row)
-                out = writeCommaItem(row->view(c), out);
-        }
-        if (trailingComma)
-            *out++ = ',';
-        *out++ = '\r';
-        *out++ = '\n';
-    }
+    for (int r = 0; r <= lastRow; ++r)
+        out = writeLine(r, columns, trailingComma, out);
     bytes.truncate(out - bytes.constData());
     return bytes;
+}
+
+bool StringTable::writeCommaTextFile(const QString &path, int lastRow, int columns, bool trailingComma,
+                                     QString *error) const
+{
+    // Pieces of about 256 KB: few enough writes, and little memory beside the table.
+    constexpr qsizetype PieceSize = 256 * 1024;
+    QByteArray piece;
+    int next = 0;
+    return writeTextPieces(
+        path,
+        [&]() -> QByteArrayView {
+            qsizetype used = 0;
+            while (next <= lastRow) {
+                const qsizetype bound = lineBound(next, columns);
+                if (used > 0 && used + bound > PieceSize)
+                    break;
+                if (piece.size() < used + bound)
+                    piece.resize(qMax(used + bound, PieceSize));
+                used = writeLine(next++, columns, trailingComma, piece.data() + used) - piece.constData();
+            }
+            return QByteArrayView(piece.constData(), used);
+        },
+        error);
 }
 
 void StringTable::setCommaText(int row, QStringView text)

@@ -15,7 +15,8 @@ namespace verdanta {
 // written and read back; they are never shown and are not part of a row's comma text.
 //
 // Storage is by row and only as far as cells were written, so a 100000-row table with a few
-// rows in use stays small; each row keeps its cells in one buffer (PackedRow).
+// rows in use stays small; each row keeps its cells in one buffer of Windows-1251 bytes
+// (PackedRow).
 class StringTable : public QObject
 {
     Q_OBJECT
@@ -27,9 +28,11 @@ public:
     void setColumnCount(int columns);
     void setRowCount(int rows);
 
+    // Cells are kept as Windows-1251 bytes, so a cell's text is made when asked for: ask the
+    // questions below of a cell rather than making its text to answer them.
     QString cell(int column, int row) const;
-    // The cell's text without a copy; valid until the row changes.
-    QStringView cellView(int column, int row) const;
+    bool isCellEmpty(int column, int row) const;
+    bool cellEquals(int column, int row, QStringView text) const;
     void setCell(int column, int row, const QString &text);
 
     // Every cell of the row becomes empty, including cells outside the declared columns.
@@ -49,10 +52,15 @@ public:
     // The comma texts of rows 0..lastRow, one line each, as every table file of the system is
     // written; `trailingComma` adds the one comma after each line that most formats carry.
     QStringList commaTextLines(int lastRow, bool trailingComma) const;
+    // The same over cells 0..columns-1, whatever the declared column count.
+    QStringList commaTextLines(int lastRow, int columns, bool trailingComma) const;
     void appendCommaText(QString &out, int row) const;
     // The same lines as a file holds them, in one pass: cells 0..columns-1 of rows 0..lastRow,
     // Windows-1251, each line ended by CR LF.
     QByteArray commaTextFileBytes(int lastRow, int columns, bool trailingComma) const;
+    // Writes those bytes to the file as writeTextBytes() does, a few rows at a time, so that the
+    // file's text is never whole in memory beside the table.
+    bool writeCommaTextFile(const QString &path, int lastRow, int columns, bool trailingComma, QString *error) const;
     // Clears the row, then fills it from the comma text, at most columnCount() items.
     void setCommaText(int row, QStringView text);
 
@@ -73,6 +81,10 @@ private:
     const PackedRow *rowAt(int row) const;
     PackedRow &rowStorage(int row);
     void trimStorage();
+    // The comma text of a row and its line end, at `out` (room for lineBound()).
+    char *writeLine(int row, int columns, bool trailingComma, char *out) const;
+    void appendCommaText(QString &out, int row, int columns) const;
+    qsizetype lineBound(int row, int columns) const;
 
     int m_columns;
     int m_rows;

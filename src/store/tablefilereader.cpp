@@ -20,9 +20,9 @@ void TableFileReader::countFirstColumnBeyondFullRows(const QString &text)
 
 void TableFileReader::sizeKnown(qint64 bytes)
 {
-    // The kept text has at most a character per byte, and a blank per empty item: blocks of the
-    // file's size, or of 8 million characters for a larger file, of which only what is kept is
-    // ever touched.
+    // The kept text has at most a byte per byte of the file (an empty item's blank stands for its
+    // comma): blocks of the file's size, or of 8 MB for a larger file, of which only what is kept
+    // is ever touched.
     m_builder.useSharedBlocks(qsizetype(qBound(qint64(256), bytes + 1024, qint64(8 * 1024 * 1024))));
 }
 
@@ -46,7 +46,7 @@ void TableFileReader::lineEnd()
     if (!m_started)
         startLine();
     m_builder.finish();
-    if (m_counting && m_line >= m_fullRows && m_builder.item(0) == m_countedText)
+    if (m_counting && m_line >= m_fullRows && m_builder.itemEquals(0, m_countedText))
         ++m_counted;
     if (m_line < m_firstColumnRows && m_builder.items() > 0) {
         if (m_rows.size() <= size_t(m_line))

@@ -29,7 +29,11 @@ public:
     qint64 lineCount() const { return m_line; }
     qint64 countedRows() const { return m_counted; }
     // Row i of the file; rows without any cell are empty.
-    std::vector<PackedRow> takeRows() { return std::move(m_rows); }
+    std::vector<PackedRow> takeRows()
+    {
+        m_builder.releaseUnusedBlock();
+        return std::move(m_rows);
+    }
 
 protected:
     void linePiece(QByteArrayView bytes) override;

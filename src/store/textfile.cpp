@@ -171,7 +171,21 @@ bool readTextLines(const QString &path, QStringList *lines, QString *error)
 
 bool writeTextBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
-    // Unbuffered, so that the one write either reaches the file whole or says how far it got.
+    bool given = false;
+    return writeTextPieces(
+        path,
+        [&]() -> QByteArrayView {
+            if (given)
+                return {};
+            given = true;
+            return bytes;
+        },
+        error);
+}
+
+bool writeTextPieces(const QString &path, const std::function<QByteArrayView()> &nextPiece, QString *error)
+{
+    // Unbuffered, so that each write either reaches the file whole or says how far it got.
     // Through QSaveFile's buffer a write that fails at the final flush (a full disk) goes
     // unnoticed in Qt 6.4, and commit() then puts the cut-off file in place of the old one.
     //
@@ -203,21 +217,28 @@ bool writeTextBytes(const QString &path, const QByteArray &bytes, QString *error
             QStringLiteral("Не удаётся создать файл \"%1\": %2").arg(path, failureReason(errnum, file)), path);
         return false;
     }
-    errno = 0;
-    if (file.write(bytes) != bytes.size()) {
-        const int errnum = errno;
-        // The cut-off new file goes first, so that the free space reported is what is really free.
-        const QString reason = failureReason(errnum, file);
-        file.cancelWriting();
-        file.commit(); // after the cancel, this removes the new file and keeps the old
-        if (error)
-            *error = writeFailureText(path, bytes.size(), reason);
-        return false;
+    qint64 size = 0;
+    for (QByteArrayView piece = nextPiece(); !piece.isEmpty(); piece = nextPiece()) {
+        size += piece.size();
+        errno = 0;
+        if (file.write(piece.data(), piece.size()) != piece.size()) {
+            const int errnum = errno;
+            // The message names the size the whole file needs.
+            for (QByteArrayView rest = nextPiece(); !rest.isEmpty(); rest = nextPiece())
+                size += rest.size();
+            // The cut-off new file goes first, so that the free space reported is what is really free.
+            const QString reason = failureReason(errnum, file);
+            file.cancelWriting();
+            file.commit(); // after the cancel, this removes the new file and keeps the old
+            if (error)
+                *error = writeFailureText(path, size, reason);
+            return false;
+        }
     }
     errno = 0;
     if (!file.commit()) {
         if (error)
-            *error = writeFailureText(path, bytes.size(), failureReason(errno, file));
+            *error = writeFailureText(path, size, failureReason(errno, file));
         return false;
     }
     return true;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QFile;
 
 namespace verdanta {
@@ -23,6 +25,9 @@ bool readTextLines(const QString &path, QStringList *lines, QString *error);
 // Writes the bytes, replacing the file atomically: a failed write leaves the old file as it was.
 // On failure returns false and sets *error (naming the file).
 bool writeTextBytes(const QString &path, const QByteArray &bytes, QString *error);
+// The same for a file handed over in pieces, one after another until an empty one, so that the
+// whole of it need never be in memory. A piece stays valid until the next is asked for.
+bool writeTextPieces(const QString &path, const std::function<QByteArrayView()> &nextPiece, QString *error);
 // Writes the lines, each ended by CR LF, in Windows-1251, as writeTextBytes() does.
 bool writeTextLines(const QString &path, const QStringList &lines, QString *error);
 
