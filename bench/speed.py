@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The speed figures of Open, Save and the photos, each beside its baseline, in one run.
 
-    bench/speed.py [--build build] [--runs 5] [--keep FOLDER]
+    bench/speed.py [--build build] [--runs 5] [--keep FOLDER] [--memory]
 
 Builds nothing: run it after `cmake --build build` with -DVERDANTA_BUILD_BENCHMARKS=ON. The data
 is made at run time in a temporary folder (about 1 GB, removed at the end unless --keep):
@@ -12,6 +12,9 @@ is made at run time in a temporary folder (about 1 GB, removed at the end unless
   and the same descriptions without photos;
 - a scale library of 100000 lines;
 - for the memory notes, a 200 MB file of descriptions and a 180 MB file of short lines.
+
+The memory per open file (the maximal file's cost over its size, in the CLI and the window) is
+printed last; --memory makes only the maximal file and prints only that table.
 
 Every figure is the median of --runs fresh processes; times are wall-clock, with the processor
 time (user + system) beside them, since the machine may be shared. It prints a Markdown table

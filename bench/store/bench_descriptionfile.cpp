@@ -77,7 +77,7 @@ void BM_Save(benchmark::State &state)
     table.readFile(maximalFile(), nullptr, &error);
     const QString out = workDir().filePath(QStringLiteral("saved.gbo"));
     for (auto _ : state)
-        benchmark::DoNotOptimize(writeTextBytes(out, table.fileBytes(), &error));
+        benchmark::DoNotOptimize(table.writeFile(out, &error));
 }
 
 BENCHMARK(BM_RawScan)->Unit(benchmark::kMillisecond);
