@@ -599,7 +599,7 @@ void TestEditor::fileArgument_opensAndDialogsStartAtTheLibrary()
     QCOMPARE(form.table().cell(3, 7), QStringLiteral("Salix  viminalis"));
     QCOMPARE(form.currentFileName(), path);
 
-    // The save dialog starts in the library's folder with its name filled in; the spec's
+    // The save dialog starts in the library's folder with its name filled in; the dialog's
     // options stay as they are.
     dialogs.saveNames.enqueue(dir.filePath(QStringLiteral("копия.vlb")));
     form.N2Click();
