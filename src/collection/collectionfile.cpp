@@ -14,7 +14,7 @@ namespace {
 // The last column the collection reads of a row.
 constexpr int LastReadColumn = record::speciesPhaseColumn(record::LastSpeciesSlot);
 
-QStringView cell(const CommaRowBuilder &row, int column)
+QString cell(const CommaRowBuilder &row, int column)
 {
     return row.item(column); // empty beyond the row's items
 }
@@ -43,7 +43,7 @@ bool isDescription(CommaRowBuilder &row, QByteArrayView line)
     row.start(1);
     row.feed(line);
     row.finish();
-    return row.items() > 0 && row.item(0) == record::Marker;
+    return row.itemEquals(0, record::Marker);
 }
 
 } // namespace
@@ -121,7 +121,7 @@ const IndexedDescription &DescriptionReader::read(const DescriptionLine &line)
     d.textKey.clear();
     for (int c = record::FirstSiteColumn; c <= record::extraNameColumn(record::ExtraFieldCount); ++c)
         appendKey(d.textKey, cell(row, c));
-    const QStringView note = cell(row, record::NoteColumn).trimmed();
+    const QString note = cell(row, record::NoteColumn).trimmed();
     if (note != record::EmptyNote)
         appendKey(d.textKey, note);
 
@@ -130,7 +130,7 @@ const IndexedDescription &DescriptionReader::read(const DescriptionLine &line)
         const int nameColumn = record::speciesNameColumn(s);
         if (nameColumn >= row.items())
             break;
-        const QStringView name = row.item(nameColumn).trimmed();
+        const QString name = row.item(nameColumn).trimmed();
         if (name.isEmpty())
             continue;
         SpeciesRecord r;

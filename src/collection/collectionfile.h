@@ -35,15 +35,14 @@ QString searchKey(QStringView text);
 // The genus of a name's search key: its first word.
 QString genusKey(const QString &nameKey);
 
-// One species record of a description as read, the texts trimmed. The views point into the
-// reader and stay valid until it reads the next line.
+// One species record of a description as read, the texts trimmed.
 struct SpeciesRecord
 {
     int slot = 0;
-    QStringView name;
-    QStringView coverText;
+    QString name;
+    QString coverText;
     std::optional<double> cover;
-    QStringView height, layer, phase;
+    QString height, layer, phase;
 };
 
 // What the collection keeps of one description.
@@ -51,7 +50,7 @@ struct IndexedDescription
 {
     int row = 0;
     QByteArrayView line; // the row's line as it stands in the file, without its line end
-    QStringView fields[DescriptionFieldCount];
+    QString fields[DescriptionFieldCount];
     QString dateIso; // "YYYY-MM-DD" when day, month and year are all sure
     std::optional<int> year;
     std::optional<double> latitude, longitude;

@@ -63,10 +63,10 @@ public:
             SpeciesRecord r;
             r.slot = p.slot;
             r.cover = p.cover;
-            QStringView *texts[] = {&r.coverText, &r.height, &r.layer, &r.phase};
+            QString *texts[] = {&r.coverText, &r.height, &r.layer, &r.phase};
             qsizetype at = p.text;
             for (int i = 0; i < 4; ++i) {
-                *texts[i] = QStringView(m_texts).mid(at, p.lengths[i]);
+                *texts[i] = QStringView(m_texts).mid(at, p.lengths[i]).toString();
                 at += p.lengths[i];
             }
             if (!writer.addSpecies(fileId, p.descriptionId, r, p.nameId, error))
@@ -294,10 +294,9 @@ bool CollectionImporter::importFile(const QString &path, int index, int count, N
         if (!writer->addDescription(id, d, &descriptionId, &error))
             return rollback(error);
         for (const SpeciesRecord &s : d.species) {
-            // The cell's text looked up in place, without a copy.
-            auto it = names.ids.constFind(QString::fromRawData(s.name.data(), s.name.size()));
+            auto it = names.ids.constFind(s.name);
             if (it == names.ids.cend()) {
-                const QString name = s.name.toString();
+                const QString &name = s.name;
                 const QString key = searchKey(name);
                 qint64 nameId = 0;
                 if (!writer->addName(name, key, genusKey(key), &nameId, &error))

@@ -208,6 +208,18 @@ bool CommaRowBuilder::itemEquals(int i, QStringView text) const
     return true;
 }
 
+QString CommaRowBuilder::item(int i) const
+{
+    if (i < 0 || i >= items())
+        return QString();
+    const Sink &s = *m_sink;
+    const qsizetype start = i > 0 ? s.ends[size_t(i) - 1] : 0;
+    const qsizetype size = qsizetype(s.ends[size_t(i)]) - start;
+    if (s.isWide)
+        return QStringView(s.wide).sliced(start, size).toString();
+    return fromCp1251(QByteArrayView(s.row + start, size));
+}
+
 PackedRow CommaRowBuilder::takeRow()
 {
     Sink &s = *m_sink;

@@ -39,6 +39,8 @@ public:
     int items() const;
     // Whether item i of the finished row is `text`.
     bool itemEquals(int i, QStringView text) const;
+    // Item i of the finished row as text; empty beyond the row's items.
+    QString item(int i) const;
     // The finished row. A row not taken leaves its place to the next one.
     PackedRow takeRow();
 
