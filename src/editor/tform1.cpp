@@ -167,13 +167,13 @@ bool TForm1::acceptCharactersOutsideCp1251()
     // The rows the file gets: up to the last one with a scale key.
     int last = 0;
     for (int r = m_table.usedRowCount() - 1; r > 0 && !last; --r)
-        if (!m_table.cellView(scalelibrary::Scale, r).isEmpty())
+        if (!m_table.isCellEmpty(scalelibrary::Scale, r))
             last = r;
     QStringList cells;
     QList<QPoint> where;
     for (int r = 0; r <= last; ++r)
         for (int c = 0; c < scalelibrary::ColumnCount; ++c) {
-            const QStringView text = m_table.cellView(c, r);
+            const QString text = m_table.cell(c, r);
             if (fitsCp1251(text))
                 continue;
             where.append(QPoint(c, r));
@@ -199,7 +199,7 @@ bool TForm1::acceptCharactersOutsideCp1251()
         return false;
     // The table shows what the file holds.
     for (const QPoint &cell : std::as_const(where))
-        m_table.setCell(cell.x(), cell.y(), cp1251Stored(m_table.cellView(cell.x(), cell.y())));
+        m_table.setCell(cell.x(), cell.y(), cp1251Stored(m_table.cell(cell.x(), cell.y())));
     return true;
 }
 
