@@ -53,7 +53,8 @@ MaintenanceTabs::MaintenanceTabs(QTabWidget *pageControl2, int topBarHeight, QWi
     Memo1 = new QPlainTextEdit(QStringLiteral("Memo1"), interfaceTab);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setToolTip(QStringLiteral("Клик: \"Interface.txt\" -> \"Interface.vlb\""));
-    Memo1->viewport()->installEventFilter(this);
+    m_memoViewport = Memo1->viewport();
+    m_memoViewport->installEventFilter(this);
     Button_YGREKA = new QPushButton(QStringLiteral("Button_YGREKA"), interfaceTab);
     Button_YGREKA->setObjectName(QStringLiteral("Button_YGREKA"));
     auto *interfaceLayout = new QGridLayout(interfaceTab);
@@ -153,7 +154,9 @@ void MaintenanceTabs::arrange()
 
 bool MaintenanceTabs::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Memo1->viewport() && event->type() == QEvent::MouseButtonRelease)
+    // Compared by address only: the filter also sees the viewport's last events while the
+    // editor is already being destroyed, when no member of it may be called.
+    if (watched == m_memoViewport && event->type() == QEvent::MouseButtonRelease)
         Memo1Click();
     return QObject::eventFilter(watched, event);
 }

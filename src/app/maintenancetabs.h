@@ -67,6 +67,7 @@ private:
     std::function<void(const QString &)> m_showError;
     int m_topBarHeight;
     bool m_shown = false;
+    QObject *m_memoViewport = nullptr;
 };
 
 } // namespace verdanta
