@@ -4,6 +4,7 @@
 #include "exchange/datereader.h"
 #include "exchange/descriptionsite.h"
 #include "store/descriptionrecord.h"
+#include "store/cp1251.h"
 #include "store/descriptiontable.h"
 
 #include <cstring>
@@ -19,14 +20,47 @@ QString cell(const CommaRowBuilder &row, int column)
     return row.item(column); // empty beyond the row's items
 }
 
-void appendKey(QString &key, QStringView text)
+// The bytes without the blanks QString::trimmed() would take off the text they stand for.
+QByteArrayView trimmedBytes(QByteArrayView bytes)
 {
-    const QStringView t = text.trimmed();
+    const char16_t *characters = cp1251Characters();
+    const auto blank = [characters](char b) { return QChar::isSpace(characters[static_cast<unsigned char>(b)]); };
+    qsizetype begin = 0, end = bytes.size();
+    while (begin < end && blank(bytes[begin]))
+        ++begin;
+    while (end > begin && blank(bytes[end - 1]))
+        --end;
+    return bytes.sliced(begin, end - begin);
+}
+
+// Appends the search form of a cell; empty cells, most of a row, cost nothing.
+void appendKey(QString &key, QByteArrayView cell)
+{
+    const QByteArrayView t = trimmedBytes(cell);
     if (t.isEmpty())
         return;
     if (!key.isEmpty())
         key += u'\n';
-    key += searchKey(t);
+    key += searchKey(fromCp1251(t));
+}
+
+std::optional<double> coverNumber(QByteArrayView cover)
+{
+    if (cover.isEmpty())
+        return std::nullopt;
+    double value = 0;
+    // Covers are a few characters: decoded on the stack, not as a string of their own.
+    char16_t text[32];
+    bool read = false;
+    if (cover.size() <= qsizetype(std::size(text))) {
+        const char16_t *characters = cp1251Characters();
+        for (qsizetype i = 0; i < cover.size(); ++i)
+            text[i] = characters[static_cast<unsigned char>(cover[i])];
+        read = exchange::readDecimal(QStringView(text, cover.size()), &value);
+    } else {
+        read = exchange::readDecimal(fromCp1251(cover), &value);
+    }
+    return read ? std::optional(value) : std::nullopt;
 }
 
 std::optional<double> degrees(QStringView text, exchange::Axis axis)
@@ -120,30 +154,29 @@ const IndexedDescription &DescriptionReader::read(const DescriptionLine &line)
     d.regionKey = searchKey(cell(row, 10).trimmed());
     d.textKey.clear();
     for (int c = record::FirstSiteColumn; c <= record::extraNameColumn(record::ExtraFieldCount); ++c)
-        appendKey(d.textKey, cell(row, c));
-    const QString note = cell(row, record::NoteColumn).trimmed();
-    if (note != record::EmptyNote)
+        appendKey(d.textKey, row.itemBytes(c));
+    const QByteArrayView note = trimmedBytes(row.itemBytes(record::NoteColumn));
+    static const QByteArray emptyNote = toCp1251(record::EmptyNote);
+    if (QByteArray::fromRawData(note.data(), note.size()) != emptyNote)
         appendKey(d.textKey, note);
 
-    d.species.clear();
+    m_species.clear();
     for (int s = 0; s <= record::LastSpeciesSlot; ++s) {
         const int nameColumn = record::speciesNameColumn(s);
         if (nameColumn >= row.items())
             break;
-        const QString name = row.item(nameColumn).trimmed();
+        const QByteArrayView name = trimmedBytes(row.itemBytes(nameColumn));
         if (name.isEmpty())
             continue;
         SpeciesRecord r;
         r.slot = s;
         r.name = name;
-        r.coverText = cell(row, record::speciesCoverColumn(s)).trimmed();
-        double cover = 0;
-        if (!r.coverText.isEmpty() && exchange::readDecimal(r.coverText, &cover))
-            r.cover = cover;
-        r.height = cell(row, record::speciesHeightColumn(s)).trimmed();
-        r.layer = cell(row, record::speciesLayerColumn(s)).trimmed();
-        r.phase = cell(row, record::speciesPhaseColumn(s)).trimmed();
-        d.species.push_back(r);
+        r.coverText = trimmedBytes(row.itemBytes(record::speciesCoverColumn(s)));
+        r.cover = coverNumber(r.coverText);
+        r.height = trimmedBytes(row.itemBytes(record::speciesHeightColumn(s)));
+        r.layer = trimmedBytes(row.itemBytes(record::speciesLayerColumn(s)));
+        r.phase = trimmedBytes(row.itemBytes(record::speciesPhaseColumn(s)));
+        m_species.push_back(r);
     }
     return d;
 }

@@ -35,14 +35,16 @@ QString searchKey(QStringView text);
 // The genus of a name's search key: its first word.
 QString genusKey(const QString &nameKey);
 
-// One species record of a description as read, the texts trimmed.
+// One species record of a description as read: its texts are the Windows-1251 bytes of the
+// cells, trimmed, and point into the reader's row (valid until it reads the next line). A
+// description has up to 150 of them and an import millions, so they are never copied as text.
 struct SpeciesRecord
 {
     int slot = 0;
-    QString name;
-    QString coverText;
+    QByteArrayView name;
+    QByteArrayView coverText;
     std::optional<double> cover;
-    QString height, layer, phase;
+    QByteArrayView height, layer, phase;
 };
 
 // What the collection keeps of one description.
@@ -56,7 +58,6 @@ struct IndexedDescription
     std::optional<double> latitude, longitude;
     QString formationKey, associationKey, authorKey, regionKey;
     QString textKey; // the folded site texts, extra fields and note, one per line
-    std::vector<SpeciesRecord> species;
 };
 
 // A description's line in its file.
@@ -88,10 +89,13 @@ class DescriptionReader
 {
 public:
     const IndexedDescription &read(const DescriptionLine &line);
+    // The species records of the line read last, in slot order.
+    const std::vector<SpeciesRecord> &species() const { return m_species; }
 
 private:
     CommaRowBuilder m_row;
     IndexedDescription m_description;
+    std::vector<SpeciesRecord> m_species;
 };
 
 } // namespace verdanta::collection

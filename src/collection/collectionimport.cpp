@@ -2,93 +2,23 @@
 
 #include "collection/collectiondatabase.h"
 #include "collection/collectionfile.h"
+#include "collection/preparedfile.h"
 #include "collection/rowwriter.h"
-#include "store/textfile.h"
+#include "store/cp1251.h"
 
-#include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <tuple>
+#include <future>
+#include <optional>
 #include <vector>
 
 namespace verdanta::collection {
-namespace {
-
-struct FileStamp
-{
-    qint64 size = -1;
-    qint64 mtime = 0;
-    bool operator==(const FileStamp &) const = default;
-};
-
-FileStamp stampOf(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {};
-    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
-}
-
-// The species records of one file, held until the file's descriptions are all written and then
-// written in the order of their key (name, description, slot): each then goes after the last one
-// written, the cheapest insert there is, instead of somewhere inside the file's part of the tree.
-class SpeciesBuffer
-{
-public:
-    void add(qint64 nameId, qint64 descriptionId, const SpeciesRecord &r)
-    {
-        Pending p{nameId, descriptionId, r.slot, r.cover, m_texts.size(), {}};
-        const QStringView texts[] = {r.coverText, r.height, r.layer, r.phase};
-        for (int i = 0; i < 4; ++i) {
-            p.lengths[i] = int(texts[i].size());
-            m_texts.append(texts[i]);
-        }
-        m_pending.push_back(p);
-    }
-
-    bool write(RowWriter &writer, qint64 fileId, QString *error)
-    {
-        std::sort(m_pending.begin(), m_pending.end(), [](const Pending &a, const Pending &b) {
-            return std::tie(a.nameId, a.descriptionId, a.slot) < std::tie(b.nameId, b.descriptionId, b.slot);
-        });
-        for (const Pending &p : m_pending) {
-            SpeciesRecord r;
-            r.slot = p.slot;
-            r.cover = p.cover;
-            QString *texts[] = {&r.coverText, &r.height, &r.layer, &r.phase};
-            qsizetype at = p.text;
-            for (int i = 0; i < 4; ++i) {
-                *texts[i] = QStringView(m_texts).mid(at, p.lengths[i]).toString();
-                at += p.lengths[i];
-            }
-            if (!writer.addSpecies(fileId, p.descriptionId, r, p.nameId, error))
-                return false;
-        }
-        return true;
-    }
-
-private:
-    struct Pending
-    {
-        qint64 nameId, descriptionId;
-        int slot;
-        std::optional<double> cover;
-        qsizetype text; // where its texts start in m_texts
-        int lengths[4];
-    };
-    std::vector<Pending> m_pending;
-    QString m_texts;
-};
-
-} // namespace
 
 QString ImportSummary::text() const
 {
@@ -105,12 +35,12 @@ QString ImportSummary::text() const
     return t;
 }
 
-// The species names already in the collection and their keys. Names added inside a file's
-// transaction are forgotten when it rolls back.
+// The ids of the species names already in the collection, by their Windows-1251 bytes as the
+// files hold them. Names added inside a file's transaction are forgotten when it rolls back.
 struct CollectionImporter::Names
 {
-    QHash<QString, qint64> ids;
-    QStringList added;
+    QHash<QByteArray, qint64> ids;
+    QList<QByteArray> added;
 };
 
 CollectionImporter::CollectionImporter(CollectionDatabase &database) : m_db(database) {}
@@ -158,15 +88,50 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
         ++summary->failed;
         return false;
     }
-    while (known.next())
-        names.ids.insert(known.value(1).toString(), known.value(0).toLongLong());
+    while (known.next()) {
+        // Every name came from a description file, so it has its bytes; one that had not would
+        // only be looked up by the writer again.
+        const QString name = known.value(1).toString();
+        if (fitsCp1251(name))
+            names.ids.insert(toCp1251(name), known.value(0).toLongLong());
+    }
     known.finish();
 
+    QHash<QString, StoredFile> stored;
+    QSqlQuery storedFiles(m_db.db());
+    storedFiles.setForwardOnly(true);
+    if (!storedFiles.prepare(QStringLiteral("SELECT path, id, size, mtime, hash FROM files"))
+        || !m_db.exec(storedFiles, &error)) {
+        summary->errors << error;
+        ++summary->failed;
+        return false;
+    }
+    while (storedFiles.next())
+        stored.insert(storedFiles.value(0).toString(),
+                      {storedFiles.value(1).toLongLong(), storedFiles.value(2).toLongLong(),
+                       storedFiles.value(3).toLongLong(), storedFiles.value(4).toString()});
+    storedFiles.finish();
+
+    // The next file is read and taken apart on a second thread while this one is written (that
+    // takes about half as long), so a second core hides most of the reading. The database work
+    // stays on this thread, the connection's.
+    const auto prepare = [&](int i) {
+        const auto it = stored.constFind(files[i]);
+        const std::optional<StoredFile> known = it == stored.cend() ? std::nullopt : std::optional(*it);
+        return std::async(std::launch::async, prepareFile, files[i], known);
+    };
     std::unique_ptr<RowWriter> writer;
+    std::future<PreparedFile> next;
+    if (!files.isEmpty())
+        next = prepare(0);
     for (int i = 0; i < files.size(); ++i) {
+        PreparedFile file = next.get();
         if (m_cancel && m_cancel->load())
             break;
-        importFile(files[i], i + 1, int(files.size()), names, writer, summary);
+        if (i + 1 < files.size())
+            next = prepare(i + 1);
+        const auto it = stored.constFind(files[i]);
+        writeFile(file, it == stored.cend() ? -1 : it->id, i + 1, int(files.size()), names, writer, summary);
     }
     if (!findGone(paths, summary))
         ++summary->failed;
@@ -182,65 +147,44 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
     return summary->failed == 0;
 }
 
-bool CollectionImporter::importFile(const QString &path, int index, int count, Names &names,
-                                    std::unique_ptr<RowWriter> &writer, ImportSummary *summary)
+bool CollectionImporter::writeFile(PreparedFile &file, qint64 fileId, int index, int count, Names &names,
+                                   std::unique_ptr<RowWriter> &writer, ImportSummary *summary)
 {
-    const QString shown = QDir::toNativeSeparators(path);
+    const QString shown = QDir::toNativeSeparators(file.path);
     const auto fail = [&](const QString &message) {
         summary->errors << message;
         ++summary->failed;
         return false;
     };
-    const FileStamp before = stampOf(path);
-    QSqlQuery stored(m_db.db());
-    stored.prepare(QStringLiteral("SELECT id, size, mtime, hash FROM files WHERE path = ?"));
-    stored.addBindValue(path);
     QString error;
-    if (!m_db.exec(stored, &error))
-        return fail(error);
-    const bool known = stored.next();
-    const qint64 fileId = known ? stored.value(0).toLongLong() : -1;
-    if (known && stored.value(1).toLongLong() == before.size && stored.value(2).toLongLong() == before.mtime) {
+    switch (file.state) {
+    case PreparedFile::State::Failed:
+        return fail(file.error);
+    case PreparedFile::State::Unchanged:
         ++summary->unchanged;
         return true;
-    }
-    const QString storedHash = known ? stored.value(3).toString() : QString();
-    stored.finish();
-
-    QFile file(path);
-    if (!openRegularFile(file, path, &error))
-        return fail(error);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("файл %1 не читается: %2").arg(shown, file.errorString()));
-    file.close();
-    const auto changedWhileRead = [&] {
-        return fail(QStringLiteral("файл %1 изменился во время импорта; он не импортирован, повторите импорт").arg(shown));
-    };
-    if (stampOf(path) != before || bytes.size() != before.size)
-        return changedWhileRead();
-    const QString hash = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-    if (known && hash == storedHash) {
-        // Touched but not changed: only the stamp is new.
+    case PreparedFile::State::Touched: {
         QSqlQuery touch(m_db.db());
         touch.prepare(QStringLiteral("UPDATE files SET size = ?, mtime = ? WHERE id = ?"));
-        touch.addBindValue(before.size);
-        touch.addBindValue(before.mtime);
+        touch.addBindValue(file.stamp.size);
+        touch.addBindValue(file.stamp.mtime);
         touch.addBindValue(fileId);
         if (!m_db.exec(touch, &error))
             return fail(error);
         ++summary->unchanged;
         return true;
     }
+    case PreparedFile::State::Ready:
+        break;
+    }
 
-    const DescriptionFileLines lines = descriptionLines(bytes);
-    const qint64 descriptionCount = qint64(lines.descriptions.size());
+    const qint64 descriptionCount = qint64(file.descriptions.size());
     if (m_progress)
-        m_progress({index, count, path, descriptionCount});
-    if (lines.descriptionsBeyondLastRow)
+        m_progress({index, count, file.path, descriptionCount});
+    if (file.lines.descriptionsBeyondLastRow)
         summary->warnings << QStringLiteral("%1: описаний после строки 1001 - %2; они не импортированы")
                                  .arg(shown)
-                                 .arg(lines.descriptionsBeyondLastRow);
+                                 .arg(file.lines.descriptionsBeyondLastRow);
     if (!writer && !(writer = RowWriter::create(m_db, &error)))
         return fail(error);
 
@@ -250,10 +194,11 @@ bool CollectionImporter::importFile(const QString &path, int index, int count, N
     names.added.clear();
     const auto rollback = [&](const QString &message) {
         db.rollback();
-        for (const QString &name : std::as_const(names.added))
+        for (const QByteArray &name : std::as_const(names.added))
             names.ids.remove(name);
         return fail(message);
     };
+    const bool known = fileId >= 0;
     qint64 id = fileId;
     {
         QSqlQuery q(db);
@@ -270,12 +215,12 @@ bool CollectionImporter::importFile(const QString &path, int index, int count, N
             q.prepare(QStringLiteral("INSERT INTO files (size, mtime, hash, header, descriptions, path) "
                                      "VALUES (?, ?, ?, ?, ?, ?) RETURNING id"));
         }
-        q.addBindValue(before.size);
-        q.addBindValue(before.mtime);
-        q.addBindValue(hash);
-        q.addBindValue(lines.header.toByteArray());
+        q.addBindValue(file.stamp.size);
+        q.addBindValue(file.stamp.mtime);
+        q.addBindValue(file.hash);
+        q.addBindValue(file.lines.header.toByteArray());
         q.addBindValue(int(descriptionCount));
-        q.addBindValue(known ? QVariant(fileId) : QVariant(path));
+        q.addBindValue(known ? QVariant(fileId) : QVariant(file.path));
         if (!m_db.exec(q, &error))
             return rollback(error);
         if (!known) {
@@ -285,40 +230,56 @@ bool CollectionImporter::importFile(const QString &path, int index, int count, N
         }
     }
 
-    DescriptionReader reader;
-    SpeciesBuffer species;
-    qint64 speciesRecords = 0;
-    for (const DescriptionLine &line : lines.descriptions) {
-        const IndexedDescription &d = reader.read(line);
-        qint64 descriptionId = 0;
-        if (!writer->addDescription(id, d, &descriptionId, &error))
+    std::vector<qint64> descriptionIds(file.descriptions.size());
+    for (size_t i = 0; i < file.descriptions.size(); ++i)
+        if (!writer->addDescription(id, file.descriptions[i], &descriptionIds[i], &error))
             return rollback(error);
-        for (const SpeciesRecord &s : d.species) {
-            auto it = names.ids.constFind(s.name);
-            if (it == names.ids.cend()) {
-                const QString &name = s.name;
-                const QString key = searchKey(name);
-                qint64 nameId = 0;
-                if (!writer->addName(name, key, genusKey(key), &nameId, &error))
-                    return rollback(error);
-                it = names.ids.insert(name, nameId);
-                names.added << name;
-            }
-            species.add(it.value(), descriptionId, s);
+
+    // The file's names get their ids in the collection; then the records go out name by name in
+    // the order of those ids, so that each record lands after the last one written.
+    struct Run
+    {
+        qint64 nameId;
+        size_t begin, end; // in file.species
+    };
+    std::vector<Run> runs;
+    for (size_t b = 0; b < file.species.size();) {
+        const int name = file.species[b].name;
+        size_t e = b + 1;
+        while (e < file.species.size() && file.species[e].name == name)
+            ++e;
+        const QByteArray &bytes = file.names[size_t(name)];
+        auto it = names.ids.constFind(bytes);
+        if (it == names.ids.cend()) {
+            const QString text = fromCp1251(bytes);
+            const QString key = searchKey(text);
+            qint64 nameId = 0;
+            if (!writer->addName(text, key, genusKey(key), &nameId, &error))
+                return rollback(error);
+            it = names.ids.insert(bytes, nameId);
+            names.added << bytes;
         }
-        speciesRecords += qint64(d.species.size());
+        runs.push_back({it.value(), b, e});
+        b = e;
     }
-    if (!species.write(*writer, id, &error) || !writer->flush(&error))
+    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.nameId < b.nameId; });
+    for (const Run &run : runs)
+        for (size_t i = run.begin; i < run.end; ++i) {
+            const PreparedFile::Species &s = file.species[i];
+            if (!writer->addSpecies(id, descriptionIds[size_t(s.description)], file.record(s), run.nameId, &error))
+                return rollback(error);
+        }
+    if (!writer->flush(&error))
         return rollback(error);
     // The last moment to notice a file that was written to while it was imported.
-    if (stampOf(path) != before)
+    if (stampOf(file.path) != file.stamp)
         return rollback(QStringLiteral("файл %1 изменился во время импорта; он не импортирован, повторите импорт")
                             .arg(shown));
     if (!db.commit())
         return rollback(m_db.failure(QStringLiteral("не сохранить импорт"), db.lastError().text()));
     ++(known ? summary->changed : summary->added);
     summary->descriptions += descriptionCount;
-    summary->speciesRecords += speciesRecords;
+    summary->speciesRecords += qint64(file.species.size());
     return true;
 }
 

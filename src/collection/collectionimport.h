@@ -11,6 +11,7 @@ namespace verdanta::collection {
 
 class CollectionDatabase;
 class RowWriter;
+struct PreparedFile;
 
 struct ImportSummary
 {
@@ -40,7 +41,8 @@ struct ImportProgress
 // Brings description files into a collection. A file already there and unchanged (size and
 // modification time, else the content hash) is skipped; a changed one replaces its descriptions
 // in one transaction; a file that cannot be read, or that changes while it is read, is reported
-// and leaves the collection as it was. Files are read one at a time, so memory holds one file.
+// and leaves the collection as it was. One file is written while the next is read, so memory
+// holds two files at most.
 class CollectionImporter
 {
 public:
@@ -62,8 +64,9 @@ public:
 
 private:
     struct Names;
-    bool importFile(const QString &path, int index, int count, Names &names, std::unique_ptr<RowWriter> &writer,
-                    ImportSummary *summary);
+    // Writes a prepared file into the collection; fileId is its id there, -1 for a new file.
+    bool writeFile(PreparedFile &file, qint64 fileId, int index, int count, Names &names,
+                   std::unique_ptr<RowWriter> &writer, ImportSummary *summary);
     bool findGone(const QStringList &paths, ImportSummary *summary);
 
     CollectionDatabase &m_db;

@@ -3,6 +3,7 @@
 #include "collection/collectiondatabase.h"
 #include "collection/collectionfile.h"
 #include "collection/rowwriter.h"
+#include "store/cp1251.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -13,6 +14,11 @@ namespace {
 QVariant textOrNull(QStringView s)
 {
     return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s.toString());
+}
+
+QVariant textOrNull(QByteArrayView cp1251)
+{
+    return cp1251.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(fromCp1251(cp1251));
 }
 
 QVariant numberOrNull(const std::optional<double> &v)

@@ -8,9 +8,13 @@
 #include "collection/collectiondatabase.h"
 #include "collection/collectionfile.h"
 #include "collection/rowwriter.h"
+#include "store/cp1251.h"
 
 #include <QSqlDriver>
 #include <QVariant>
+
+#include <algorithm>
+#include <string>
 
 #include <dlfcn.h>
 #include <sqlite3.h>
@@ -106,16 +110,27 @@ public:
 
     bool addSpecies(qint64 fileId, qint64 descriptionId, const SpeciesRecord &r, qint64 nameId, QString *error) override
     {
+        // A value stays bound from one run to the next, and each bind takes the connection's
+        // lock: the file and the name, the same for long runs of records, and the empty texts
+        // still bound as NULL are not bound again.
         sqlite3_stmt *s = m_species;
-        sqlite3_bind_int64(s, 1, fileId);
-        sqlite3_bind_int64(s, 2, nameId);
+        if (fileId != m_speciesFile)
+            sqlite3_bind_int64(s, 1, m_speciesFile = fileId);
+        if (nameId != m_speciesName)
+            sqlite3_bind_int64(s, 2, m_speciesName = nameId);
         sqlite3_bind_int64(s, 3, descriptionId);
         sqlite3_bind_int(s, 4, r.slot);
-        bindText(s, 5, r.coverText);
-        bindNumber(s, 6, r.cover);
-        bindText(s, 7, r.height);
-        bindText(s, 8, r.layer);
-        bindText(s, 9, r.phase);
+        const QByteArrayView texts[] = {r.coverText, r.height, r.layer, r.phase};
+        const int textColumns[] = {5, 7, 8, 9};
+        for (int i = 0; i < 4; ++i)
+            if (!texts[i].isEmpty() || !m_speciesNull[i]) {
+                bindText(s, textColumns[i], texts[i], m_utf8[i]);
+                m_speciesNull[i] = texts[i].isEmpty();
+            }
+        if (r.cover || !m_speciesNull[4]) {
+            bindNumber(s, 6, r.cover);
+            m_speciesNull[4] = !r.cover;
+        }
         return done(s, sqlite3_step(s), error);
     }
 
@@ -152,6 +167,38 @@ private:
             sqlite3_bind_text16(s, pos, text.utf16(), int(text.size() * 2), SQLITE_STATIC);
     }
 
+    // Windows-1251 bytes, bound as the UTF-8 the database keeps: as they are when they are all
+    // ASCII (most covers, heights and layers), else made UTF-8 in `utf8`, which must stay
+    // untouched until the statement has run.
+    static void bindText(sqlite3_stmt *s, int pos, QByteArrayView cp1251, std::string &utf8)
+    {
+        if (cp1251.isEmpty()) {
+            sqlite3_bind_null(s, pos);
+            return;
+        }
+        const bool ascii = std::all_of(cp1251.begin(), cp1251.end(), [](char c) { return (c & 0x80) == 0; });
+        if (ascii) {
+            sqlite3_bind_text(s, pos, cp1251.data(), int(cp1251.size()), SQLITE_STATIC);
+            return;
+        }
+        const char16_t *characters = cp1251Characters();
+        utf8.clear();
+        for (char b : cp1251) {
+            const char16_t c = characters[static_cast<unsigned char>(b)];
+            if (c < 0x80) {
+                utf8 += char(c);
+            } else if (c < 0x800) {
+                utf8 += char(0xC0 | (c >> 6));
+                utf8 += char(0x80 | (c & 0x3F));
+            } else { // the code page has nothing beyond the Basic Multilingual Plane
+                utf8 += char(0xE0 | (c >> 12));
+                utf8 += char(0x80 | ((c >> 6) & 0x3F));
+                utf8 += char(0x80 | (c & 0x3F));
+            }
+        }
+        sqlite3_bind_text(s, pos, utf8.data(), int(utf8.size()), SQLITE_STATIC);
+    }
+
     static void bindNumber(sqlite3_stmt *s, int pos, const std::optional<double> &v)
     {
         if (v)
@@ -163,6 +210,11 @@ private:
     CollectionDatabase &m_db;
     sqlite3 *m_handle;
     sqlite3_stmt *m_description = nullptr, *m_insertName = nullptr, *m_selectName = nullptr, *m_species = nullptr;
+    std::string m_utf8[4]; // the species texts of the record being written
+    // What the species statement holds bound: its file, its name, and which of its texts
+    // (cover, height, layer, phase) and its cover number are NULL.
+    qint64 m_speciesFile = -1, m_speciesName = -1;
+    bool m_speciesNull[5] = {};
 };
 
 } // namespace

@@ -23,7 +23,8 @@ QString cellName(int column)
 
 bool readDecimal(QStringView text, double *value)
 {
-    return parseNumber(text, value, QLocale::c()) || parseNumber(text, value, QLocale(QLocale::Russian));
+    // The marks of the C and of the Russian locale.
+    return parseNumber(text, value, u".") || parseNumber(text, value, u",");
 }
 
 QString plainText(const QString &cell)

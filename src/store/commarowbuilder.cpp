@@ -220,6 +220,16 @@ QString CommaRowBuilder::item(int i) const
     return fromCp1251(QByteArrayView(s.row + start, size));
 }
 
+QByteArrayView CommaRowBuilder::itemBytes(int i) const
+{
+    const Sink &s = *m_sink;
+    Q_ASSERT(!s.isWide);
+    if (i < 0 || i >= items())
+        return {};
+    const qsizetype start = i > 0 ? s.ends[size_t(i) - 1] : 0;
+    return QByteArrayView(s.row + start, qsizetype(s.ends[size_t(i)]) - start);
+}
+
 PackedRow CommaRowBuilder::takeRow()
 {
     Sink &s = *m_sink;

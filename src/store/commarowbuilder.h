@@ -41,6 +41,9 @@ public:
     bool itemEquals(int i, QStringView text) const;
     // Item i of the finished row as text; empty beyond the row's items.
     QString item(int i) const;
+    // Item i of a row fed as bytes, as those Windows-1251 bytes (valid until the next row
+    // starts); empty beyond the row's items.
+    QByteArrayView itemBytes(int i) const;
     // The finished row. A row not taken leaves its place to the next one.
     PackedRow takeRow();
 

@@ -23,8 +23,12 @@ QStringView trimBlanks(QStringView text)
 
 bool parseNumber(QStringView text, double *value, const QLocale &locale)
 {
+    return parseNumber(text, value, QStringView(locale.decimalPoint()));
+}
+
+bool parseNumber(QStringView text, double *value, QStringView decimal)
+{
     text = trimBlanks(text);
-    const QString decimal = locale.decimalPoint();
     std::string ascii;
     ascii.reserve(size_t(text.size()) + 1);
     qsizetype p = 0;

@@ -9,6 +9,9 @@ namespace verdanta {
 // midpoints). Parsing accepts blanks around the number, a sign, the locale's decimal separator
 // and a decimal exponent ("1,5E2"); no group separators. Returns false for anything else.
 bool parseNumber(QStringView text, double *value, const QLocale &locale = QLocale());
+// The same with a given decimal separator, for readers that take either mark and must not build
+// a locale for each number.
+bool parseNumber(QStringView text, double *value, QStringView decimalPoint);
 
 // A decimal integer: blanks around it and a sign allowed, nothing else.
 bool parseInteger(QStringView text, int *value);

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -46,6 +47,23 @@ QList<QByteArray> fileLines(const QString &path)
     return lines;
 }
 
+// A description file: a header line, then one description per entry of `rows`, each a list of
+// (column, text) cells, quoted as Verdanta writes them.
+QByteArray descriptionFile(const QList<QList<QPair<int, QString>>> &rows)
+{
+    QByteArray file = "header\r\n";
+    for (const auto &row : rows) {
+        QStringList cells(verdanta::record::ColumnCount, QString());
+        cells[0] = verdanta::record::Marker;
+        for (const auto &[column, text] : row)
+            cells[column] = text;
+        for (QString &c : cells)
+            c = u'"' + c.replace(u'"', QLatin1String("\"\"")) + u'"';
+        file += verdanta::toCp1251(cells.join(u',')) + "\r\n";
+    }
+    return file;
+}
+
 } // namespace
 
 class TestCollection : public QObject
@@ -66,6 +84,7 @@ private slots:
     void fileChangedDuringImportIsNotImported();
     void notACollectionIsRefusedAndLeftAlone();
     void speciesRecordsKeepTheirCells();
+    void speciesTextsAreTrimmedAndNeverCarriedOver();
     void earlierFormatIsRefused();
     void readOnlySQLiteFile();
     void serverErrors();
@@ -501,6 +520,73 @@ void TestCollection::speciesRecordsKeepTheirCells()
         QVERIFY(!q.next());
     }
     QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+}
+
+// The species cells of a record each go to their own column as the cell reads, trimmed as the
+// window trims text (tabs, no-break spaces), Cyrillic kept; an empty cell is NULL even where the
+// record written before it had a value, across descriptions, names and files, and a name met in
+// an earlier import is the same name.
+void TestCollection::speciesTextsAreTrimmedAndNeverCarriedOver()
+{
+    using verdanta::record::speciesCoverColumn, verdanta::record::speciesHeightColumn,
+        verdanta::record::speciesLayerColumn, verdanta::record::speciesNameColumn,
+        verdanta::record::speciesPhaseColumn;
+    const auto species = [](int slot, const QString &name, const QString &cover, const QString &height,
+                            const QString &layer, const QString &phase) {
+        return QList<QPair<int, QString>>{{speciesNameColumn(slot), name},     {speciesCoverColumn(slot), cover},
+                                          {speciesHeightColumn(slot), height}, {speciesLayerColumn(slot), layer},
+                                          {speciesPhaseColumn(slot), phase}};
+    };
+    const QString poa = QStringLiteral("Мятлик луговой");
+    const QString folder = m_dir->filePath(QStringLiteral("files"));
+    QVERIFY(QDir().mkpath(folder));
+    writeAll(folder + QStringLiteral("/a.gbo"),
+             descriptionFile({species(0, u' ' + poa, QStringLiteral(" 0,5 "), QStringLiteral("Выс. 3"),
+                                      QStringLiteral("2"), QStringLiteral("вег."))
+                                  + species(1, QStringLiteral("\u00A0Poa annua\t"), QStringLiteral("r"), QString(),
+                                            QString(), QString()),
+                              species(0, poa, QString(), QString(), QString(), QString())
+                                  + species(3, QStringLiteral("Poa annua"), QStringLiteral("1.5"), QString(),
+                                            QStringLiteral("1"), QString())}));
+    writeAll(folder + QStringLiteral("/b.gbo"),
+             descriptionFile({species(0, poa, QStringLiteral("+"), QString(), QStringLiteral("3"), QString())}));
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder}), 0);
+    const QString later = m_dir->filePath(QStringLiteral("later.gbo"));
+    writeAll(later, descriptionFile({species(2, poa + u' ', QStringLiteral("5"), QString(), QString(), QString())}));
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, later}), 0);
+
+    QStringList records;
+    {
+        QSqlDatabase db = directConnection();
+        QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT f.path, d.row_number, s.slot, n.name, s.cover_text, s.cover, s.height, "
+                                      "s.layer, s.phase FROM species s JOIN names n ON n.id = s.name_id "
+                                      "JOIN descriptions d ON d.id = s.description_id JOIN files f ON f.id = d.file_id "
+                                      "ORDER BY f.path, d.row_number, s.slot")));
+        while (q.next()) {
+            QStringList r{QFileInfo(q.value(0).toString()).fileName()};
+            for (int i = 1; i < 9; ++i)
+                r << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+            records << r.join(u'|');
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    QCOMPARE(records, (QStringList{
+                          QStringLiteral("a.gbo|1|0|Мятлик луговой|0,5|0.5|Выс. 3|2|вег."),
+                          QStringLiteral("a.gbo|1|1|Poa annua|r|NULL|NULL|NULL|NULL"),
+                          QStringLiteral("a.gbo|2|0|Мятлик луговой|NULL|NULL|NULL|NULL|NULL"),
+                          QStringLiteral("a.gbo|2|3|Poa annua|1.5|1.5|NULL|1|NULL"),
+                          QStringLiteral("b.gbo|1|0|Мятлик луговой|+|NULL|NULL|3|NULL"),
+                          QStringLiteral("later.gbo|1|2|Мятлик луговой|5|5|NULL|NULL|NULL"),
+                      }));
+    const QStringList found = findRows({QStringLiteral("--species"), QStringLiteral("мятлик ЛУГОВОЙ")});
+    QCOMPARE(found.size(), 4);
+    QCOMPARE(found.mid(0, 3), (QStringList{"a.gbo:1", "a.gbo:2", "b.gbo:1"}));
+    QVERIFY2(found[3].endsWith(QLatin1String("later.gbo:1")), qPrintable(found[3]));
+    QByteArray out;
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("stats"), m_address}, &out), 0);
+    QVERIFY2(out.contains("разных названий: 2\n"), out.constData());
 }
 
 void TestCollection::earlierFormatIsRefused()
