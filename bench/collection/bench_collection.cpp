@@ -1,5 +1,6 @@
 // Figures of the relevé collection on a SQLite file: 100 description files x 1000 descriptions
-// x 40 species, made at run time in a temporary folder.
+// x 40 species, made at run time in a temporary folder. Beside the import, in the same run, the
+// time SQLite alone takes to write as many species rows: the floor on the machine at hand.
 //   bench_collection [files] [descriptions per file]
 #include "collection/collectiondatabase.h"
 #include "collection/collectionimport.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <ctime>
@@ -69,6 +72,55 @@ void makeFile(const QString &path, int file, int descriptions)
 
 double milliseconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
+// The floor under the import on this machine: the same number of species rows, in key order, one
+// transaction per file, written through SQLite's C interface into a table of the collection's
+// species columns and nothing else (no descriptions, no files read, no names). Returns its time.
+double rawSpeciesInsertMs(const QString &path, int files, int perFile)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
+        qFatal("%s", sqlite3_errmsg(db));
+    const auto exec = [db](const char *sql) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("%s", sqlite3_errmsg(db));
+    };
+    exec("PRAGMA cache_size=-65536");
+    exec("CREATE TABLE species (file_id BIGINT NOT NULL, name_id BIGINT NOT NULL, description_id BIGINT NOT NULL,"
+         " slot INTEGER NOT NULL, cover_text TEXT, cover DOUBLE PRECISION, height TEXT, layer TEXT, phase TEXT,"
+         " PRIMARY KEY (file_id, name_id, description_id, slot)) WITHOUT ROWID");
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO species VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
+    QElapsedTimer t;
+    t.start();
+    // 4000 names a file, each in perFile * 40 / 4000 descriptions, as in the files made above.
+    const int perName = std::max(1, perFile * 40 / 4000);
+    for (int f = 1; f <= files; ++f) {
+        exec("BEGIN");
+        for (int name = 0; name < 4000; ++name)
+            for (int k = 0; k < perName; ++k) {
+                const int cover = 1 + (name + k) % 60;
+                const QByteArray coverText = QByteArray::number(cover);
+                sqlite3_bind_int64(insert, 1, f);
+                sqlite3_bind_int64(insert, 2, name);
+                sqlite3_bind_int64(insert, 3, qint64(f) * perFile + k * (perFile / perName) + name % (perFile / perName));
+                sqlite3_bind_int(insert, 4, name % 150);
+                sqlite3_bind_text(insert, 5, coverText.constData(), int(coverText.size()), SQLITE_STATIC);
+                sqlite3_bind_double(insert, 6, cover);
+                sqlite3_bind_null(insert, 7);
+                sqlite3_bind_text(insert, 8, "2", 1, SQLITE_STATIC);
+                sqlite3_bind_null(insert, 9);
+                if (sqlite3_step(insert) != SQLITE_DONE)
+                    qFatal("%s", sqlite3_errmsg(db));
+                sqlite3_reset(insert);
+            }
+        exec("COMMIT");
+    }
+    const double ms = milliseconds(t);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -111,6 +163,9 @@ int main(int argc, char *argv[])
                 "(processor time %.0f ms = %.0f descriptions/s)\n",
                 summary.descriptions, summary.speciesRecords, importMs, summary.descriptions / importMs * 1000,
                 importCpuMs, summary.descriptions / importCpuMs * 1000);
+    const double rawMs = rawSpeciesInsertMs(dir.filePath(QStringLiteral("raw.sqlite")), fileCount, perFile);
+    std::printf("the species rows alone through SQLite's C interface (the floor): %.0f ms; import / floor %.2f\n",
+                rawMs, importMs / rawMs);
     std::printf("peak memory: %.0f MB after making the files, %.0f MB after 10 files imported, %.0f MB after %d\n",
                 afterMaking, peakAfterTen, peakAll, fileCount);
 
