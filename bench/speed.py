@@ -13,8 +13,10 @@ is made at run time in a temporary folder (about 1 GB, removed at the end unless
 - a scale library of 100000 lines;
 - for the memory notes, a 200 MB file of descriptions and a 180 MB file of short lines.
 
-The memory per open file (the maximal file's cost over its size, in the CLI and the window) is
-printed last; --memory makes only the maximal file and prints only that table.
+Start to idle window and the longest freeze of Open are measured on a private X server (Xvfb,
+started and stopped by the script) when there is one, else on the offscreen platform, and say
+which. The memory per open file (the maximal file's cost over its size, in the CLI and the
+window) is printed last; --memory makes only the maximal file and prints only that table.
 
 Every figure is the median of --runs fresh processes; times are wall-clock, with the processor
 time (user + system) beside them, since the machine may be shared. It prints a Markdown table
@@ -102,6 +104,26 @@ class Runner:
             walls.append(wall)
             peaks.append(figures(out)['peak_kb'])
         return statistics.median(walls), max(peaks)
+
+
+def start_x_server():
+    """A private Xvfb at 1600 x 1000: (process, display), or None where there is no Xvfb."""
+    if not shutil.which('Xvfb'):
+        return None
+    for n in range(90, 120):
+        if os.path.exists('/tmp/.X11-unix/X%d' % n) or os.path.exists('/tmp/.X%d-lock' % n):
+            continue
+        proc = subprocess.Popen(['Xvfb', ':%d' % n, '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if os.path.exists('/tmp/.X11-unix/X%d' % n):
+                return proc, ':%d' % n
+            if proc.poll() is not None:
+                break
+            time.sleep(0.05)
+        proc.kill()
+        proc.wait()
+    return None
 
 
 def make_data(build, folder):
@@ -239,6 +261,25 @@ def main():
             (bare['open_idle'], bare['open_cpu']), None, '< 0.2 s', None)
         startup = r.reported(window + ['startup', work])
         row('Verdanta\'s start-up step', (startup['startup'], None), None, '< 0.1 s', None)
+
+        x_server = start_x_server()
+        try:
+            on_x = Runner(args.runs)
+            where = 'offscreen'
+            if x_server:
+                on_x.env = dict(os.environ, DISPLAY=x_server[1], QT_QPA_PLATFORM='xcb')
+                where = 'on X (Xvfb)'
+            idle = on_x.timed(window + ['idle', work])
+            bare_window = on_x.timed(window + ['bare'])
+            row('start to idle window, 1600 × 1000, the splash timer left out, %s, whole process' % where, idle,
+                bare_window, '≤ 1.5×', 'a bare Qt window of the same size')
+            freeze = on_x.reported(window + ['open', work, data('maximal.gbo')])
+            row('Open of the maximal file in the window, %s: the longest time the window did not answer' % where,
+                (freeze['longest_stall'], freeze['open_cpu']), None, '< 50 ms', None)
+        finally:
+            if x_server:
+                x_server[0].terminate()
+                x_server[0].wait()
 
         ambitor = r.resident([bin_('bench_ambitor'), 'open', data('library.vlb')])
         qt = r.resident([bin_('bench_ambitor'), 'bare'])

@@ -11,12 +11,19 @@
 //       handler returns), click_photos (until its photos are shown), click_cpu, longest_stall.
 //   bench_window startup WORKDIR
 //       The start-up step (the reference files read, the window opened): startup.
+//   bench_window idle WORKDIR
+//       Verdanta started as its main() does, the splash timer left out, shown at 1600 x 1000:
+//       the process ends as soon as the window is on the screen and idle, so that the wall time
+//       of the whole process, measured from outside, is start to idle.
+//   bench_window bare
+//       The same for a bare QWidget of that size: the baseline.
 //   bench_window decode FILE...
 //       Full-size decode of the files one after the other, the work a click once did: decode,
 //       decode_cpu.
 //
 // WORKDIR holds the reference files (a copy of data/).
 #include "app/tform1.h"
+#include "app/verdantaapplication.h"
 #include "browse/descriptionbrowser.h"
 #include "browse/photopanel.h"
 #include "ui/photoloader.h"
@@ -27,8 +34,11 @@
 #include <QEventLoop>
 #include <QImageReader>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 #include <sys/resource.h>
 
 using namespace verdanta;
@@ -107,10 +117,56 @@ struct Window
     }
 };
 
+// Runs the event loop until the window is on the screen and nothing is left to do, then ends
+// the process at once: what comes after idle is not start-up.
+[[noreturn]] void exitWhenIdle(QWidget &window)
+{
+    QEventLoop loop;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (window.windowHandle() && window.windowHandle()->isExposed()) {
+            ticker.stop();
+            // Queued behind whatever the first paint left to do.
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        }
+    });
+    ticker.start();
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCoreApplication::processEvents();
+    std::fflush(stdout);
+    _exit(window.windowHandle() && window.windowHandle()->isExposed() ? 0 : 1);
+}
+
+int idle(int argc, char **argv)
+{
+    if (argc != 3)
+        return 2;
+    VerdantaApplication app(argc, argv);
+    ScriptedDialogs dialogs;
+    app.setDialogs(&dialogs);
+    TForm1 form(&dialogs, QString::fromLocal8Bit(argv[2]));
+    form.resize(1600, 1000);
+    form.show();
+    form.startSplashTimer();
+    form.Timer1ZastavkaTimer();
+    exitWhenIdle(form);
+}
+
+int bare(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(1600, 1000);
+    window.show();
+    exitWhenIdle(window);
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: bench_window open WORKDIR FILE.gbo | click WORKDIR FILE.gbo ROW | startup WORKDIR"
-                         " | decode FILE...\n");
+                         " | idle WORKDIR | bare | decode FILE...\n");
     return 2;
 }
 
@@ -118,6 +174,11 @@ int usage()
 
 int main(int argc, char **argv)
 {
+    // These two make their own application object, as the programs they stand for do.
+    if (argc >= 2 && std::strcmp(argv[1], "idle") == 0)
+        return idle(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "bare") == 0)
+        return bare(argc, argv);
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())
