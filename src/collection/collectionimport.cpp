@@ -125,7 +125,7 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
     if (!files.isEmpty())
         next = prepare(0);
     for (int i = 0; i < files.size(); ++i) {
-        PreparedFile file = next.get();
+        const PreparedFile file = next.get();
         if (m_cancel && m_cancel->load())
             break;
         if (i + 1 < files.size())
@@ -147,7 +147,7 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
     return summary->failed == 0;
 }
 
-bool CollectionImporter::writeFile(PreparedFile &file, qint64 fileId, int index, int count, Names &names,
+bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int index, int count, Names &names,
                                    std::unique_ptr<RowWriter> &writer, ImportSummary *summary)
 {
     const QString shown = QDir::toNativeSeparators(file.path);

@@ -65,7 +65,7 @@ public:
 private:
     struct Names;
     // Writes a prepared file into the collection; fileId is its id there, -1 for a new file.
-    bool writeFile(PreparedFile &file, qint64 fileId, int index, int count, Names &names,
+    bool writeFile(const PreparedFile &file, qint64 fileId, int index, int count, Names &names,
                    std::unique_ptr<RowWriter> &writer, ImportSummary *summary);
     bool findGone(const QStringList &paths, ImportSummary *summary);
 
