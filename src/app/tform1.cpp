@@ -13,27 +13,20 @@
 #include "app/speciesvalidation.h"
 #include "browse/descriptionbrowser.h"
 #include "browse/descriptionview.h"
-#include "browse/deletepanel.h"
 #include "browse/photoimage.h"
 #include "browse/photopanel.h"
 #include "entry/entrypanel.h"
 #include "scales/scalespage.h"
 #include "store/datafiles.h"
-#include "store/numbertext.h"
-#include "store/textfile.h"
 #include "ui/dialogs.h"
-#include "ui/imagecanvas.h"
 #include "ui/stringgrid.h"
-#include "ui/stringtablemodel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -102,11 +95,6 @@ TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *paren
     Panel78 = m_maintenance->Panel78;
     Image3 = m_maintenance->Image3;
     Memo2 = m_maintenance->Memo2;
-    auto *about = new AboutPage(TabSheet3);
-    RichEditHELP = about->RichEditHELP;
-    ImageKOPIA = about->ImageKOPIA;
-    Button1 = about->Button1;
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     // While the splash or the entry panel covers the window, the buttons can't be reached, and
     // neither can their keys.
     m_bars->addKeys(this, [this](bool dataTabOnly) {
@@ -117,6 +105,8 @@ TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *paren
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (PageControl1->currentWidget() == TabSheet2)
             m_scales.get();
+        else if (PageControl1->currentWidget() == TabSheet3)
+            m_about.get();
     });
     // Pointer movement over the page control redraws the separator lines of the analysis table.
     for (QWidget *w : {static_cast<QWidget *>(PageControl1), static_cast<QWidget *>(PageControl1->tabBar())}) {
@@ -156,6 +146,13 @@ TForm1::~TForm1()
     // The views go before the tables they show; their last events find no handlers.
     m_destroying = true;
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+}
+
+AboutPage *TForm1::buildAboutPage()
+{
+    auto *about = new AboutPage(TabSheet3);
+    connect(about->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    return about;
 }
 
 void TForm1::buildDataTab()

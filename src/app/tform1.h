@@ -30,7 +30,6 @@ class QProgressBar;
 class QPushButton;
 class QSettings;
 class QTabWidget;
-class QTextBrowser;
 class QTimer;
 class QToolButton;
 
@@ -44,6 +43,7 @@ class EntryPanel;
 class FileCommands;
 class ImageCanvas;
 class ScalesPage;
+class AboutPage;
 class MaintenanceTabs;
 class PanelSwitch;
 class ProgressGauge;
@@ -128,6 +128,8 @@ public:
     void SpeedButtonORDINAZIAClick();
     // Built when the tab is first shown, or here.
     ScalesPage *scalesPage() const { return m_scales.get(); }
+    // The tab "О программе", built when first shown.
+    AboutPage *aboutPage() const { return m_about.get(); }
     // The tab "Справочники" of the maintenance tab set, for the analysis work tables.
     QWidget *workTablesPage() const { return m_maintenance->workTablesPage(); }
     const QStringList &scaleLibraryList() const { return m_reference.scaleLibrary; }
@@ -196,9 +198,6 @@ public:
     QPlainTextEdit *Memo1;
     QPushButton *Button_YGREKA;
     StringGrid *YGREKA;
-    QTextBrowser *RichEditHELP;
-    QLabel *ImageKOPIA;
-    QPushButton *Button1;
     QFrame *PanelStatus;
     QProgressBar *CGaugeStatus;
     QFrame *Panel78;
@@ -219,6 +218,7 @@ private:
     void buildDataTab();
     EntryPanel *buildEntryPanel();
     ScalesPage *buildScalesPage();
+    AboutPage *buildAboutPage();
     void prepareScalesPage(ScalesPage &page);
     bool entryShown() const;
     void arrangeDataTab();
@@ -231,6 +231,7 @@ private:
     DescriptionBrowser *m_browser = nullptr;
     ExchangeCommands *m_exchange = nullptr;
     OnDemand<ScalesPage> m_scales{[this] { return buildScalesPage(); }, [this](ScalesPage &page) { prepareScalesPage(page); }};
+    OnDemand<AboutPage> m_about{[this] { return buildAboutPage(); }};
     FileCommands *m_files = nullptr;
     std::unique_ptr<WindowLayout> m_layout;
     int m_current = 1;

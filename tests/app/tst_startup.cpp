@@ -9,12 +9,15 @@
 #include "browse/descriptionview.h"
 #include "entry/entrypanel.h"
 #include "store/cp1251.h"
+#include "store/descriptionrecord.h"
 #include "ui/stringgrid.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
 
@@ -158,6 +161,20 @@ void TestStartup::startupLoadsEveryStore()
     QCOMPARE(form.scalesPage()->graph(), empty.convertToFormat(form.scalesPage()->graph().format()));
     // The analysis headers come from the interface lines.
     QCOMPARE(form.scalesPage()->session().analysisTable().cell(1, 0), form.interfaceLines().value(79));
+
+    // The tab "О программе" is built when first chosen: its text, and its hidden button counting
+    // the descriptions.
+    QVERIFY(!form.findChild<QTextBrowser *>(QStringLiteral("RichEditHELP")));
+    form.PageControl1->setCurrentWidget(form.TabSheet3);
+    const auto *help = form.findChild<QTextBrowser *>(QStringLiteral("RichEditHELP"));
+    QVERIFY(help && form.TabSheet3->isAncestorOf(help));
+    QVERIFY(help->toPlainText().contains(QStringLiteral("Раменского")));
+    auto *count = form.findChild<QPushButton *>(QStringLiteral("Button1"));
+    QVERIFY(count);
+    for (int r : {1, 2})
+        form.descriptionTable().setCell(0, r, record::Marker);
+    count->click();
+    QCOMPARE(form.descriptionCount(), 2);
 
     // Closing right after the start asks nothing.
     QVERIFY(form.FormCloseQuery());
