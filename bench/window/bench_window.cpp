@@ -5,7 +5,7 @@
 //       Open through the window, the dialog answered at once: open_handler (until the handler
 //       returns), open_idle (until the photos asked for are shown and nothing is left to do),
 //       open_cpu (processor time meanwhile, all threads), longest_stall (the longest time the
-//       window did not answer meanwhile).
+//       window did not answer meanwhile, the handler's own time included).
 //   bench_window click WORKDIR FILE.gbo ROW
 //       Open, wait until idle, then a click on ROW in the contents: click_handler (until the
 //       handler returns), click_photos (until its photos are shown), click_cpu, longest_stall.
@@ -63,25 +63,54 @@ double cpuMs()
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
-// Runs the event loop until the photos asked for are shown, and measures the longest gap
-// between two ticks of a 1 ms timer: how long the window did not answer.
-double waitUntilIdle(TForm1 &form, double *longestStall)
+// How long the window does not answer: the longest gap between two ticks of a 1 ms timer. Started
+// before a handler is called, it also ticks in whatever event loop the handler runs itself, so a
+// handler that keeps the loop running shows its real gaps and one that does not shows its whole
+// time.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_ticker.setInterval(1);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] { tick(); });
+        m_clock.start();
+        m_ticker.start();
+    }
+    double longest()
+    {
+        tick();
+        return m_longest;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = qMax(m_longest, double(now - m_last) / 1e6);
+        m_last = now;
+    }
+
+    QTimer m_ticker;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    double m_longest = 0;
+};
+
+// Runs the event loop until the photos asked for are shown; returns the time it took.
+double waitUntilIdle(TForm1 &form)
 {
     PhotoPanel *panel = form.browser()->PanelfurFoto;
     QEventLoop loop;
     QElapsedTimer clock;
     clock.start();
-    qint64 lastTick = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        *longestStall = qMax(*longestStall, double(now - lastTick) / 1e6);
-        lastTick = now;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!panel->isLoading() && PhotoLoader::instance().isIdle())
             loop.quit();
     });
-    ticker.start();
+    poll.start();
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
     // The last pictures reach the screen.
@@ -100,19 +129,33 @@ struct Window
         form.Timer1ZastavkaTimer();
         form.resize(1600, 1000);
         form.show();
-        QCoreApplication::processEvents();
+        // A person opens a file in a window that is on the screen and has nothing left to do:
+        // its first paint is not part of what is measured.
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (form.windowHandle() && form.windowHandle()->isExposed()) {
+                poll.stop();
+                QTimer::singleShot(200, &loop, &QEventLoop::quit);
+            }
+        });
+        poll.start();
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 
     // Open through the window; returns the handler's time and fills the rest.
     double open(const QString &file, double *idle, double *stall)
     {
         dialogs.openNames.enqueue(file);
+        StallMeter meter;
         QElapsedTimer t;
         t.start();
         form.SpeedButton2Click();
         const double handler = msSince(t);
-        *stall = handler;
-        *idle = handler + waitUntilIdle(form, stall);
+        *idle = handler + waitUntilIdle(form);
+        *stall = meter.longest();
         return handler;
     }
 };
@@ -200,12 +243,13 @@ int main(int argc, char **argv)
         double idle = 0, stall = 0;
         w.open(args[2], &idle, &stall);
         const double cpu = cpuMs();
+        StallMeter meter;
         QElapsedTimer t;
         t.start();
         w.form.StrGr_TOCSelectCell(0, args[3].toInt());
         const double handler = msSince(t);
-        stall = handler;
-        const double photos = handler + waitUntilIdle(w.form, &stall);
+        const double photos = handler + waitUntilIdle(w.form);
+        stall = meter.longest();
         print("click_handler", handler);
         print("click_photos", photos);
         print("click_cpu", cpuMs() - cpu);

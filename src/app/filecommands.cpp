@@ -4,6 +4,7 @@
 #include "store/descriptiontable.h"
 #include "store/textfile.h"
 #include "ui/dialogs.h"
+#include "ui/keepanswering.h"
 
 #include <QWidget>
 
@@ -116,15 +117,23 @@ bool FileCommands::load(const QString &name)
     const FileStamp stamp = FileStamp::of(name);
     DescriptionTable &table = m_host.descriptionTable();
     DescriptionTable::FileSummary file;
+    DescriptionTable::ReadRows read;
     QString error;
+    bool readable = false;
     // The table becomes the file as a whole, so that nothing of the previous file is listed or
     // saved with this one. A file that can't be read, or holds no description at all (a
     // library, an exported analysis, a picture), leaves the table, the view, the title, the
-    // current file and the unsaved flag as they were.
-    if (!table.readFile(name, &file, &error, DescriptionTable::Accept::WithDescriptionsOnly)) {
+    // current file and the unsaved flag as they were. The window goes on painting the table it
+    // has while a large file is read.
+    runWhileAnswering([&] {
+        readable = DescriptionTable::readRows(name, &read, &file, &error, DescriptionTable::Accept::WithDescriptionsOnly);
+    });
+    if (!readable) {
         showError(error);
         return false;
     }
+    Heartbeat heartbeat;
+    table.takeRows(std::move(read));
 
     m_host.resetTableOfContents(false);
     // A NUL ended the text early: Save must not replace the whole file by the part that was read.
@@ -164,11 +173,13 @@ bool FileCommands::load(const QString &name)
                         Dialogs::Icon::Warning);
     }
 
+    heartbeat.beat();
     m_host.showProgress();
     for (int i = 1; i <= 49; ++i) {
         m_host.setProgress(2 * i);
         m_host.setCurrentDescription(i);
         m_host.refreshView();
+        heartbeat.beat();
     }
     m_host.hideProgress();
     m_host.setCurrentDescription(1);

@@ -68,7 +68,17 @@ bool DescriptionTable::writeFile(const QString &path, QString *error) const
 
 bool DescriptionTable::readFile(const QString &path, FileSummary *summary, QString *error, Accept accept)
 {
-    TableFileReader reader(columnCount());
+    ReadRows read;
+    if (!readRows(path, &read, summary, error, accept))
+        return false;
+    takeRows(std::move(read));
+    return true;
+}
+
+bool DescriptionTable::readRows(const QString &path, ReadRows *read, FileSummary *summary, QString *error,
+                                Accept accept)
+{
+    TableFileReader reader(record::ColumnCount);
     reader.setLimits(LastDescriptionRow + 1, LastScannedRow + 1);
     reader.countFirstColumnBeyondFullRows(record::Marker);
     if (!reader.readFile(path, error))
@@ -90,8 +100,15 @@ bool DescriptionTable::readFile(const QString &path, FileSummary *summary, QStri
             return false;
         }
     }
-    replaceRows(std::move(rows), reader.lineCount());
+    read->rows = std::move(rows);
+    read->lineCount = reader.lineCount();
     return true;
+}
+
+void DescriptionTable::takeRows(ReadRows &&read)
+{
+    replaceRows(std::move(read.rows), read.lineCount);
+    read.rows.clear();
 }
 
 void DescriptionTable::fillFromLines(const QStringList &lines)

@@ -62,6 +62,17 @@ public:
     // LastDescriptionRow is a description (a library, a picture) is such a failure; *summary
     // still tells what was read.
     bool readFile(const QString &path, FileSummary *summary, QString *error, Accept accept = Accept::AnyFile);
+
+    // readFile() in two steps. readRows() touches no table, so that it can run on another
+    // thread while the window still shows this one; takeRows() then makes this table the file.
+    struct ReadRows
+    {
+        std::vector<PackedRow> rows;
+        qint64 lineCount = 0;
+    };
+    static bool readRows(const QString &path, ReadRows *read, FileSummary *summary, QString *error,
+                         Accept accept = Accept::AnyFile);
+    void takeRows(ReadRows &&read);
 };
 
 } // namespace verdanta

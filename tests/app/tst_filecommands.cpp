@@ -80,6 +80,7 @@ private slots:
 
     void openShowsTheFirstFortyNineDescriptions();
     void openFirstClearsTheTableAndTheContents();
+    void theWindowGoesOnWithThePreviousFileWhileOpenReads();
     void openOfAnUnreadableFileKeepsEverything_data();
     void openOfAnUnreadableFileKeepsEverything();
     void cancelledOpenChangesNothing();
@@ -155,6 +156,40 @@ void TestFileCommands::openFirstClearsTheTableAndTheContents()
     QVERIFY(form.SpeedButton3Click());
     QCOMPARE(FormFixture::readFile(f.path("out.gbo")).count("\r\n"), 3);
     QCOMPARE(form.statusText(), QStringLiteral("Введено и сохранено 2 описаний растительности"));
+}
+
+void TestFileCommands::theWindowGoesOnWithThePreviousFileWhileOpenReads()
+{
+    FormFixture f;
+    f.writeFile("five.gbo", filled(5));
+    f.writeFile("sixty.gbo", filled(60));
+    TForm1 &form = f.start();
+    f.dialogs.openNames.enqueue(f.path("five.gbo"));
+    form.SpeedButton2Click();
+
+    // A timer due before Open starts fires while Open runs, and what it sees then is the
+    // previous file whole: the new one is read apart from the table the window shows.
+    bool inOpen = false;
+    bool firedInOpen = false;
+    int descriptionsSeen = -1;
+    QString titleSeen;
+    QTimer::singleShot(0, &form, [&] {
+        firedInOpen = inOpen;
+        descriptionsSeen = form.descriptionTable().countDescriptions();
+        titleSeen = form.windowTitle();
+    });
+    f.dialogs.openNames.enqueue(f.path("sixty.gbo"));
+    inOpen = true;
+    form.SpeedButton2Click();
+    inOpen = false;
+
+    QVERIFY(firedInOpen);
+    QCOMPARE(descriptionsSeen, 5);
+    QVERIFY(titleSeen.endsWith(f.path("five.gbo")));
+    // Open still returns only when it is done.
+    QCOMPARE(form.descriptionTable().countDescriptions(), 60);
+    QCOMPARE(form.currentFileName(), f.path("sixty.gbo"));
+    QCOMPARE(form.browser()->StrGr_TOC->cell(0, 49), QStringLiteral("П49"));
 }
 
 void TestFileCommands::openOfAnUnreadableFileKeepsEverything_data()
