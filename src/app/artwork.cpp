@@ -185,6 +185,24 @@ void drawPencil(QPainter &p)
     p.restore();
 }
 
+// An arrow along the sheet's lower half, its head at `to`: out of the sheet or into it.
+void drawArrow(QPainter &p, double from, double to)
+{
+    const QColor colour = Leaf.darker(130);
+    const double y = 15.5;
+    const double back = to > from ? -5.5 : 5.5;
+    p.setPen(QPen(colour, 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(from, y), QPointF(to + back, y));
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    QPainterPath head;
+    head.moveTo(to, y);
+    head.lineTo(to + back, y - 4.5);
+    head.lineTo(to + back, y + 4.5);
+    head.closeSubpath();
+    p.drawPath(head);
+}
+
 } // namespace
 
 QPixmap Artwork::splashPicture(QSize size)
@@ -287,6 +305,14 @@ QIcon Artwork::toolIcon(Tool tool)
         p.drawRect(QRectF(10.5, 8, 3, 11));
         p.setBrush(Accent);
         p.drawRect(QRectF(15, 10, 3, 9));
+        break;
+    case Tool::Export:
+        drawSheet(p);
+        drawArrow(p, 9, 23.5);
+        break;
+    case Tool::Import:
+        drawSheet(p);
+        drawArrow(p, 23, 8);
         break;
     }
     p.end();

@@ -22,6 +22,8 @@ public:
         Validate,
         TaxonEditor,
         ScaleEditor,
+        Export,
+        Import,
     };
 
     static QPixmap splashPicture(QSize size);

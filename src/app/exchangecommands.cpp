@@ -1,5 +1,7 @@
 #include "app/exchangecommands.h"
 
+#include "app/artwork.h"
+
 #include "exchange/cepexport.h"
 #include "exchange/dwcaexport.h"
 #include "exchange/geojsonexport.h"
@@ -14,7 +16,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QStyle>
 #include <QToolButton>
 
 namespace verdanta {
@@ -75,18 +76,19 @@ QString ExchangeCommands::formatCaption(Format format)
 
 QList<QToolButton *> ExchangeCommands::createButtons(QWidget *parent)
 {
-    const auto button = [parent](const char *name, const QString &text, QStyle::StandardPixmap icon) {
+    const auto button = [parent](const char *name, const QString &text, Artwork::Tool icon) {
         auto *b = new QToolButton(parent);
         b->setObjectName(QLatin1String(name));
         b->setText(text);
         b->setToolTip(text);
-        b->setIcon(parent->style()->standardIcon(icon));
+        // Drawn like the other tool icons; the style's icons would look the theme up at start-up.
+        b->setIcon(Artwork::toolIcon(icon));
         b->setIconSize(QSize(20, 20));
         b->setAutoRaise(true);
         b->setFixedSize(26, 26);
         return b;
     };
-    QToolButton *exportButton = button("SpeedButtonExport", QStringLiteral("Экспорт"), QStyle::SP_ArrowRight);
+    QToolButton *exportButton = button("SpeedButtonExport", QStringLiteral("Экспорт"), Artwork::Tool::Export);
     auto *menu = new QMenu(exportButton);
     menu->setObjectName(QStringLiteral("MenuExport"));
     for (const FormatFile &f : Formats) {
@@ -96,7 +98,7 @@ QList<QToolButton *> ExchangeCommands::createButtons(QWidget *parent)
     }
     exportButton->setMenu(menu);
     exportButton->setPopupMode(QToolButton::InstantPopup);
-    QToolButton *importButton = button("SpeedButtonImport", QStringLiteral("Импорт таблицы"), QStyle::SP_ArrowLeft);
+    QToolButton *importButton = button("SpeedButtonImport", QStringLiteral("Импорт таблицы"), Artwork::Tool::Import);
     connect(importButton, &QToolButton::clicked, this, &ExchangeCommands::SpeedButtonImportClick);
     return {exportButton, importButton};
 }

@@ -56,9 +56,11 @@ void StringGrid::setUp()
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(18);
     horizontalHeader()->setDefaultSectionSize(64);
-    setModel(m_model);
+    // Hidden before the model comes: a shown header would measure the captions of a few hundred
+    // sections for its size hint, on every grid of the window at start-up.
     horizontalHeader()->hide();
     verticalHeader()->hide();
+    setModel(m_model);
     setWordWrap(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -304,7 +306,9 @@ void StringGrid::syncFixedRowsView()
         m_fixedRowsView->setFrameShape(QFrame::NoFrame);
         m_fixedRowsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_fixedRowsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Its row numbers are shown where the grid's are (placeFixedRowsView), after the model.
         m_fixedRowsView->horizontalHeader()->hide();
+        m_fixedRowsView->verticalHeader()->hide();
         m_fixedRowsView->horizontalHeader()->setMinimumSectionSize(0);
         m_fixedRowsView->verticalHeader()->setMinimumSectionSize(0);
         m_fixedRowsView->setModel(m_model);
