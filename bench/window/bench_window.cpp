@@ -118,6 +118,26 @@ double waitUntilIdle(TForm1 &form)
     return msSince(clock);
 }
 
+// Runs the event loop until the window is on the screen, then `settleMs` more for whatever the
+// first paint left to do (0: what is already queued behind it). False if it never came.
+bool runUntilShown(QWidget &window, int settleMs)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (window.windowHandle() && window.windowHandle()->isExposed()) {
+            poll.stop();
+            QTimer::singleShot(settleMs, &loop, &QEventLoop::quit);
+        }
+    });
+    poll.start();
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCoreApplication::processEvents();
+    return window.windowHandle() && window.windowHandle()->isExposed();
+}
+
 struct Window
 {
     ScriptedDialogs dialogs;
@@ -131,18 +151,7 @@ struct Window
         form.show();
         // A person opens a file in a window that is on the screen and has nothing left to do:
         // its first paint is not part of what is measured.
-        QEventLoop loop;
-        QTimer poll;
-        poll.setInterval(1);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (form.windowHandle() && form.windowHandle()->isExposed()) {
-                poll.stop();
-                QTimer::singleShot(200, &loop, &QEventLoop::quit);
-            }
-        });
-        poll.start();
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
+        runUntilShown(form, 200);
     }
 
     // Open through the window; returns the handler's time and fills the rest.
@@ -160,26 +169,13 @@ struct Window
     }
 };
 
-// Runs the event loop until the window is on the screen and nothing is left to do, then ends
-// the process at once: what comes after idle is not start-up.
+// Ends the process as soon as the window is on the screen and idle: what comes after is not
+// start-up.
 [[noreturn]] void exitWhenIdle(QWidget &window)
 {
-    QEventLoop loop;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (window.windowHandle() && window.windowHandle()->isExposed()) {
-            ticker.stop();
-            // Queued behind whatever the first paint left to do.
-            QTimer::singleShot(0, &loop, &QEventLoop::quit);
-        }
-    });
-    ticker.start();
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QCoreApplication::processEvents();
+    const bool shown = runUntilShown(window, 0);
     std::fflush(stdout);
-    _exit(window.windowHandle() && window.windowHandle()->isExposed() ? 0 : 1);
+    _exit(shown ? 0 : 1);
 }
 
 int idle(int argc, char **argv)
