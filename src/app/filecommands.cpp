@@ -5,6 +5,7 @@
 #include "store/textfile.h"
 #include "ui/dialogs.h"
 #include "ui/keepanswering.h"
+#include "ui/photoloader.h"
 
 #include <QWidget>
 
@@ -133,6 +134,9 @@ bool FileCommands::load(const QString &name)
         return false;
     }
     Heartbeat heartbeat;
+    // The walk below lets the window paint between its refreshes: the photos of the descriptions
+    // it only passes through must not be decoded meanwhile.
+    PhotoLoader::Hold photos(PhotoLoader::instance());
     table.takeRows(std::move(read));
 
     m_host.resetTableOfContents(false);

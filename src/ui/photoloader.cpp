@@ -253,16 +253,35 @@ PhotoLoader::Ticket PhotoLoader::load(const QString &path, QSize shownSize, QObj
     }
 
     m_waiting.push_back(job);
-    if (!m_dispatchPosted) {
-        m_dispatchPosted = true;
-        QMetaObject::invokeMethod(this, &PhotoLoader::dispatch, Qt::QueuedConnection);
-    }
+    postDispatch();
     return Ticket(std::move(job));
+}
+
+void PhotoLoader::postDispatch()
+{
+    if (m_dispatchPosted)
+        return;
+    m_dispatchPosted = true;
+    QMetaObject::invokeMethod(this, &PhotoLoader::dispatch, Qt::QueuedConnection);
+}
+
+PhotoLoader::Hold::Hold(PhotoLoader &loader) : m_loader(loader)
+{
+    ++m_loader.m_holds;
+}
+
+PhotoLoader::Hold::~Hold()
+{
+    if (--m_loader.m_holds == 0 && !m_loader.m_waiting.empty())
+        m_loader.postDispatch();
 }
 
 void PhotoLoader::dispatch()
 {
     m_dispatchPosted = false;
+    // Held: the requests wait for the hold's end, which posts this again.
+    if (m_holds > 0)
+        return;
     std::vector<std::shared_ptr<Job>> waiting;
     waiting.swap(m_waiting);
     std::map<QString, std::shared_ptr<Job>> leaders;

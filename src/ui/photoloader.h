@@ -53,6 +53,21 @@ public:
         std::shared_ptr<Job> m_job;
     };
 
+    // While a Hold lives, requests wait and no decode starts, even when the event loop runs: a
+    // handler that lets the window paint between its refreshes still gets only the photos it
+    // asked for last decoded.
+    class Hold
+    {
+    public:
+        explicit Hold(PhotoLoader &loader);
+        ~Hold();
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        PhotoLoader &m_loader;
+    };
+
     // The program's one loader, so that every photo on screen shares its cache and threads.
     static PhotoLoader &instance();
 
@@ -86,6 +101,7 @@ signals:
 
 private:
     void dispatch();
+    void postDispatch();
     void finish(const std::shared_ptr<Job> &job, const QImage &image);
     void checkIdle();
 
@@ -95,6 +111,7 @@ private:
     int m_running = 0;
     std::atomic<int> m_decodes{0};
     bool m_dispatchPosted = false;
+    int m_holds = 0;
 };
 
 } // namespace verdanta

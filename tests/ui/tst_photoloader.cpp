@@ -63,6 +63,7 @@ private slots:
     void decode_cameraThumbnailWhenItCoversTheShownSize();
     void load_decodesInTheBackgroundAndKeepsTheResult();
     void load_droppedRequestsAreNeitherDecodedNorDelivered();
+    void load_heldRequestsWaitForTheHoldsEnd();
     void load_failuresArriveAsNullImages_data();
     void load_failuresArriveAsNullImages();
 };
@@ -162,6 +163,36 @@ void TestPhotoLoader::load_droppedRequestsAreNeitherDecodedNorDelivered()
         QCOMPARE(r.calls, 0);
     // The one kept and the orphan, whose ticket still stands: none of the dropped ones.
     QCOMPARE(loader.decodeCount(), 2);
+}
+
+void TestPhotoLoader::load_heldRequestsWaitForTheHoldsEnd()
+{
+    QTemporaryDir dir;
+    PhotoLoader loader;
+    QObject context;
+    Request passed;
+    Request last;
+    {
+        // Refreshes with the event loop running between them, as Open's walk does.
+        PhotoLoader::Hold hold(loader);
+        const QString path = dir.filePath(QStringLiteral("passed.jpg"));
+        QVERIFY(QFile::copy(fixture("camera.jpg"), path));
+        passed.load(loader, path, QSize(121, 89), &context);
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+        QCOMPARE(loader.decodeCount(), 0);
+        QVERIFY(!loader.isIdle());
+        passed.ticket = PhotoLoader::Ticket();
+        last.load(loader, fixture("camera-turned.jpg"), QSize(121, 89), &context);
+        QTest::qWait(50);
+        QCOMPARE(loader.decodeCount(), 0);
+        QCOMPARE(last.calls, 0);
+    }
+    QTRY_VERIFY(loader.isIdle());
+    QCOMPARE(last.calls, 1);
+    QVERIFY(!last.image.isNull());
+    QCOMPARE(passed.calls, 0);
+    QCOMPARE(loader.decodeCount(), 1);
 }
 
 void TestPhotoLoader::load_failuresArriveAsNullImages_data()
