@@ -261,9 +261,11 @@ struct CsvReader::Splitter
             pendingQuote = false;
             quoted = false;
         }
-        if (quoted)
+        if (quoted) {
             unclosed = true;
-        else
+            if (records == 0)
+                firstCount = fields; // the fields before the quote, to tell the likeliest separator
+        } else
             endRecord();
     }
 
@@ -285,7 +287,7 @@ struct CsvReader::Splitter
                                        "ячейки пишется двумя кавычками)")
                             .arg(name)
                             .arg(strayLine));
-        take(badLine, QStringLiteral("%1, строка %2: %3 ячеек, а в первой строке %4 (разделитель - %5)")
+        take(badLine, QStringLiteral("%1, строка %2: ячеек %3, а в первой строке %4 (разделитель - %5)")
                           .arg(name)
                           .arg(badLine)
                           .arg(badCount)
@@ -363,7 +365,7 @@ bool CsvReader::open(const QString &path, const Options &options)
             m_encodingNote = scan.multibyte ? QStringLiteral("UTF-8") : QStringLiteral("UTF-8 (только ASCII)");
         } else if (!scan.multibyte) {
             src.decoding = Decoding::Cp1251;
-            m_encodingNote = QStringLiteral("Windows-1251 (не UTF-8 с строки %1, и ни одной последовательности UTF-8 "
+            m_encodingNote = QStringLiteral("Windows-1251 (не UTF-8 со строки %1, и ни одной последовательности UTF-8 "
                                             "вне ASCII)")
                                  .arg(scan.badLine);
         } else {
@@ -454,9 +456,9 @@ bool CsvReader::open(const QString &path, const Options &options)
                               .arg(m_name);
                 return false;
             }
-            best->firstProblem(&reason, m_name);
-            m_error = QStringLiteral("%1 (ни один разделитель не делит каждую строку на одинаковое число ячеек)")
-                          .arg(reason);
+            const qint64 at = best->firstProblem(&m_error, m_name);
+            if (at == best->badLine)
+                m_error += QStringLiteral("; ни один разделитель не делит каждую строку на одинаковое число ячеек");
             return false;
         }
         chosen = fitting[0];

@@ -140,7 +140,7 @@ struct TableImport::Data
     QList<Plot> plots;
     QHash<QString, int> plotOfKey;
     bool byRow = false;
-    QMap<int, qint64> codeCounts; // code of the scale -> cells
+    QMap<QPair<int, QString>, qint64> codeCounts; // code of the scale and its spelling -> cells
     qint64 numbers = 0, na = 0;
 
     bool fail(QString *error, const QString &text)
@@ -231,7 +231,7 @@ struct TableImport::Data
                                    .arg(SpeciesPerPlot));
         plot.records.append({name, r.cover});
         if (r.code >= 0)
-            ++codeCounts[r.code];
+            ++codeCounts[{r.code, cellText(cell)}];
         else if (r.cover.isEmpty())
             ++na;
         else
@@ -552,11 +552,11 @@ bool TableImport::read(const QString &coversPath, const QString &sitesPath, cons
     if (d->numbers > 0)
         m_summary.conversions << title + QStringLiteral("число → то же число, % (ячеек: %1)").arg(d->numbers);
     for (auto it = d->codeCounts.cbegin(); it != d->codeCounts.cend(); ++it) {
-        const CoverScale::Code &code = scale.codes()[it.key()];
+        const CoverScale::Code &code = scale.codes()[it.key().first];
         const QString to = code.cover.isEmpty()                                      ? QStringLiteral("вид без покрытия")
                            : code.cover == QLatin1String("+") || code.cover == QStringLiteral("Ед.") ? code.cover
                                                                                      : code.cover + QStringLiteral(" %");
-        m_summary.conversions << title + QStringLiteral("%1 → %2 (ячеек: %3)").arg(code.spellings[0], to).arg(it.value());
+        m_summary.conversions << title + QStringLiteral("%1 → %2 (ячеек: %3)").arg(it.key().second, to).arg(it.value());
     }
     if (d->na > 0)
         m_summary.conversions << QStringLiteral("NA → вид без покрытия (ячеек: %1)").arg(d->na);
