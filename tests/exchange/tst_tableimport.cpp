@@ -77,6 +77,15 @@ void TestTableImport::tables_data()
                        "2|Festuca rubra|10",     "2|Trifolium repens|+",    "3|Carex acuta|Ед.",
                        "3|Festuca rubra|1",      "3|Achillea millefolium|5"}
         << QStringList{"1|№ полевой|Оп. 1", "3|№ полевой|Оп. 3"};
+    // Species in rows, plots in columns, semicolons, decimal commas, Windows-1251, "+", "r",
+    // "Ед.", blanks, dots and dashes for absent species; a name not in the list kept and told.
+    QTest::newRow("published table")
+        << "../published-table.csv" << QStringList{"--species-in-rows", "--list", EXCHANGE_DATA_DIR "/SpeciesValid.vlb"}
+        << 0 << "вид \"Sp. nova\" не из списка видов; записан как есть"
+        << QStringList{"1|Carex acuta|25",       "1|Poa pratensis|Ед.",         "2|Carex acuta|+",
+                       "2|Poa pratensis|0.5",    "2|Festuca pratensis|3",       "2|Sp. nova|",
+                       "3|Festuca pratensis|10", "3|Achillea millefolium|Ед.", "3|Sp. nova|1"}
+        << QStringList{"3|№ полевой|Оп. 15"};
     QTest::newRow("short row") << "short-row.csv" << none << 1
                                << "short-row.csv, строка 3: ячеек 2, а в первой строке 3" << none << none;
     QTest::newRow("long row") << "long-row.csv" << none << 1 << "long-row.csv, строка 3: ячеек 4, а в первой строке 3"
