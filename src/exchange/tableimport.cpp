@@ -206,11 +206,17 @@ struct TableImport::Data
         return plotLimit(error);
     }
 
-    // A cover cell of plot `p` for species `name` (-1: the column or row has no name).
-    bool addCover(int p, int name, const QString &cell, const QString &where, QString *error)
+    // A cover cell of plot `p` for species `name` (empty: the column or row has no name). A name
+    // is kept only once a plot holds it, so a wide table's empty columns cost nothing.
+    bool addCover(int p, const QString &name, const QString &cell, qint64 line, qsizetype column, QString *error)
     {
         const CoverScale &scale = options.scale;
+        if (cell.isEmpty()) { // most cells of a wide table
+            ++absent;
+            return true;
+        }
         const CoverScale::Reading r = scale.read(cellText(cell));
+        const auto where = [&] { return QStringLiteral("%1, строка %2, столбец %3").arg(coversName).arg(line).arg(column + 1); };
         using What = CoverScale::Reading::What;
         if (r.what == What::Absent) {
             ++absent;
@@ -220,16 +226,16 @@ struct TableImport::Data
             const QString expected = scale.kind() == CoverScale::Kind::Percent
                                          ? QStringLiteral("нужно число от 0 до 100, +, r или Ед.")
                                          : QStringLiteral("такого кода нет в шкале %1 (см. --show-scale)").arg(scale.title());
-            return fail(error, QStringLiteral("%1: \"%2\" - %3").arg(where, cellText(cell), expected));
+            return fail(error, QStringLiteral("%1: \"%2\" - %3").arg(where(), cellText(cell), expected));
         }
-        if (name < 0)
-            return fail(error, QStringLiteral("%1: покрытие \"%2\" без названия вида").arg(where, cellText(cell)));
+        if (name.isEmpty())
+            return fail(error, QStringLiteral("%1: покрытие \"%2\" без названия вида").arg(where(), cellText(cell)));
         Plot &plot = plots[p];
         if (plot.records.size() == SpeciesPerPlot)
             return fail(error, QStringLiteral("%1: площадка \"%2\": больше %3 видов, а в описании помещается %3")
-                                   .arg(where, plot.key)
+                                   .arg(where(), plot.key)
                                    .arg(SpeciesPerPlot));
-        plot.records.append({name, r.cover});
+        plot.records.append({internName(name), r.cover});
         if (r.code >= 0)
             ++codeCounts[{r.code, cellText(cell)}];
         else if (r.cover.isEmpty())
@@ -240,22 +246,23 @@ struct TableImport::Data
     }
     qint64 absent = 0;
 
-    // A species name of the table: trimmed, inner blanks collapsed; a repeat is refused.
-    bool speciesName(const QString &cell, const QString &where, QHash<QString, QString> *seen, int *index,
-                     QString *error)
+    // A species name of the table: trimmed, inner blanks collapsed; a repeat is refused. `seen`
+    // holds the names with the line (species in rows) or the column (species in columns) that
+    // gave them first.
+    bool speciesName(const QString &cell, qint64 line, qsizetype column, bool byColumn, QHash<QString, qint64> *seen,
+                     QString *name, QString *error)
     {
-        const QString name = cellText(cell).simplified();
-        *index = -1;
-        if (name.isEmpty())
+        *name = cellText(cell).simplified();
+        if (name->isEmpty())
             return true;
-        if (const auto it = seen->constFind(name); it != seen->cend())
+        const auto where = [&] { return QStringLiteral("%1, строка %2, столбец %3").arg(coversName).arg(line).arg(column + 1); };
+        if (const auto it = seen->constFind(*name); it != seen->cend())
             return fail(error, QStringLiteral("%1: вид \"%2\" уже есть (%3); объедините их в таблице")
-                                   .arg(where, name, *it));
-        seen->insert(name, where.section(QStringLiteral(", "), 1));
-        if (!storable(name, where, error))
-            return false;
-        *index = internName(name);
-        return true;
+                                   .arg(where(), *name,
+                                        byColumn ? QStringLiteral("строка %1, столбец %2").arg(line).arg(*it + 1)
+                                                 : QStringLiteral("строка %1, столбец %2").arg(*it).arg(column + 1)));
+        seen->insert(*name, byColumn ? column : line);
+        return storable(*name, where(), error);
     }
 
     bool readCovers(const QString &path, ImportSummary *summary, QString *error);
@@ -282,16 +289,18 @@ bool TableImport::Data::readCovers(const QString &path, ImportSummary *summary, 
     const auto at = [&](qint64 l, qsizetype column) {
         return QStringLiteral("%1, строка %2, столбец %3").arg(coversName).arg(l).arg(column + 1);
     };
-    QHash<QString, QString> seen;
+    QHash<QString, qint64> seen;
 
     if (!options.speciesInRows) {
-        QList<int> species;
+        QStringList species;
+        species.reserve(header.size() - 1);
         for (qsizetype j = 1; j < header.size(); ++j) {
-            int index = -1;
-            if (!speciesName(header[j], at(line, j), &seen, &index, error))
+            QString name;
+            if (!speciesName(header[j], line, j, true, &seen, &name, error))
                 return false;
-            species << index;
+            species << name;
         }
+        seen.clear();
         while (csv.next(&f, &line)) {
             bool blank = true;
             for (const QString &cell : std::as_const(f))
@@ -302,7 +311,7 @@ bool TableImport::Data::readCovers(const QString &path, ImportSummary *summary, 
                 return false;
             const int p = int(plots.size() - 1);
             for (qsizetype j = 1; j < f.size(); ++j)
-                if (!addCover(p, species[j - 1], f[j], at(line, j), error))
+                if (!addCover(p, species[j - 1], f[j], line, j, error))
                     return false;
         }
         return csv.errorString().isEmpty() || fail(error, csv.errorString());
@@ -342,11 +351,11 @@ bool TableImport::Data::readCovers(const QString &path, ImportSummary *summary, 
         }
     }
     while (csv.next(&f, &line)) {
-        int index = -1;
-        if (!speciesName(f[0], at(line, 0), &seen, &index, error))
+        QString name;
+        if (!speciesName(f[0], line, 0, false, &seen, &name, error))
             return false;
         for (qsizetype j = 1; j < f.size(); ++j)
-            if (!addCover(int(j - 1), index, f[j], at(line, j), error))
+            if (!addCover(int(j - 1), name, f[j], line, j, error))
                 return false;
     }
     return csv.errorString().isEmpty() || fail(error, csv.errorString());
