@@ -244,8 +244,8 @@ void TestTableImport::separatorsInCells_data()
     QTest::newRow("tabs") << QStringList{"--sep", "tab"};
 }
 
-// An extra field named "pH; KCl", a note with a tab and a comma: the sites export quotes them in
-// every dialect and reads back the same.
+// An extra field named "pH; KCl", a note with a tab and a comma, one that a spreadsheet would run:
+// the sites export quotes and guards them in every dialect, and they read back the same.
 void TestTableImport::separatorsInCells()
 {
     QFETCH(QStringList, csvOptions);
@@ -257,6 +257,8 @@ void TestTableImport::separatorsInCells()
         gbo.setCell(record::extraNameColumn(1), 1, QStringLiteral("pH; KCl"));
         gbo.setCell(record::extraValueColumn(1), 1, QStringLiteral("5,6"));
         gbo.setCell(record::NoteColumn, 2, QStringLiteral("луг,\tпойма"));
+        // Guarded in the spreadsheet form ("'=1+2"); the import drops the apostrophe.
+        gbo.setCell(record::NoteColumn, 1, QStringLiteral("=1+2"));
     }));
     const CliRun matrix = runCli(QStringList{"export", path("ph.gbo"), "--table", "matrix"} + csvOptions);
     const CliRun sites = runCli(QStringList{"export", path("ph.gbo"), "--table", "sites"} + csvOptions);
