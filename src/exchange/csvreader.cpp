@@ -451,8 +451,8 @@ bool CsvReader::open(const QString &path, const Options &options)
                 if (s.firstCount >= 2 && (!best || s.firstCount > best->firstCount))
                     best = &s;
             if (!best) {
-                m_error = QStringLiteral("%1: ни запятая, ни точка с запятой, ни табуляция не делят первую строку на "
-                                         "ячейки")
+                m_error = QStringLiteral("%1: в первой строке одна ячейка - ни запятая, ни точка с запятой, ни "
+                                         "табуляция её не делят; в таблице нужны ключ и хотя бы один столбец")
                               .arg(m_name);
                 return false;
             }

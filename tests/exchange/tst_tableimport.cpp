@@ -297,7 +297,7 @@ void TestTableImport::limits_data()
                                  << "limit.csv, строка 2, столбец 152: площадка \"Оп. 7\": больше 150 видов";
     QTest::newRow("row out of range") << QByteArray("row,Carex acuta\n1,1\n1002,1\n") << QStringList{}
                                       << "limit.csv, строка 3, столбец 1: площадка \"1002\": в столбце row нужен номер";
-    QTest::newRow("no species") << QByteArray("row\n1\n") << QStringList{} << "limit.csv: ни запятая";
+    QTest::newRow("no species") << QByteArray("row\n1\n") << QStringList{} << "limit.csv: в первой строке одна ячейка";
 }
 
 void TestTableImport::limits()
