@@ -86,6 +86,14 @@ void TestTableImport::tables_data()
                        "2|Poa pratensis|0.5",    "2|Festuca pratensis|3",       "2|Sp. nova|",
                        "3|Festuca pratensis|10", "3|Achillea millefolium|Ед.", "3|Sp. nova|1"}
         << QStringList{"3|№ полевой|Оп. 15"};
+    QTest::newRow("sites table")
+        << "matrix-blanks.csv" << QStringList{"--sites", fixture("sites.csv")} << 0 << "значений полей описания: 4"
+        << QStringList{"1|Carex acuta|25",   "1|Achillea millefolium|", "2|Poa pratensis|3.5", "2|Festuca rubra|10",
+                       "2|Trifolium repens|+", "3|Carex acuta|Ед.",     "3|Festuca rubra|1",   "3|Achillea millefolium|5"}
+        << QStringList{"1|Дата|15.06.2013", "1|Автор|Иванов", "1|pH; KCl|5,5", "3|Автор|Петров", "2|Автор|"};
+    QTest::newRow("sites table, duplicated key")
+        << "matrix-blanks.csv" << QStringList{"--sites", fixture("sites-duplicate-key.csv")} << 1
+        << "sites-duplicate-key.csv, строка 4, столбец 1: площадка \"Оп. 1\" уже есть (строка 2)" << none << none;
     QTest::newRow("short row") << "short-row.csv" << none << 1
                                << "short-row.csv, строка 3: ячеек 2, а в первой строке 3" << none << none;
     QTest::newRow("long row") << "long-row.csv" << none << 1 << "long-row.csv, строка 3: ячеек 4, а в первой строке 3"
