@@ -169,6 +169,7 @@ struct CsvReader::Splitter
     qint64 openLine = 0;  // where the last quoted field opened
     qint64 strayLine = 0; // text after a closing quote
     bool unclosed = false;
+    qint64 midQuotes = 0; // quotes inside unquoted fields: a writer that quotes would never leave one
 
     QString field;
     QStringList record;
@@ -228,6 +229,8 @@ struct CsvReader::Splitter
         }
         if (afterClose && c != u' ' && strayLine == 0)
             strayLine = line;
+        if (c == u'"' && !afterClose)
+            ++midQuotes;
         fieldStart = false;
         if (collect && !afterClose)
             field += c;
@@ -434,10 +437,20 @@ bool CsvReader::open(const QString &path, const Options &options)
         for (const Splitter &s : splitters)
             if (s.firstCount >= 2 && s.firstProblem(&reason, m_name) == 0)
                 fitting << &s;
+        // A table whose cells are quoted as RFC 4180 has it shows quotes inside fields only under
+        // a separator it was not written with.
+        if (fitting.size() > 1) {
+            QList<const Splitter *> clean;
+            for (const Splitter *s : std::as_const(fitting))
+                if (s->midQuotes == 0)
+                    clean << s;
+            if (clean.size() == 1)
+                fitting = clean;
+        }
         if (fitting.size() > 1) {
             QStringList names;
             for (const Splitter *s : fitting)
-                names << QStringLiteral("%1 (%2 ячеек)").arg(separatorName(s->separator)).arg(s->firstCount);
+                names << QStringLiteral("%1 (ячеек: %2)").arg(separatorName(s->separator)).arg(s->firstCount);
             m_error = QStringLiteral("%1: каждую строку одинаково делят и %2; укажите разделитель: --sep "
                                      "comma|semicolon|tab")
                           .arg(m_name, names.join(QStringLiteral(", и ")));
