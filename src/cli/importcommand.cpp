@@ -18,7 +18,8 @@ int runImportCommand(const QStringList &args, QTextStream &out, QTextStream &err
                              "import", &o, err))
         return 2;
     exchange::ImportOptions options;
-    if (o.has(QStringLiteral("scale")) && !exchange::CoverScale::fromName(o.value(QStringLiteral("scale")), &options.scale)) {
+    if (o.has(QStringLiteral("scale"))
+        && !exchange::CoverScale::fromName(o.value(QStringLiteral("scale")), &options.scale)) {
         err << "verdanta-cli: import: --scale: ожидается одно из: "
             << exchange::CoverScale::names().join(QStringLiteral(", ")) << Qt::endl;
         return 2;
@@ -35,8 +36,9 @@ int runImportCommand(const QStringList &args, QTextStream &out, QTextStream &err
     int encoding = 0, separator = -1, century = -1;
     if (!choiceOption(o, QStringLiteral("encoding"), {QStringLiteral("utf-8"), QStringLiteral("cp1251")}, 1, &encoding,
                       err)
-        || !choiceOption(o, QStringLiteral("sep"), {QStringLiteral("comma"), QStringLiteral("semicolon"), QStringLiteral("tab")},
-                         0, &separator, err)
+        || !choiceOption(o, QStringLiteral("sep"),
+                         {QStringLiteral("comma"), QStringLiteral("semicolon"), QStringLiteral("tab")}, 0, &separator,
+                         err)
         || !choiceOption(o, QStringLiteral("century"), {QStringLiteral("19"), QStringLiteral("20")}, 19, &century, err))
         return 2;
     options.csv.encoding = exchange::CsvReader::Encoding(encoding);

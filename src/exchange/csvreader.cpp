@@ -347,8 +347,9 @@ bool CsvReader::open(const QString &path, const Options &options)
             m_error = QStringLiteral("%1, строка %2: байт NUL (0x00) - такого в тексте таблицы не бывает%3")
                           .arg(m_name)
                           .arg(scan.nulLine)
-                          .arg(src.start == 0 ? QStringLiteral("; если это UTF-16, сохраните таблицу с меткой порядка байтов")
-                                              : QString());
+                          .arg(src.start == 0
+                                   ? QStringLiteral("; если это UTF-16, сохраните таблицу с меткой порядка байтов")
+                                   : QString());
             return false;
         }
         if (src.start == 3 || options.encoding == Encoding::Utf8) {

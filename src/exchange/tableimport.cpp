@@ -60,6 +60,11 @@ QString cellText(const QString &cell)
     return cell.trimmed();
 }
 
+QString cellPlace(const QString &file, qint64 line, qsizetype column)
+{
+    return QStringLiteral("%1, строка %2, столбец %3").arg(file).arg(line).arg(column + 1);
+}
+
 QString numberedName(const QString &path, int n)
 {
     const QFileInfo info(path);
@@ -141,7 +146,7 @@ struct TableImport::Data
     QHash<QString, int> plotOfKey;
     bool byRow = false;
     QMap<QPair<int, QString>, qint64> codeCounts; // code of the scale and its spelling -> cells
-    qint64 numbers = 0, na = 0;
+    qint64 numbers = 0, na = 0, absent = 0;
 
     bool fail(QString *error, const QString &text)
     {
@@ -216,7 +221,7 @@ struct TableImport::Data
             return true;
         }
         const CoverScale::Reading r = scale.read(cellText(cell));
-        const auto where = [&] { return QStringLiteral("%1, строка %2, столбец %3").arg(coversName).arg(line).arg(column + 1); };
+        const auto where = [&] { return cellPlace(coversName, line, column); };
         using What = CoverScale::Reading::What;
         if (r.what == What::Absent) {
             ++absent;
@@ -225,7 +230,8 @@ struct TableImport::Data
         if (r.what == What::Unknown) {
             const QString expected = scale.kind() == CoverScale::Kind::Percent
                                          ? QStringLiteral("нужно число от 0 до 100, +, r или Ед.")
-                                         : QStringLiteral("такого кода нет в шкале %1 (см. --show-scale)").arg(scale.title());
+                                         : QStringLiteral("такого кода нет в шкале %1 (см. --show-scale)")
+                                               .arg(scale.title());
             return fail(error, QStringLiteral("%1: \"%2\" - %3").arg(where(), cellText(cell), expected));
         }
         if (name.isEmpty())
@@ -244,7 +250,6 @@ struct TableImport::Data
             ++numbers;
         return true;
     }
-    qint64 absent = 0;
 
     // A species name of the table: trimmed, inner blanks collapsed; a repeat is refused. `seen`
     // holds the names with the line (species in rows) or the column (species in columns) that
@@ -255,7 +260,7 @@ struct TableImport::Data
         *name = cellText(cell).simplified();
         if (name->isEmpty())
             return true;
-        const auto where = [&] { return QStringLiteral("%1, строка %2, столбец %3").arg(coversName).arg(line).arg(column + 1); };
+        const auto where = [&] { return cellPlace(coversName, line, column); };
         if (const auto it = seen->constFind(*name); it != seen->cend())
             return fail(error, QStringLiteral("%1: вид \"%2\" уже есть (%3); объедините их в таблице")
                                    .arg(where(), *name,
@@ -286,9 +291,7 @@ bool TableImport::Data::readCovers(const QString &path, ImportSummary *summary, 
     if (header.size() < 2)
         return fail(error, QStringLiteral("%1: нет столбцов после первого - ни видов, ни площадок").arg(coversName));
     byRow = cellText(header[0]) == RowKey;
-    const auto at = [&](qint64 l, qsizetype column) {
-        return QStringLiteral("%1, строка %2, столбец %3").arg(coversName).arg(l).arg(column + 1);
-    };
+    const auto at = [&](qint64 l, qsizetype column) { return cellPlace(coversName, l, column); };
     QHash<QString, qint64> seen;
 
     if (!options.speciesInRows) {
@@ -331,16 +334,19 @@ bool TableImport::Data::readCovers(const QString &path, ImportSummary *summary, 
     for (int h = 1; h < options.headerRows; ++h) {
         if (!csv.next(&f, &line))
             return fail(error, csv.errorString().isEmpty()
-                                   ? QStringLiteral("%1: строк заголовка меньше %2").arg(coversName).arg(options.headerRows)
+                                   ? QStringLiteral("%1: строк заголовка меньше %2")
+                                         .arg(coversName)
+                                         .arg(options.headerRows)
                                    : csv.errorString());
         const QString name = headerRowField(cellText(f[0]));
         if (name.isEmpty())
             return fail(error, QStringLiteral("%1: строка заголовка без названия поля в первом столбце (date, "
                                               "altitude, area или столбец таблицы площадок)")
                                    .arg(at(line, 0)));
-        if (name == RowKey || !storable(name, at(line, 0), error))
-            return fail(error, error->isEmpty() ? QStringLiteral("%1: поле row - это ключ, а не поле описания").arg(at(line, 0))
-                                                : *error);
+        if (name == RowKey)
+            return fail(error, QStringLiteral("%1: поле row - это ключ, а не поле описания").arg(at(line, 0)));
+        if (!storable(name, at(line, 0), error))
+            return false;
         if (const auto it = fields.constFind(name); it != fields.cend())
             return fail(error, QStringLiteral("%1: поле \"%2\" уже задано (%3)").arg(at(line, 0), name, *it));
         fields.insert(name, QStringLiteral("строка %1").arg(line));
@@ -377,14 +383,19 @@ bool TableImport::Data::addSiteValue(Plot &plot, SiteValue value, ImportSummary 
         QString problem;
         readIsoDate(value.value, &problem);
         if (!problem.isEmpty())
-            summary->problems << QStringLiteral("%1: дата \"%2\": %3; записана как есть").arg(value.where, value.value, problem);
+            summary->problems << QStringLiteral("%1: дата \"%2\": %3; записана как есть")
+                                     .arg(value.where, value.value, problem);
     }
-    for (const SiteValue &given : std::as_const(plot.site))
-        if (given.field == value.field && given.value != value.value)
-            return fail(error, QStringLiteral("%1: поле \"%2\" площадки \"%3\" - \"%4\", а %5 - \"%6\"")
-                                   .arg(value.where, value.field, plot.key, value.value, given.where, given.value));
-        else if (given.field == value.field)
+    // The same field from the header rows and the sites table (or the key and "№ полевой"): one
+    // value, or a refusal naming both cells.
+    for (const SiteValue &given : std::as_const(plot.site)) {
+        if (given.field != value.field)
+            continue;
+        if (given.value == value.value)
             return true;
+        return fail(error, QStringLiteral("%1: поле \"%2\" площадки \"%3\" - \"%4\", а %5 - \"%6\"")
+                               .arg(value.where, value.field, plot.key, value.value, given.where, given.value));
+    }
     plot.site.append(value);
     return true;
 }
@@ -400,9 +411,7 @@ bool TableImport::Data::readSites(const QString &path, ImportSummary *summary, Q
     qint64 line = 0;
     if (!csv.next(&header, &line))
         return fail(error, csv.errorString());
-    const auto at = [&](qint64 l, qsizetype column) {
-        return QStringLiteral("%1, строка %2, столбец %3").arg(sitesName).arg(l).arg(column + 1);
-    };
+    const auto at = [&](qint64 l, qsizetype column) { return cellPlace(sitesName, l, column); };
     if ((cellText(header[0]) == RowKey) != byRow)
         return fail(error, QStringLiteral("%1: ключ площадок в первом столбце - \"%2\", а в таблице покрытий - \"%3\"; "
                                           "ключи должны быть одного рода")
@@ -504,7 +513,8 @@ bool TableImport::Data::placeSiteValues(Plot &plot, QString *error)
             while (next <= record::ExtraFieldCount && taken[next])
                 ++next;
             if (next > record::ExtraFieldCount)
-                return fail(error, QStringLiteral("%1: поле \"%2\" площадки \"%3\" не помещается: доп. полей в описании "
+                return fail(error, QStringLiteral("%1: поле \"%2\" площадки \"%3\" не помещается: доп. полей в "
+                                                  "описании "
                                                   "не больше %4")
                                        .arg(value->where, value->field, plot.key)
                                        .arg(record::ExtraFieldCount));
@@ -562,9 +572,10 @@ bool TableImport::read(const QString &coversPath, const QString &sitesPath, cons
         m_summary.conversions << title + QStringLiteral("число → то же число, % (ячеек: %1)").arg(d->numbers);
     for (auto it = d->codeCounts.cbegin(); it != d->codeCounts.cend(); ++it) {
         const CoverScale::Code &code = scale.codes()[it.key().first];
-        const QString to = code.cover.isEmpty()                                      ? QStringLiteral("вид без покрытия")
-                           : code.cover == QLatin1String("+") || code.cover == QStringLiteral("Ед.") ? code.cover
-                                                                                     : code.cover + QStringLiteral(" %");
+        const bool mark = code.cover == QLatin1String("+") || code.cover == QStringLiteral("Ед.");
+        const QString to = code.cover.isEmpty() ? QStringLiteral("вид без покрытия")
+                           : mark                ? code.cover
+                                                 : code.cover + QStringLiteral(" %");
         m_summary.conversions << title + QStringLiteral("%1 → %2 (ячеек: %3)").arg(it.key().second, to).arg(it.value());
     }
     if (d->na > 0)
