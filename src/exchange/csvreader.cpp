@@ -510,6 +510,10 @@ bool CsvReader::next(QStringList *fields, qint64 *line)
                     return false;
                 m_finished = true;
                 s.finish();
+                if (s.unclosed) {
+                    m_error = QStringLiteral("%1: файл изменился во время чтения").arg(m_name);
+                    return false;
+                }
                 if (!s.ready)
                     return false;
             }
@@ -530,6 +534,12 @@ bool CsvReader::next(QStringList *fields, qint64 *line)
             fields->swap(s.record);
             s.record.clear();
             *line = s.recordLine;
+            // The file is read again after open() checked it; another program may have written
+            // to it meanwhile.
+            if (fields->size() != m_fields) {
+                m_error = QStringLiteral("%1, строка %2: файл изменился во время чтения").arg(m_name).arg(*line);
+                return false;
+            }
             return true;
         }
     }
