@@ -241,7 +241,7 @@ void ExchangeCommands::SpeedButtonImportClick()
     QString text = QStringLiteral("Из %1: %2\nНовый файл: %3")
                        .arg(QFileInfo(coversPath).fileName(), import.summaryLines().join(u'\n'), target);
     if (!summary.problems.isEmpty())
-        text += QStringLiteral("\n\nЗаписано как есть, хотя не читается (%1):\n%2")
+        text += QStringLiteral("\n\nЗамечания (%1):\n%2")
                     .arg(summary.problems.size())
                     .arg(listed(summary.problems));
     if (!summary.unknownNames.isEmpty())
