@@ -145,6 +145,12 @@ void TestTableImport::tables_data()
         << QStringList{"1|Carex acuta|25", "2|Poa pratensis|3", "3|Carex acuta|+", "3|Poa pratensis|Ед."}
         << QStringList{"1|№ полевой|12", "2|№ полевой|14", "1|Дата|15.06.2013", "3|Дата|лето 2013", "1|Высота|120",
                        "2|Высота|135.5"};
+    QTest::newRow("header rows and a sites table disagree")
+        << "paper-three-header-rows.csv"
+        << QStringList{"--species-in-rows", "--header-rows", "3", "--sites", fixture("paper-sites-conflict.csv")} << 1
+        << "paper-sites-conflict.csv, строка 2, столбец 2: поле \"Высота\" площадки \"12\" - \"121\", а "
+           "paper-three-header-rows.csv, строка 3, столбец 2 - \"120\""
+        << none << none;
     QTest::newRow("header rows not declared") << "paper-three-header-rows.csv" << inRows << 1
                                               << "paper-three-header-rows.csv, строка 2, столбец 2: \"15.06.2013\""
                                               << none << none;
