@@ -232,7 +232,14 @@ struct TableImport::Data
                                          ? QStringLiteral("нужно число от 0 до 100, +, r или Ед.")
                                          : QStringLiteral("такого кода нет в шкале %1 (см. --show-scale)")
                                                .arg(scale.title());
-            return fail(error, QStringLiteral("%1: \"%2\" - %3").arg(where(), cellText(cell), expected));
+            // A paper's header row read as a species ("date", "Высота") is told how to say so.
+            const bool headerRow = options.speciesInRows && (headerRowField(name) != name || !isExtraName(name));
+            return fail(error, QStringLiteral("%1: \"%2\" - %3%4")
+                                   .arg(where(), cellText(cell), expected,
+                                        headerRow ? QStringLiteral("; если строка \"%1\" - строка заголовка, укажите "
+                                                                   "--header-rows")
+                                                        .arg(name)
+                                                  : QString()));
         }
         if (name.isEmpty())
             return fail(error, QStringLiteral("%1: покрытие \"%2\" без названия вида").arg(where(), cellText(cell)));

@@ -152,7 +152,9 @@ void TestTableImport::tables_data()
            "paper-three-header-rows.csv, строка 3, столбец 2 - \"120\""
         << none << none;
     QTest::newRow("header rows not declared") << "paper-three-header-rows.csv" << inRows << 1
-                                              << "paper-three-header-rows.csv, строка 2, столбец 2: \"15.06.2013\""
+                                              << "paper-three-header-rows.csv, строка 2, столбец 2: \"15.06.2013\" - "
+                                                 "нужно число от 0 до 100, +, r или Ед.; если строка \"date\" - "
+                                                 "строка заголовка, укажите --header-rows"
                                               << none << none;
     QTest::newRow("two-digit year")
         << "two-digit-year.csv" << QStringList{"--species-in-rows", "--header-rows", "2"} << 1
