@@ -178,7 +178,7 @@ void ExchangeCommands::SpeedButtonImportClick()
     open.title = QStringLiteral("Импорт таблицы покрытий");
     open.filters = {QStringLiteral("Таблица CSV (*.csv *.txt)"), QStringLiteral("Все файлы (*)")};
     open.confirmOverwrite = false;
-    exchange::ImportRequest request;
+    exchange::ImportOptions options;
     const QString coversPath = dialogs.openFileName(m_host.window, open);
     if (coversPath.isEmpty())
         return;
@@ -189,7 +189,7 @@ void ExchangeCommands::SpeedButtonImportClick()
         int(Dialogs::Button::Yes) | int(Dialogs::Button::No) | int(Dialogs::Button::Cancel));
     if (layout == Dialogs::Button::Cancel)
         return;
-    request.speciesInRows = layout == Dialogs::Button::No;
+    options.speciesInRows = layout == Dialogs::Button::No;
     const Dialogs::Button withSites = dialogs.question(
         m_host.window, QStringLiteral("Мирвела // Импорт таблицы"),
         QStringLiteral("Добавить поля описаний из таблицы площадок (так пишет экспорт таблицы описаний)?"),
@@ -205,19 +205,16 @@ void ExchangeCommands::SpeedButtonImportClick()
     }
 
     QString error;
-    request.coversName = QFileInfo(coversPath).fileName();
-    request.sitesName = QFileInfo(sitesPath).fileName();
     QStringList listLines;
     if (readTextLines(QDir(m_host.workingDirectory).filePath(QStringLiteral("SpeciesValid.vlb")), &listLines, &error))
-        request.speciesList = exchange::speciesListNames(listLines);
-    DescriptionTable gbo;
-    exchange::ImportSummary summary;
-    if (!exchange::readCsvFile(coversPath, &request.covers, &error)
-        || (!sitesPath.isEmpty() && !exchange::readCsvFile(sitesPath, &request.sites, &error))
-        || !exchange::importTables(request, &gbo, &summary, &error)) {
+        options.speciesList = exchange::speciesListNames(listLines);
+    // The same reading and the same refusal as `verdanta-cli import`: nothing is written then.
+    exchange::TableImport import;
+    if (!import.read(coversPath, sitesPath, options, &error)) {
         report(ErrorTitle, error, true);
         return;
     }
+    const exchange::ImportSummary &summary = import.summary();
 
     FileDialogOptions save;
     save.title = QStringLiteral("Новый файл описаний");
@@ -234,27 +231,24 @@ void ExchangeCommands::SpeedButtonImportClick()
                    true);
             return;
         }
-    if (!writeTextLines(target, gbo.fileLines(), &error)) {
+    QStringList written;
+    if (!import.write(target, &written, &error)) {
         report(ErrorTitle, error, true);
         return;
     }
     m_host.openFile(target);
 
-    QString text = QStringLiteral("Из %1 прочитано площадок: %2, записей видов: %3, значений полей описаний: %4.\n"
-                                  "Новый файл: %5")
-                       .arg(request.coversName)
-                       .arg(summary.plots)
-                       .arg(summary.records)
-                       .arg(summary.siteValues)
-                       .arg(target);
+    QString text = QStringLiteral("Из %1: %2\nНовый файл: %3")
+                       .arg(QFileInfo(coversPath).fileName(), import.summaryLines().join(u'\n'), target);
     if (!summary.problems.isEmpty())
-        text += QStringLiteral("\n\nНе прочитано или прочитано не полностью (%1):\n%2")
+        text += QStringLiteral("\n\nЗамечания (%1):\n%2")
                     .arg(summary.problems.size())
                     .arg(listed(summary.problems));
     if (!summary.unknownNames.isEmpty())
         text += QStringLiteral("\n\nНазвания не из списка видов, записаны как есть (%1):\n%2")
                     .arg(summary.unknownNames.size())
                     .arg(listed(summary.unknownNames));
+    text += u'\n' + summary.notes.join(u'\n');
     report(QStringLiteral("Мирвела // Импорт таблицы"), text, !summary.problems.isEmpty());
 }
 

@@ -178,11 +178,20 @@ QString exchangeCommandsUsage()
         "                           имя файла и строка; незаданные поля eml.xml - по умолчанию\n"
         "                           с предупреждением\n"
         "  import ТАБЛИЦА.csv --out НОВЫЙ.gbo [--sites SITES.csv] [--species-in-rows]\n"
-        "          [--list SpeciesValid.vlb]\n"
+        "          [--header-rows N] [--scale percent|braun-blanquet|londo|domin|presence]\n"
+        "          [--encoding utf-8|cp1251] [--sep comma|semicolon|tab] [--century 19|20]\n"
+        "          [--split] [--list SpeciesValid.vlb]\n"
         "                           таблица покрытий -> новый файл описаний, по описанию на\n"
         "                           площадку: по умолчанию как пишет --table matrix (строка -\n"
         "                           площадка), --species-in-rows - виды в строках, площадки в\n"
-        "                           столбцах; --sites - поля описаний (как пишет --table sites);\n"
+        "                           столбцах (--header-rows N: после строки ключей площадок -\n"
+        "                           строки полей date, altitude, area или столбцов --table\n"
+        "                           sites); --sites - поля описаний (как пишет --table sites).\n"
+        "                           Пусто, 0, - и . - вида нет, NA - вид без покрытия, прочее -\n"
+        "                           код шкалы --scale (--scale ИМЯ --show-scale печатает её).\n"
+        "                           Таблица, которую нельзя прочитать точно, не записывается:\n"
+        "                           в stderr файл, строка, столбец и причина, код 1. Больше\n"
+        "                           1001 площадки - только с --split (НОВЫЙ-1.gbo, ...);\n"
         "                           названия не из списка видов - строка в stderr\n");
 }
 

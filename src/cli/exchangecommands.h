@@ -14,7 +14,8 @@ bool isExchangeExport(const QStringList &args);
 // [--licence L]`.
 int runExchangeExport(const QStringList &args, QTextStream &out, QTextStream &err);
 
-// `import TABLE.csv --out NEW.gbo [--sites SITES.csv] [--species-in-rows] [--list LIST.vlb]`.
+// `import TABLE.csv --out NEW.gbo [--sites SITES.csv] [--species-in-rows] [--header-rows N]
+// [--scale NAME] [--show-scale] [--encoding E] [--sep S] [--century C] [--split] [--list LIST.vlb]`.
 int runImportCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 
 QString exchangeCommandsUsage();

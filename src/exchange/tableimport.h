@@ -1,60 +1,93 @@
 #pragma once
 
-#include "exchange/csvtable.h"
+#include "exchange/coverscale.h"
+#include "exchange/csvreader.h"
 
 #include <QSet>
 #include <QStringList>
 
-namespace verdanta {
-class DescriptionTable;
-}
+#include <memory>
 
 namespace verdanta::exchange {
 
-// A table of covers made into descriptions, one per plot, each value in the cell the record
-// layout gives it.
+// A table of covers made into description files, one description per plot: exactly what the
+// table says, or a refusal that names the file, the line (and the column) and the reason, with
+// nothing written.
 //
 // Layouts. By default the one `export --table matrix` writes: one row per plot, its key in the
-// first column, one column per species. With `speciesInRows` the one of published and
-// spreadsheet relevé tables: species names in the first column, one column per plot, the plot
-// keys in the header. A key column "row" of whole numbers 1 to 1001 puts each plot into that row
-// of the description table; other keys number the plots 1, 2, 3 ... and go into "№ полевой".
+// first column, one column per species. With `speciesInRows` the one of published relevé
+// tables: species names in the first column, one column per plot, the plot keys in the first
+// header row; the other header rows (`headerRows`) are site fields named in the first column
+// ("date", "altitude", "area" or a column name of `export --table sites`). A key column "row"
+// of whole numbers 1 to 1001 puts each plot into that row of the file; any other keys (numbers
+// too) go into "№ полевой" and the plots take rows 1, 2, 3 ... in the order of the table.
 //
-// Covers: a number (decimal point or comma) from 0 to 100, "+", "r" or "Ед." ("r" and "*" are
-// solitary individuals, "Ед."). 0 is "not in the plot". An empty cell means what the matrix
-// export means by it, a species recorded without a cover; in the species-in-rows layout, where
-// published tables leave blanks, "", "." and "-" mean "not in the plot". A cover that cannot be
-// read keeps its species with an empty cover and is reported.
+// Cells: in every layout an empty cell, "0", "-" and "." mean "not in the plot", "NA" "in the
+// plot, cover not given"; any other cell is a code of the chosen cover scale (CoverScale) or is
+// refused. The formula guard's apostrophe ("'-x") that our spreadsheet tables carry is dropped.
 //
 // The sites table (one row per plot, the key first, named columns as `export --table sites`
 // writes them) fills the site fields, the extra fields under their names, the photos and the
-// note. Numbers of the measured fields are written in the files' number format ("55,75").
-struct ImportSummary
+// note. Numbers of the measured fields are written in the files' number format ("55,75"). A
+// date with a two-digit year is refused unless `century` is given; a date the date reader
+// cannot read is kept as written and reported.
+//
+// Limits of a description file: 1001 descriptions (more only with `split`, into several files
+// "NAME-1.gbo", "NAME-2.gbo" ...) and 150 species a description. The covers are read as a
+// stream; what is kept is what the files will hold.
+struct ImportOptions
 {
-    int plots = 0;
-    int records = 0;
-    int siteValues = 0;
-    // What was read only in part or not at all, one line each, naming the file, the plot and the
-    // cell; the names not in the species list.
-    QStringList problems;
-    QStringList unknownNames;
-};
-
-struct ImportRequest
-{
-    CsvTable covers;
-    QString coversName;
-    CsvTable sites; // no rows: no sites table
-    QString sitesName;
     bool speciesInRows = false;
+    int headerRows = 1;
+    CoverScale scale;
+    int century = 0; // 19 or 20 for two-digit years; 0 refuses them
+    bool split = false;
+    CsvReader::Options csv;
     // The accepted species names; empty: names are not checked.
     QSet<QString> speciesList;
 };
 
-// Fills `gbo` (which should be fresh). False with *error, and `gbo` left unusable, when the
-// table cannot become a description file: more than 1001 plots, a plot with more than 150
-// species (named), no species column, a key row out of range or given twice.
-bool importTables(const ImportRequest &request, DescriptionTable *gbo, ImportSummary *summary, QString *error);
+struct ImportSummary
+{
+    int plots = 0;
+    int records = 0;
+    qint64 absentCells = 0;
+    int siteValues = 0;
+    // Per table, the encoding and the separator taken.
+    QStringList notes;
+    // Values kept as written though a reader could not take them (dates), naming file, line
+    // and column; names not in the species list.
+    QStringList problems;
+    QStringList unknownNames;
+    // Every conversion of the scale with its count: "шкала Браун-Бланке: 3 → 37,5 % (ячеек: 4)".
+    QStringList conversions;
+};
+
+class TableImport
+{
+public:
+    TableImport();
+    ~TableImport();
+
+    // Reads and checks the covers (and the sites table when `sitesPath` is not empty); writes
+    // nothing. False with *error naming the file, the line and the reason.
+    bool read(const QString &coversPath, const QString &sitesPath, const ImportOptions &options, QString *error);
+
+    const ImportSummary &summary() const { return m_summary; }
+    // The summary as the user reads it: the counts first, then each conversion.
+    QStringList summaryLines() const;
+
+    // The files write() makes for `outPath`: `outPath` itself, or with `split` and more than
+    // 1001 plots NAME-1.gbo, NAME-2.gbo ...
+    QStringList fileNames(const QString &outPath) const;
+    bool write(const QString &outPath, QStringList *written, QString *error) const;
+
+    struct Data;
+
+private:
+    std::unique_ptr<Data> d;
+    ImportSummary m_summary;
+};
 
 // The accepted names of a species list file ("SpeciesValid.vlb": its title line, then one name
 // a line).

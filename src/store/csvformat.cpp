@@ -71,10 +71,11 @@ QChar CsvFormat::separatorChar() const
 QString CsvFormat::field(const QString &given) const
 {
     const QString text = guardFormulas && looksLikeFormula(given) ? u'\'' + given : given;
-    const QChar sep = separatorChar();
+    // Any of the three separators, not only this dialect's: a reader that guesses the separator
+    // ("pH; KCl" under commas) then splits every line of the file the same way.
     bool quote = false;
     for (QChar c : text) {
-        if (c == sep || c == u'"' || c == u'\n' || c == u'\r') {
+        if (c == u',' || c == u';' || c == u'\t' || c == u'"' || c == u'\n' || c == u'\r') {
             quote = true;
             break;
         }

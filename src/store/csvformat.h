@@ -7,8 +7,8 @@
 namespace verdanta {
 
 // Comma-separated values as RFC 4180 has them, for R and spreadsheets: UTF-8, LF line ends, a
-// field quoted when it holds the separator, a double quote or a line break (inner quotes
-// doubled). Numbers are written in their shortest exact form with the chosen decimal mark,
+// field quoted when it holds any of the three separators (comma, semicolon, tab), a double
+// quote or a line break (inner quotes doubled), in every dialect. Numbers are written in their shortest exact form with the chosen decimal mark,
 // never through the user's locale. The defaults are what R's read.csv expects; a semicolon, a
 // decimal comma and a byte order mark are what a spreadsheet in a Russian locale opens with a
 // double click.

@@ -1,10 +1,14 @@
 // The readers every export shares: coordinate cells to decimal degrees, date cells to ISO dates,
 // and the warnings that name the file, the row and the cell.
 #include "exchange/coordinatereader.h"
+#include "exchange/csvreader.h"
 #include "exchange/datereader.h"
 #include "exchange/descriptionsite.h"
 #include "store/descriptionrecord.h"
+#include "store/csvformat.h"
 #include "store/descriptiontable.h"
+
+#include <QTemporaryDir>
 
 #include <QtTest>
 
@@ -22,6 +26,8 @@ private slots:
     void dates_data();
     void dates();
     void descriptionSites();
+    void csvReadsWhatTheWriterWrites_data();
+    void csvReadsWhatTheWriterWrites();
 };
 
 void TestExchangeReaders::coordinates_data()
@@ -234,6 +240,55 @@ void TestExchangeReaders::descriptionSites()
     QCOMPARE(five.latitude, -12.5);
     QCOMPARE(five.longitude, -47.25);
     QVERIFY(warnings.isEmpty());
+}
+
+Q_DECLARE_METATYPE(QList<QStringList>)
+
+void TestExchangeReaders::csvReadsWhatTheWriterWrites_data()
+{
+    QTest::addColumn<int>("separator");
+    QTest::addColumn<QList<QStringList>>("table");
+    const QList<QStringList> sites{{"row", "Площадь описания, кв.м", "pH; KCl", "Примечание"},
+                                   {"1", "0,5", "5,6", "луг, \"пойма\""},
+                                   {"2", "12,5", "", "a\tb;c"}};
+    // Under semicolons this splits alike by commas too, but only with quotes inside fields.
+    const QList<QStringList> twoFit{{"row", "a,b"}, {"1", "2,5"}, {"2", "3,5"}};
+    const QList<QStringList> quotes{{"Вид", "\"x\""}, {"\"", "\"\""}, {"'=1+1", "-"}};
+    for (const auto &[name, separator] : {std::pair{"comma", CsvFormat::Separator::Comma},
+                                          std::pair{"semicolon", CsvFormat::Separator::Semicolon},
+                                          std::pair{"tab", CsvFormat::Separator::Tab}}) {
+        QTest::addRow("%s: sites", name) << int(separator) << sites;
+        QTest::addRow("%s: two separators fit", name) << int(separator) << twoFit;
+        QTest::addRow("%s: quotes", name) << int(separator) << quotes;
+    }
+}
+
+// Every table the writer makes, in any dialect, reads back cell for cell with the separator
+// guessed.
+void TestExchangeReaders::csvReadsWhatTheWriterWrites()
+{
+    QFETCH(int, separator);
+    QFETCH(QList<QStringList>, table);
+    CsvFormat format;
+    format.separator = CsvFormat::Separator(separator);
+    QString text;
+    for (const QStringList &row : table)
+        text += format.line(row) + u'\n';
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.csv"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    f.close();
+    CsvReader reader;
+    QVERIFY2(reader.open(path, {}), qPrintable(reader.errorString()));
+    QCOMPARE(reader.separator(), format.separatorChar());
+    QList<QStringList> read;
+    QStringList fields;
+    qint64 line = 0;
+    while (reader.next(&fields, &line))
+        read << fields;
+    QCOMPARE(read, table);
 }
 
 QTEST_GUILESS_MAIN(TestExchangeReaders)

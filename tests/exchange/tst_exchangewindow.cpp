@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QToolButton>
 #include <QtTest>
 
@@ -26,6 +27,7 @@ class TestExchangeWindow : public QObject
 private slots:
     void importAsksTheCloseQueryFirst();
     void importIntoANewFile();
+    void importRefusedChangesNothing();
     void exportMenu();
 };
 
@@ -59,9 +61,40 @@ void TestExchangeWindow::importIntoANewFile()
     QCOMPARE(form.descriptionTable().countDescriptions(), 3); // the new file is open
     QCOMPARE(f.dialogs.shown.last().kind, QStringLiteral("message"));
     const QString summary = f.dialogs.shown.last().text;
-    QVERIFY2(summary.contains(QStringLiteral("прочитано площадок: 3, записей видов: 9")), qPrintable(summary));
-    QVERIFY(summary.contains(QStringLiteral("покрытие \"много\" не читается")));
+    QVERIFY2(summary.contains(QStringLiteral("Прочитано площадок: 3, записей видов: 9")), qPrintable(summary));
+    QVERIFY(summary.contains(QStringLiteral("шкала проценты: r → Ед. (ячеек: 1)")));
     QVERIFY(summary.contains(QStringLiteral("Sp. nova")));
+    QVERIFY(summary.contains(QStringLiteral("published-table.csv: кодировка Windows-1251")));
+}
+
+// A table the import refuses: the message the command line gives, no new file asked for or
+// written, the open descriptions as they were.
+void TestExchangeWindow::importRefusedChangesNothing()
+{
+    FormFixture f;
+    TForm1 &form = f.start();
+    form.openFile(Sample);
+    const int before = form.descriptionTable().countDescriptions();
+    const QStringList lines = form.descriptionTable().fileLines();
+    const QString table = QStringLiteral(EXCHANGE_DATA_DIR "/import/duplicate-key.csv");
+    f.dialogs.shown.clear();
+    f.dialogs.openNames.enqueue(table);
+    f.dialogs.answers.enqueue(Dialogs::Button::Yes); // plots in rows
+    f.dialogs.answers.enqueue(Dialogs::Button::No);  // no sites table
+    importButton(form)->click();
+
+    QCOMPARE(f.dialogs.count("save"), 0);
+    QCOMPARE(f.dialogs.shown.last().kind, QStringLiteral("message"));
+    QCOMPARE(f.dialogs.shown.last().title, QStringLiteral("Мирвела // ОШИБКА!"));
+    QProcess cli;
+    cli.start(QStringLiteral(CLI_PATH), {"import", table, "--out", f.path("refused.gbo")});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 1);
+    const QString said = QString::fromUtf8(cli.readAllStandardError()).trimmed();
+    QCOMPARE(QStringLiteral("verdanta-cli: import: ") + f.dialogs.shown.last().text, said);
+    QVERIFY(!QFile::exists(f.path("refused.gbo")));
+    QCOMPARE(form.descriptionTable().countDescriptions(), before);
+    QCOMPARE(form.descriptionTable().fileLines(), lines);
 }
 
 void TestExchangeWindow::exportMenu()

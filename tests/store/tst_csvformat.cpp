@@ -28,7 +28,7 @@ void TestCsvFormat::formulasGuarded_data()
     QTest::newRow("dash alone") << "-" << "'-" << "-";
     QTest::newRow("a word, not a number") << "-inf" << "'-inf" << "-inf";
     QTest::newRow("negative number") << "-5" << "-5" << "-5";
-    QTest::newRow("decimal comma") << "-0,5" << "-0,5" << "-0,5";
+    QTest::newRow("decimal comma") << "-0,5" << "\"-0,5\"" << "\"-0,5\"";
     QTest::newRow("plus and exponent") << "+1.5e3" << "+1.5e3" << "+1.5e3";
     QTest::newRow("plain text") << "Луг = пойма" << "Луг = пойма" << "Луг = пойма";
     QTest::newRow("empty") << "" << "" << "";
@@ -53,7 +53,7 @@ void TestCsvFormat::numbersNeverGuarded()
     format.decimal = CsvFormat::Decimal::Comma;
     format.separator = CsvFormat::Separator::Semicolon;
     const CsvFormat guarded = format.withFormulasGuarded();
-    QCOMPARE(guarded.line(QVariantList{-5, -0.25, 1e-7, QStringLiteral("-")}), QStringLiteral("-5;-0,25;1e-07;'-"));
+    QCOMPARE(guarded.line(QVariantList{-5, -0.25, 1e-7, QStringLiteral("-")}), QStringLiteral("-5;\"-0,25\";1e-07;'-"));
 }
 
 QTEST_GUILESS_MAIN(TestCsvFormat)

@@ -609,10 +609,14 @@ void TestStore::csv_fields_data()
     QTest::newRow("comma") << comma << "пойма, луг" << "\"пойма, луг\"";
     QTest::newRow("quote") << comma << "Carex \"acuta\"" << "\"Carex \"\"acuta\"\"\"";
     QTest::newRow("line break") << comma << "a\r\nb" << "\"a\r\nb\"";
-    QTest::newRow("comma under tab") << tab << "a,b" << "a,b";
+    QTest::newRow("comma under tab") << tab << "a,b" << "\"a,b\"";
     QTest::newRow("tab under tab") << tab << "a\tb" << "\"a\tb\"";
     QTest::newRow("semicolon") << semicolon << "a;b" << "\"a;b\"";
-    QTest::newRow("comma under semicolon") << semicolon << "0,5" << "0,5";
+    QTest::newRow("comma under semicolon") << semicolon << "0,5" << "\"0,5\"";
+    // Every separator is quoted in every dialect: a reader guessing the separator splits alike.
+    QTest::newRow("semicolon under comma") << comma << "pH; KCl" << "\"pH; KCl\"";
+    QTest::newRow("tab under semicolon") << semicolon << "a\tb" << "\"a\tb\"";
+    QTest::newRow("carriage return") << tab << "a\rb" << "\"a\rb\"";
 }
 
 void TestStore::csv_fields()
@@ -659,7 +663,7 @@ void TestStore::csv_document()
     CsvFormat format;
     format.separator = CsvFormat::Separator::Semicolon;
     format.decimal = CsvFormat::Decimal::Comma;
-    QCOMPARE(format.document(table), QStringLiteral("row;Вид\n1;2,5\n2;\n"));
+    QCOMPARE(format.document(table), QStringLiteral("row;Вид\n1;\"2,5\"\n2;\n"));
     format.byteOrderMark = true;
     QCOMPARE(format.document(table).toUtf8().left(3), QByteArray("\xEF\xBB\xBF"));
 }
