@@ -91,6 +91,8 @@ private slots:
     void saveAsToAnUnwritableFileReportsIt();
     void newEmptiesTheTablesAndForgetsTheFile();
     void newOnAFreshTableReportsZero();
+    void theFileOfAnEmptyTableOpens_data();
+    void theFileOfAnEmptyTableOpens();
     void countDescriptions();
     void closeQuery_data();
     void closeQuery();
@@ -354,8 +356,8 @@ void TestFileCommands::newEmptiesTheTablesAndForgetsTheFile()
     const int currentBefore = form.currentDescription();
 
     form.SpeedButton1Click();
-    // Rows 0, 1 and 2 have a non-empty column 0 after Open.
-    QCOMPARE(form.statusText(), QStringLiteral("Удалено 3 описаний растительности"));
+    // Two descriptions went; the header row is no description.
+    QCOMPARE(form.statusText(), QStringLiteral("Удалено 2 описаний растительности"));
     QVERIFY(form.descriptionTable().isRowEmpty(0));
     QVERIFY(form.descriptionTable().isRowEmpty(1));
     StringGrid *toc = form.browser()->StrGr_TOC;
@@ -382,6 +384,53 @@ void TestFileCommands::newOnAFreshTableReportsZero()
     TForm1 &form = f.start();
     form.SpeedButton1Click();
     QCOMPARE(form.statusText(), QStringLiteral("Удалено 0 описаний растительности"));
+}
+
+void TestFileCommands::theFileOfAnEmptyTableOpens_data()
+{
+    QTest::addColumn<bool>("afterOpen");
+    // Saved after New (empty header cells), or after deleting every description of an opened
+    // file (header cells that read back as single blanks).
+    QTest::newRow("saved after New") << false;
+    QTest::newRow("saved after deleting every description") << true;
+}
+
+void TestFileCommands::theFileOfAnEmptyTableOpens()
+{
+    QFETCH(bool, afterOpen);
+    FormFixture f;
+    f.writeFile("two.gbo", filled(2));
+    TForm1 &form = f.start();
+    if (afterOpen) {
+        f.dialogs.openNames.enqueue(f.path("two.gbo"));
+        form.SpeedButton2Click();
+        for (int row : {1, 2}) {
+            form.StrGr_TOCSelectCell(0, row);
+            form.ButtonUdaliatClick();
+        }
+    } else {
+        form.SpeedButton1Click();
+    }
+    QCOMPARE(form.descriptionTable().countDescriptions(), 0);
+    f.dialogs.saveNames.enqueue(f.path("empty.gbo"));
+    QVERIFY(form.SpeedButton3Click());
+    QCOMPARE(FormFixture::readFile(f.path("empty.gbo")).count("\r\n"), 1);
+
+    f.dialogs.openNames.enqueue(f.path("two.gbo"));
+    form.SpeedButton2Click();
+    QCOMPARE(form.descriptionTable().countDescriptions(), 2);
+    const int messages = f.dialogs.count("message");
+    f.dialogs.openNames.enqueue(f.path("empty.gbo"));
+    form.SpeedButton2Click();
+
+    QCOMPARE(f.dialogs.count("message"), messages);
+    QCOMPARE(form.descriptionTable().countDescriptions(), 0);
+    QVERIFY(form.descriptionTable().isRowEmpty(1));
+    QCOMPARE(form.browser()->StrGr_TOC->cell(3, 1), QString());
+    QCOMPARE(form.currentFileName(), f.path("empty.gbo"));
+    QVERIFY(!form.isUnsaved());
+    QCOMPARE(form.statusText(),
+             QStringLiteral("Файл ") + f.path("empty.gbo") + QStringLiteral(" загружен: в нём нет описаний растительности, таблица пуста"));
 }
 
 void TestFileCommands::countDescriptions()
