@@ -7,6 +7,7 @@
 #include "browse/descriptionbrowser.h"
 #include "browse/descriptionview.h"
 #include "entry/entrypanel.h"
+#include "scales/scalespage.h"
 #include "store/cp1251.h"
 #include "store/descriptionrecord.h"
 #include "ui/stringgrid.h"
@@ -59,6 +60,7 @@ private slots:
     void onlyTheConfirmedNamesChange();
     void nothingChangesOnCancel();
     void refusedWhileTheEntryPanelHoldsTheDescription();
+    void theNextCalculationScoresTheValidatedNames();
     void nothingReplaced_data();
     void nothingReplaced();
 };
@@ -194,6 +196,29 @@ void TestValidation::refusedWhileTheEntryPanelHoldsTheDescription()
     form.SpeedButtonRederirodClick();
     QCOMPARE(f.dialogs.count(QStringLiteral("ticks")), 1);
     QCOMPARE(form.descriptionTable().cell(record::speciesNameColumn(0), 2), QStringLiteral("Carex nigrum"));
+}
+
+void TestValidation::theNextCalculationScoresTheValidatedNames()
+{
+    FormFixture f;
+    f.writeFile("SpeciesValid.vlb", listFile(ValidList));
+    f.writeFile("ScaleRAM.vlb", listFile({QStringLiteral("Шкала,Почва,Пр.зона,Вид,Проект.покр,Мин,Макс,"),
+                                          QStringLiteral("РамУвл,0,0,\"Carex nigrum\",4,45,60,")}));
+    TForm1 &form = f.start();
+    fillDescriptions(form.descriptionTable());
+    ScalesPage *scales = form.scalesPage();
+    scales->SpeedButton6Click();
+    QCOMPARE(scales->session().analysisTable().cell(4, 3), QString());
+
+    form.StrGr_TOCSelectCell(0, 2);
+    f.dialogs.tickAnswers.enqueue({true, {}});
+    form.SpeedButtonRederirodClick();
+    QVERIFY(scales->session().resultsStale());
+    // "Рассчитать!" alone scores the corrected name: no refresh button needed.
+    scales->SpeedButton6Click();
+    QCOMPARE(scales->session().analysisTable().cell(4, 3), QStringLiteral("45"));
+    QCOMPARE(scales->session().analysisTable().cell(4, 2), QString());
+    QVERIFY(!scales->session().resultsStale());
 }
 
 void TestValidation::nothingReplaced_data()
