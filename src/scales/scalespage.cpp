@@ -372,12 +372,17 @@ void ScalesPage::buildTables()
 
 QWidget *ScalesPage::buildEstimateLegend()
 {
-    auto *row = new QWidget(this);
-    row->setObjectName(QStringLiteral("PanelEstimateLegend"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(4, 2, 4, 2);
+    // What the grey means and the decimals on one line; below it, each only while it applies,
+    // what a conflict of the intersection is and that the tables are older than the descriptions.
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("PanelEstimateLegend"));
+    auto *lines = new QVBoxLayout(panel);
+    lines->setContentsMargins(4, 2, 4, 2);
+    lines->setSpacing(1);
+    auto *layout = new QHBoxLayout;
+    lines->addLayout(layout);
     LabelWeakEstimates = new QLabel(
-        QStringLiteral("Серым курсивом - оценки по менее чем 3 видам или менее чем 25 % покрытия"), row);
+        QStringLiteral("Серым курсивом - оценки по менее чем 3 видам или менее чем 25 % покрытия"), panel);
     LabelWeakEstimates->setObjectName(QStringLiteral("LabelWeakEstimates"));
     LabelWeakEstimates->setTextFormat(Qt::PlainText);
     QFont italic = LabelWeakEstimates->font();
@@ -387,30 +392,10 @@ QWidget *ScalesPage::buildEstimateLegend()
     p.setColor(QPalette::WindowText, WeakGrey);
     LabelWeakEstimates->setPalette(p);
     layout->addWidget(LabelWeakEstimates);
-    LabelConflictEstimates = new QLabel(
-        QStringLiteral("и конфликты пересечения: несколько отдельных интервалов с наибольшей опорой или опора не "
-                       "больше половины видов"),
-        row);
-    LabelConflictEstimates->setObjectName(QStringLiteral("LabelConflictEstimates"));
-    LabelConflictEstimates->setTextFormat(Qt::PlainText);
-    LabelConflictEstimates->setFont(italic);
-    LabelConflictEstimates->setPalette(p);
-    LabelConflictEstimates->setWordWrap(true);
-    LabelConflictEstimates->hide();
-    layout->addWidget(LabelConflictEstimates, 1);
-    LabelStaleResults = new QLabel(
-        QStringLiteral("Описания изменены после расчёта: \"Рассчитать!\" обновит таблицу и график"), row);
-    LabelStaleResults->setObjectName(QStringLiteral("LabelStaleResults"));
-    LabelStaleResults->setTextFormat(Qt::PlainText);
-    QPalette red = LabelStaleResults->palette();
-    red.setColor(QPalette::WindowText, QColor(192, 0, 0));
-    LabelStaleResults->setPalette(red);
-    LabelStaleResults->hide();
-    layout->addWidget(LabelStaleResults);
     layout->addStretch(1);
-    auto *caption = new QLabel(QStringLiteral("Знаков после запятой:"), row);
+    auto *caption = new QLabel(QStringLiteral("Знаков после запятой:"), panel);
     layout->addWidget(caption);
-    SpinBoxDecimals = new QSpinBox(row);
+    SpinBoxDecimals = new QSpinBox(panel);
     SpinBoxDecimals->setObjectName(QStringLiteral("SpinBoxDecimals"));
     SpinBoxDecimals->setRange(0, 3);
     bool ok = false;
@@ -419,7 +404,27 @@ QWidget *ScalesPage::buildEstimateLegend()
     caption->setBuddy(SpinBoxDecimals);
     layout->addWidget(SpinBoxDecimals);
     connect(SpinBoxDecimals, &QSpinBox::valueChanged, this, &ScalesPage::decimalsChosen);
-    return row;
+
+    LabelConflictEstimates = new QLabel(
+        QStringLiteral("Серым курсивом и конфликты пересечения: наибольшую опору делят отдельные интервалы, "
+                       "или она не больше половины"),
+        panel);
+    LabelConflictEstimates->setObjectName(QStringLiteral("LabelConflictEstimates"));
+    LabelConflictEstimates->setTextFormat(Qt::PlainText);
+    LabelConflictEstimates->setFont(italic);
+    LabelConflictEstimates->setPalette(p);
+    LabelConflictEstimates->hide();
+    lines->addWidget(LabelConflictEstimates);
+    LabelStaleResults = new QLabel(
+        QStringLiteral("Описания изменены после расчёта: \"Рассчитать!\" обновит таблицу и график"), panel);
+    LabelStaleResults->setObjectName(QStringLiteral("LabelStaleResults"));
+    LabelStaleResults->setTextFormat(Qt::PlainText);
+    QPalette red = LabelStaleResults->palette();
+    red.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    LabelStaleResults->setPalette(red);
+    LabelStaleResults->hide();
+    lines->addWidget(LabelStaleResults);
+    return panel;
 }
 
 QWidget *ScalesPage::buildGraphOptions()
