@@ -34,7 +34,9 @@ Estimate estimate(const std::vector<Amplitude> &amplitudes, int scaleEnd)
     Estimate e;
     if (scaleEnd < 1)
         return e;
-    std::vector<double> support(size_t(scaleEnd) + 1, 0.0);
+    // Each amplitude adds its weight where it begins and takes it away past its end; the running
+    // sum over the steps is then the support of each.
+    std::vector<double> change(size_t(scaleEnd) + 2, 0.0);
     for (const Amplitude &a : amplitudes) {
         ++e.species;
         e.total += a.weight;
@@ -42,14 +44,21 @@ Estimate estimate(const std::vector<Amplitude> &amplitudes, int scaleEnd)
         int high = a.high > 0 ? std::min(a.high, scaleEnd) : scaleEnd;
         if (low > high)
             std::swap(low, high);
-        for (int x = low; x <= high; ++x)
-            support[size_t(x)] += a.weight;
+        change[size_t(low)] += a.weight;
+        change[size_t(high) + 1] -= a.weight;
+    }
+    std::vector<double> support(size_t(scaleEnd) + 1, 0.0);
+    double running = 0;
+    for (int x = 1; x <= scaleEnd; ++x) {
+        running += change[size_t(x)];
+        support[size_t(x)] = running;
     }
     const double best = *std::max_element(support.begin() + 1, support.end());
     if (!(best > 0))
         return e;
-    // Sums of the same covers in another order may differ in their last bits.
-    const double tolerance = best * 1e-12;
+    // The running sum of covers carries rounding in its last bits: steps within a hair of the
+    // best are the best. Covers differ by far more than that.
+    const double tolerance = std::max(best, e.total) * 1e-9;
     e.known = true;
     e.support = best;
     for (int x = 1; x <= scaleEnd; ++x) {

@@ -68,6 +68,8 @@ private slots:
     void midpoints();
     void intersection_data();
     void intersection();
+    void intersectionEdges_data();
+    void intersectionEdges();
     void calculationRefreshesWhenTheTableChanged();
     void deletedDescriptionLeavesTableAndExport();
     void refreshEmptiesRowsWithoutDescription();
@@ -268,6 +270,42 @@ void TestAnalysisSession::intersection()
     QVERIFY(session.calculate(1, fixtureLines(QStringLiteral("intersection.vlb")), nullptr, &error));
     QVERIFY(!session.tidyAnalysisTable().rows[row - 1][supportColumn].isValid());
     QVERIFY(!session.intersectionOf(row).known);
+}
+
+void TestAnalysisSession::intersectionEdges_data()
+{
+    QTest::addColumn<QList<int>>("bounds"); // low, high, weight per amplitude
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("expected"); // "low-high runs share", "конфликт" after a conflict, or "unknown"
+    QTest::newRow("no species") << QList<int>{} << 120 << "unknown";
+    QTest::newRow("no weight (no cover given)") << QList<int>{40, 50, 0, 45, 60, 0} << 120 << "unknown";
+    QTest::newRow("bounds past the end of the scale") << QList<int>{25, 40, 1} << 30 << "25-30 1 1";
+    QTest::newRow("reversed amplitude") << QList<int>{14, 9, 1} << 15 << "9-14 1 1";
+    QTest::newRow("no bounds at all: the whole scale") << QList<int>{0, 0, 1} << 10 << "1-10 1 1";
+    QTest::newRow("touching at one step") << QList<int>{3, 5, 1, 5, 8, 1} << 10 << "5-5 1 1";
+    QTest::newRow("one run held by two of three") << QList<int>{1, 5, 1, 3, 9, 1, 10, 10, 1} << 10
+                                                  << "3-5 1 0,666666666666667";
+    QTest::newRow("three runs of one") << QList<int>{1, 2, 1, 4, 5, 1, 7, 8, 1} << 10 << "1-8 3 0,333333333333333 конфликт";
+    QTest::newRow("heavier species decides") << QList<int>{1, 4, 3, 3, 8, 1} << 10 << "3-4 1 1";
+    QTest::newRow("half the weight is a conflict") << QList<int>{1, 4, 1, 6, 8, 1} << 10 << "1-8 2 0,5 конфликт";
+}
+
+void TestAnalysisSession::intersectionEdges()
+{
+    QFETCH(QList<int>, bounds);
+    QFETCH(int, end);
+    QFETCH(QString, expected);
+    std::vector<intersection::Amplitude> amplitudes;
+    for (qsizetype i = 0; i + 2 < bounds.size(); i += 3)
+        amplitudes.push_back({bounds[i], bounds[i + 1], double(bounds[i + 2])});
+    const intersection::Estimate e = intersection::estimate(amplitudes, end);
+    const QString got = e.known ? QStringLiteral("%1-%2 %3 %4")
+                                      .arg(e.low)
+                                      .arg(e.high)
+                                      .arg(e.runs.size())
+                                      .arg(formatNumber(e.share()))
+                                : QStringLiteral("unknown");
+    QCOMPARE(got + (e.conflict() ? QStringLiteral(" конфликт") : QString()), expected);
 }
 
 void TestAnalysisSession::calculationRefreshesWhenTheTableChanged()
