@@ -8,6 +8,7 @@
 #include "browse/descriptionbrowser.h"
 #include "browse/photoimage.h"
 #include "browse/photopanel.h"
+#include "entry/entrypanel.h"
 #include "store/commatext.h"
 #include "store/cp1251.h"
 #include "store/descriptionrecord.h"
@@ -97,6 +98,7 @@ private slots:
     void closeQuery_data();
     void closeQuery();
     void openAndNewMakeTheNextCalculationRefresh();
+    void commitAndDeletionMakeTheNextCalculationRefresh();
     void openAndNewLeaveNoResultOfThePreviousFile();
     void saveAfterSaveAsWritesTheNewFile();
     void openWarnsOfDescriptionsBeyondTheLastRow();
@@ -527,6 +529,46 @@ void TestFileCommands::openAndNewMakeTheNextCalculationRefresh()
 
     form.SpeedButton1Click();
     QVERIFY(!session.refreshDone());
+}
+
+void TestFileCommands::commitAndDeletionMakeTheNextCalculationRefresh()
+{
+    FormFixture f;
+    writeOneSpeciesLibraryAndFile(f);
+    QString error;
+    QVERIFY(writeTextLines(f.path("ScaleRAM.vlb"),
+                           {QStringLiteral("Шкала,Почва,Пр.зона,Вид,Проект.покр,Мин,Макс,"),
+                            QStringLiteral("РамУвл,0,0,\"Festuca pratensis\",3,45,60,"),
+                            QStringLiteral("РамУвл,0,0,\"Poa annua\",3,70,80,")},
+                           &error));
+    TForm1 &form = f.start();
+    ScalesPage *scales = form.scalesPage();
+    AnalysisSession &session = scales->session();
+    f.dialogs.openNames.enqueue(f.path("one.gbo"));
+    form.SpeedButton2Click();
+    scales->SpeedButton6Click();
+    QCOMPARE(session.analysisTable().cell(4, 2), QStringLiteral("45"));
+
+    // An edit committed from the entry panel: "Рассчитать!" alone shows the new scores.
+    form.StrGr_TOCSelectCell(0, 1);
+    form.SpeedButtonRedaktirClick();
+    EntryPanel *panel = form.Panel_Vv1;
+    panel->findChild<StringGrid *>(QStringLiteral("StrGr_SPE"))->setCell(1, 0, QStringLiteral("Poa annua"));
+    panel->ButtonGotovoPriviazkaClick();
+    QCOMPARE(form.descriptionTable().cell(record::speciesNameColumn(0), 1), QStringLiteral("Poa annua"));
+    QVERIFY(session.resultsStale());
+    scales->SpeedButton6Click();
+    QCOMPARE(session.analysisTable().cell(4, 2), QStringLiteral("70"));
+    QCOMPARE(session.analysisTable().cell(14, 2), QStringLiteral("75"));
+
+    // Deleted: the row goes from the table and the export, whatever the next method.
+    form.StrGr_TOCSelectCell(0, 1);
+    form.ButtonUdaliatClick();
+    QTRY_VERIFY(session.analysisTable().isRowEmpty(2));
+    scales->SpeedButton6Click();
+    QVERIFY(session.analysisTable().isRowEmpty(2));
+    for (const QString &line : session.exportLines().mid(2))
+        QCOMPARE(line, QString(19, u','));
 }
 
 void TestFileCommands::openAndNewLeaveNoResultOfThePreviousFile()
