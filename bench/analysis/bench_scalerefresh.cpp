@@ -62,7 +62,20 @@ void BM_RefreshAndCalculate_Literal(benchmark::State &state)
         benchmark::DoNotOptimize(calculate(ScaleScorer::Selection::Literal));
 }
 
+// "Рассчитать!" on scores that are current (no refresh): the mean (1) beside the intersection (4).
+void BM_CalculateOnly(benchmark::State &state)
+{
+    AnalysisSession session(descriptions(), QLocale(QLocale::Russian, QLocale::Russia));
+    QString error;
+    if (!session.calculate(-1, library(), nullptr, &error))
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+    const int method = int(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(session.calculate(method, library(), nullptr, &error));
+}
+
 BENCHMARK(BM_RefreshAndCalculate_Indexed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateOnly)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 // Seconds per run: once is enough.
 BENCHMARK(BM_RefreshAndCalculate_Literal)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -7,7 +7,9 @@
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
 #include "store/numbertext.h"
+#include "store/tidydescriptions.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -24,12 +26,38 @@ void AnalysisSession::setInterfaceLines(const QStringList &lines)
     m_species.setHeaders(lines);
 }
 
+bool AnalysisSession::scoresCurrent() const
+{
+    return m_scoresValid && m_scoredGeneration == m_gbo.generation();
+}
+
+int AnalysisSession::dropGoneDescriptions()
+{
+    int dropped = 0;
+    for (int r = AnalysisTable::HeaderRowCount; r < AnalysisTable::RowCount; ++r) {
+        if (!m_gbo.isDescription(r - 1) && !m_analysis.isRowEmpty(r)) {
+            m_analysis.clearRow(r);
+            ++dropped;
+        }
+    }
+    return dropped;
+}
+
+const intersection::Row &AnalysisSession::intersectionOf(int row) const
+{
+    static const intersection::Row unknown;
+    return row >= 0 && std::size_t(row) < m_intersections.size() ? m_intersections[std::size_t(row)] : unknown;
+}
+
 void AnalysisSession::clearScores(int lastRow)
 {
     m_scores.clearRows(0, lastRow);
     m_refreshDone = false;
     m_hasResults = false;
+    m_scoresValid = false;
     m_bases.clear();
+    m_intersections.clear();
+    m_lastMethod = estimates::Method::None;
     for (int r = AnalysisTable::HeaderRowCount; r < AnalysisTable::RowCount; ++r)
         m_analysis.clearRow(r);
     for (int r = SpeciesScaleTable::HeaderRowCount; r < SpeciesScaleTable::RowCount; ++r)
@@ -41,6 +69,9 @@ bool AnalysisSession::refresh(const QStringList &libraryLines, RefreshProgress *
 {
     const LibraryTable library(libraryLines);
     const QList<int> rows = m_gbo.descriptionRows();
+    // The table as it is when the work starts is what the scores describe.
+    const quint64 generation = m_gbo.generation();
+    m_scoresValid = false;
 
     for (int r = AnalysisTable::HeaderRowCount; r < AnalysisTable::RowCount; ++r) {
         const int d = r - 1;
@@ -71,55 +102,103 @@ bool AnalysisSession::refresh(const QStringList &libraryLines, RefreshProgress *
         return false;
 
     m_species.showDescription(m_gbo, m_scores, DescriptionTable::FirstDescriptionRow, m_locale, true);
+    m_scoredGeneration = generation;
+    m_scoresValid = true;
     return true;
 }
 
 bool AnalysisSession::calculate(int methodIndex, const QStringList &libraryLines, RefreshProgress *progress,
                                 QString *error)
 {
-    if (!m_refreshDone) {
+    if (!m_refreshDone || !scoresCurrent()) {
         if (!refresh(libraryLines, progress, error))
             return false;
         m_refreshDone = true;
     }
     const QList<int> rows = m_gbo.descriptionRows();
     m_bases.compute(m_gbo, m_scores, rows, m_locale);
+    m_intersections.clear();
 
-    const estimates::Method method = estimates::methodOfIndex(methodIndex);
-    if (method != estimates::Method::None) {
-        std::vector<double> values;
-        values.reserve(ScoreStore::SlotCount);
-        for (int k = 0; k < ScoreStore::SetCount; ++k) {
-            for (int d : rows) {
-                values.clear();
-                for (int s = 0; s < ScoreStore::SlotCount; ++s) {
-                    const float v = m_scores.score(k, d, s);
-                    if (v > 0)
-                        values.push_back(double(v));
-                }
-                // With no value the cell is emptied rather than left showing an older result.
-                m_analysis.setCell(AnalysisTable::estimateColumn(k), AnalysisTable::rowOfDescription(d),
-                                   values.empty() ? QString()
-                                                  : formatNumber(estimates::estimate(method, values), m_locale));
-            }
-        }
-    }
-
-    // The explicit mean item keeps every estimate; the other choices drop the ones that start
-    // with "0" (a deviation of 0 or below 1).
-    if (methodIndex != 1) {
-        for (int d : rows) {
-            const int r = AnalysisTable::rowOfDescription(d);
-            for (int c = AnalysisTable::FirstEstimateColumn; c <= AnalysisTable::LastColumn; ++c)
-                if (m_analysis.cell(c, r).startsWith(u'0'))
-                    m_analysis.setCell(c, r, QString());
-        }
+    m_lastMethod = estimates::methodOfIndex(methodIndex);
+    if (m_lastMethod == estimates::Method::Intersection) {
+        writeIntersections(rows);
+    } else if (m_lastMethod != estimates::Method::None) {
+        writeMeans(m_lastMethod, rows);
+    } else {
+        // No method computes nothing, and nothing of an earlier calculation is left standing as
+        // if it were this one's.
+        for (int d : rows)
+            for (int k = 0; k < ScoreStore::SetCount; ++k)
+                m_analysis.setCell(AnalysisTable::estimateColumn(k), AnalysisTable::rowOfDescription(d), QString());
     }
 
     if (!fillMidpoints(error))
         return false;
     m_species.numberRows();
     return true;
+}
+
+void AnalysisSession::writeMeans(estimates::Method method, const QList<int> &rows)
+{
+    std::vector<double> values;
+    values.reserve(ScoreStore::SlotCount);
+    for (int k = 0; k < ScoreStore::SetCount; ++k) {
+        for (int d : rows) {
+            values.clear();
+            for (int s = 0; s < ScoreStore::SlotCount; ++s) {
+                const float v = m_scores.score(k, d, s);
+                if (v > 0)
+                    values.push_back(double(v));
+            }
+            // Every number computed is shown, a deviation of 0 or 0,5 too; with no value the
+            // cell is emptied rather than left showing an older result.
+            m_analysis.setCell(AnalysisTable::estimateColumn(k), AnalysisTable::rowOfDescription(d),
+                               values.empty() ? QString() : formatNumber(estimates::estimate(method, values), m_locale));
+        }
+    }
+}
+
+void AnalysisSession::writeIntersections(const QList<int> &rows)
+{
+    m_intersections.assign(ScoreStore::RowCount, intersection::Row());
+    const TidyDescriptions::CoverRule rule;
+    std::vector<intersection::Amplitude> amplitudes;
+    amplitudes.reserve(ScoreStore::SlotCount);
+    for (int d : rows) {
+        if (d < 0 || d >= ScoreStore::RowCount)
+            continue;
+        intersection::Row &result = m_intersections[std::size_t(d)];
+        result.known = true;
+        // The covers as the community matrix counts them; only the cover weighting reads them.
+        std::array<double, ScoreStore::SlotCount> covers{};
+        if (m_weight == intersection::Weight::Cover) {
+            for (int s = 0; s < ScoreStore::SlotCount; ++s) {
+                double cover = 0;
+                if (TidyDescriptions::coverNumber(m_gbo.cell(record::speciesCoverColumn(s), d).trimmed(), rule,
+                                                  m_locale, &cover)
+                    && cover > 0)
+                    covers[std::size_t(s)] = cover;
+            }
+        }
+        const int r = AnalysisTable::rowOfDescription(d);
+        for (int i = 0; i < scales::ScaleCount; ++i) {
+            amplitudes.clear();
+            for (int s = 0; s < ScoreStore::SlotCount; ++s) {
+                const float low = m_scores.score(scales::minimumSet(i), d, s);
+                const float high = m_scores.score(scales::maximumSet(i), d, s);
+                if (!(low > 0) && !(high > 0))
+                    continue;
+                const double weight = m_weight == intersection::Weight::Cover ? covers[std::size_t(s)] : 1.0;
+                amplitudes.push_back({low > 0 ? int(low) : 0, high > 0 ? int(high) : 0, weight});
+            }
+            const intersection::Estimate e = intersection::estimate(amplitudes, intersection::scaleEnd(i));
+            result.scales[std::size_t(i)] = e;
+            m_analysis.setCell(AnalysisTable::estimateColumn(scales::minimumSet(i)), r,
+                               e.known ? QString::number(e.low) : QString());
+            m_analysis.setCell(AnalysisTable::estimateColumn(scales::maximumSet(i)), r,
+                               e.known ? QString::number(e.high) : QString());
+        }
+    }
 }
 
 bool AnalysisSession::fillMidpoints(QString *error)
@@ -160,7 +239,13 @@ QStringList AnalysisSession::exportLines() const
 {
     if (!m_hasResults)
         return m_analysis.commaTextLines(AnalysisTable::HeaderRowCount - 1, true);
-    return m_analysis.exportLines(m_gbo.lastDescriptionRow());
+    QStringList lines = m_analysis.exportLines(m_gbo.lastDescriptionRow());
+    // A description deleted since the calculation is not written as if it were still there.
+    const QString emptyLine(AnalysisTable::ColumnCount, u',');
+    for (int r = AnalysisTable::HeaderRowCount; r < lines.size(); ++r)
+        if (!m_gbo.isDescription(r - 1) && !m_analysis.isRowEmpty(r))
+            lines[r] = emptyLine;
+    return lines;
 }
 
 namespace {
@@ -189,6 +274,10 @@ TidyTable AnalysisSession::tidyAnalysisTable() const
         table.header << QStringLiteral("n_scored_") + scale;
     for (const QString &scale : scales::names())
         table.header << QStringLiteral("cover_share_") + scale;
+    for (const QString &scale : scales::names())
+        table.header << QStringLiteral("support_") + scale;
+    for (const QString &scale : scales::names())
+        table.header << QStringLiteral("conflict_") + scale;
 
     for (int d : m_gbo.descriptionRows()) {
         const int r = AnalysisTable::rowOfDescription(d);
@@ -213,6 +302,15 @@ TidyTable AnalysisSession::tidyAnalysisTable() const
             row << (basis.known ? QVariant(basis.scored[i]) : QVariant());
         for (int i = 0; i < scales::ScaleCount; ++i)
             row << (basis.known && !std::isnan(basis.coverShare[i]) ? QVariant(basis.coverShare[i]) : QVariant());
+        const intersection::Row &cut = intersectionOf(d);
+        for (int i = 0; i < scales::ScaleCount; ++i) {
+            const intersection::Estimate &e = cut.scales[std::size_t(i)];
+            row << (cut.known && e.known ? QVariant(e.share()) : QVariant());
+        }
+        for (int i = 0; i < scales::ScaleCount; ++i) {
+            const intersection::Estimate &e = cut.scales[std::size_t(i)];
+            row << (cut.known && e.known ? QVariant(e.conflict() ? 1 : 0) : QVariant());
+        }
         table.rows << row;
     }
     return table;

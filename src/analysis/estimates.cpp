@@ -14,6 +14,8 @@ Method methodOfIndex(int selectedIndex)
         return Method::StandardDeviation;
     case 3:
         return Method::Median;
+    case 4:
+        return Method::Intersection;
     default:
         return Method::Mean;
     }

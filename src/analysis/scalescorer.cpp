@@ -67,6 +67,12 @@ struct Line
     int abundance = 0;
     bool soilAny = false; // column 1 is "0"
     bool zoneAny = false; // column 2 is "0"
+    // A blank condition (an empty cell, or the single blank a file read back holds) names no
+    // soil or zone, so no description meets it: a description without a soil texture or zone
+    // would otherwise meet it after Save and Open, when its own empty cell becomes a blank too,
+    // and not before.
+    bool soilBlank = false;
+    bool zoneBlank = false;
     bool hasMinimum = false, minimumOk = false;
     bool hasMaximum = false, maximumOk = false;
     int minimum = 0, maximum = 0;
@@ -82,6 +88,8 @@ Line compile(const LibraryTable &library, int i)
         l.abundance = r.abundance[0].unicode() - u'0';
     l.soilAny = r.soil == QLatin1String("0");
     l.zoneAny = r.zone == QLatin1String("0");
+    l.soilBlank = r.soil.trimmed().isEmpty();
+    l.zoneBlank = r.zone.trimmed().isEmpty();
     l.hasMinimum = r.minimum != QLatin1String("0");
     l.hasMaximum = r.maximum != QLatin1String("0");
     l.minimumOk = parseInteger(r.minimum, &l.minimum);
@@ -93,7 +101,7 @@ bool conditionHolds(const Line &l, const LibraryTable::Row &r, const QString &so
 {
     if (l.soilAny && l.zoneAny)
         return true;
-    return (!l.soilAny && r.soil == soil) || (!l.zoneAny && r.zone == zone);
+    return (!l.soilAny && !l.soilBlank && r.soil == soil) || (!l.zoneAny && !l.zoneBlank && r.zone == zone);
 }
 
 // Writes what the line sets; false (with the message) when a value it must set is no integer.

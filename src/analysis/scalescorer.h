@@ -18,7 +18,8 @@ class ScoreStore;
 //
 // A slot (taxon, class, soil, zone) takes a library line when the line has a scale key, the
 // slot's taxon and class, and its soil or zone condition holds (either one matching is enough;
-// "0" in both means no condition). Lines apply in library order, the last applicable one wins,
+// "0" in both means no condition, and a blank condition is met by no description, in memory and
+// after Save and Open alike). Lines apply in library order, the last applicable one wins,
 // separately for the minimum and the maximum, and a "0" value sets nothing. A line that repeats
 // the key, taxon and class of the line just before it is never taken, and a blank taxon never
 // matches anything.

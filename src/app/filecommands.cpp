@@ -83,11 +83,12 @@ void FileCommands::newFile()
     if (!confirmDiscard())
         return;
     DescriptionTable &table = m_host.descriptionTable();
-    const int n = table.countNonEmptyRows();
-    m_host.clearScoreStore(n);
+    // The descriptions are counted, not the header row; the store is cleared over every row used.
+    const int descriptions = table.countDescriptions();
+    m_host.clearScoreStore(table.countNonEmptyRows());
     table.clearAll();
     m_host.resetTableOfContents(true);
-    m_host.setStatusText(QStringLiteral("Удалено %1 описаний растительности").arg(n));
+    m_host.setStatusText(QStringLiteral("Удалено %1 описаний растительности").arg(descriptions));
     m_unsaved = true;
     forgetCurrent();
 }
@@ -148,8 +149,15 @@ bool FileCommands::load(const QString &name)
     } else {
         forgetCurrent();
     }
-    m_host.setStatusText(QStringLiteral("Файл ") + name + QStringLiteral(" (содержит ") + QString::number(file.lineCount - 1)
-                         + QStringLiteral(" записи (записей)) загружен !") + sharingNote());
+    // A file Save wrote for an empty table opens as one, and the status line says so.
+    if (table.countDescriptions() == 0)
+        m_host.setStatusText(QStringLiteral("Файл ") + name
+                             + QStringLiteral(" загружен: в нём нет описаний растительности, таблица пуста")
+                             + sharingNote());
+    else
+        m_host.setStatusText(QStringLiteral("Файл ") + name + QStringLiteral(" (содержит ")
+                             + QString::number(file.lineCount - 1) + QStringLiteral(" записи (записей)) загружен !")
+                             + sharingNote());
     m_host.clearScoreStore(table.countNonEmptyRows());
     m_unsaved = false;
 

@@ -6,10 +6,14 @@ namespace verdanta {
 
 class TForm1;
 
-// The tool button "Валидизация": corrects the species names of the current description as it
-// is stored in the description table (not on the entry panel), with the progress panel shown,
-// then refreshes the view. A run that replaced anything leaves the file unsaved, and the status
-// line tells how many names were replaced, so no correction goes unnoticed or unsaved.
-QList<SpeciesValidator::Replacement> validateCurrentDescription(TForm1 &form, const SpeciesValidator &validator);
+// The tool button "Валидизация": proposes corrections of the species names of the current
+// description as it is stored in the description table, shows them all in one list to confirm
+// (only corrections of an ending ticked), writes only the confirmed ones and refreshes the view.
+// Confirmed changes leave the file unsaved, and the status line tells how many names were
+// replaced. With the entry panel open (it commits into the current description, and would write
+// the old names back) validation is refused with a message saying why. Returns the replacements
+// written.
+QList<SpeciesValidator::Replacement> validateCurrentDescription(TForm1 &form, const SpeciesValidator &validator,
+                                                                bool entryOpen);
 
 } // namespace verdanta

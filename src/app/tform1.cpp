@@ -395,7 +395,7 @@ void TForm1::SpeedButtonUdalitOpisanieClick()
 
 void TForm1::SpeedButtonRederirodClick()
 {
-    validateCurrentDescription(*this, m_reference.speciesValid);
+    validateCurrentDescription(*this, m_reference.speciesValid, entryShown());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -38,9 +38,19 @@ int analyse(const CommandOptions &o, DescriptionTable &gbo, AnalysisSession &ses
 {
     // Without --method the list has no selection, which the window calculates as the mean.
     int method = -1;
+    int weight = 0;
     if (!choiceOption(o, QStringLiteral("method"),
-                      {QStringLiteral("mean"), QStringLiteral("sd"), QStringLiteral("median")}, 1, &method, err))
+                      {QStringLiteral("mean"), QStringLiteral("sd"), QStringLiteral("median"),
+                       QStringLiteral("intersection")},
+                      1, &method, err)
+        || !choiceOption(o, QStringLiteral("weight"), {QStringLiteral("count"), QStringLiteral("cover")}, 0, &weight,
+                         err))
         return 2;
+    if (o.has(QStringLiteral("weight")) && method != 4) {
+        err << "verdanta-cli: --weight: только для --method intersection" << Qt::endl;
+        return 2;
+    }
+    session.setIntersectionWeight(weight == 1 ? intersection::Weight::Cover : intersection::Weight::Count);
     if (!openDescriptions(o.file, gbo, nullptr, err))
         return 1;
     QString error;
@@ -59,23 +69,29 @@ int analyse(const CommandOptions &o, DescriptionTable &gbo, AnalysisSession &ses
 QString analysisCommandsUsage()
 {
     return QStringLiteral(
-        "  analyse FILE.gbo --library LIB.vlb [--method mean|sd|median] [--export OUT.txt]\n"
-        "          [--csv] [--species СТРОКА] [--sep ...] [--decimal ...] [--bom ...]\n"
-        "          [--interface FILE] [--locale ИМЯ]\n"
+        "  analyse FILE.gbo --library LIB.vlb [--method mean|sd|median|intersection]\n"
+        "          [--weight count|cover] [--export OUT.txt] [--csv] [--species СТРОКА]\n"
+        "          [--sep ...] [--decimal ...] [--bom ...] [--interface FILE] [--locale ИМЯ]\n"
         "                           обновление экологических шкал и \"Рассчитать!\": таблица\n"
         "                           анализа (строки экспорта, UTF-8); --export пишет файл так,\n"
         "                           как его сохраняет Verdanta. Без --method - среднее, как без\n"
-        "                           выбора в списке. Заголовки из --interface (по умолчанию\n"
-        "                           Interface.vlb в текущей папке, если он есть).\n"
+        "                           выбора в списке. intersection - \"Пересечение\": ступени,\n"
+        "                           где сходится больше всего амплитуд видов (--weight cover -\n"
+        "                           с весом по покрытию, как в matrix). Заголовки из\n"
+        "                           --interface (по умолчанию Interface.vlb в текущей\n"
+        "                           папке, если он есть).\n"
         "                           --csv: таблица анализа для R и таблиц (как export): row,\n"
         "                           office_number, keywords, formation, association,\n"
         "                           moisture_min, moisture_max, ... alluviality_max,\n"
         "                           moisture_mid, ... alluviality_mid, n_species,\n"
         "                           n_scored_moisture, ..., cover_share_moisture, ... (на\n"
-        "                           скольких видах и какой доле покрытия стоит оценка)\n"
+        "                           скольких видах и какой доле покрытия стоит оценка);\n"
+        "                           после intersection - support_moisture, ... (доля опоры)\n"
+        "                           и conflict_moisture, ... (1 - конфликт амплитуд)\n"
         "                           --species СТРОКА: таблица видов одного описания в том же\n"
         "                           виде: row, slot, species и десять оценок видов\n"
         "  graph FILE.gbo --library LIB.vlb --out GRAPH.png|.jpeg|.bmp|.svg|... [--method ...]\n"
+        "          [--weight ...]\n"
         "          [--x moisture|richness|variability|digression|alluviality]\n"
         "          [--y richness|variability|digression|alluviality]\n"
         "          [--view both|points|intervals] [--legend СТОЛБЕЦ|none] [--scale 1-4]\n"
@@ -99,7 +115,7 @@ int runAnalyseCommand(const QStringList &args, QTextStream &out, QTextStream &er
     if (!parseOptions(args,
                       {QStringLiteral("library"), QStringLiteral("method"), QStringLiteral("export"),
                        QStringLiteral("interface"), QStringLiteral("locale"), QStringLiteral("species"),
-                       QStringLiteral("sep"), QStringLiteral("decimal"), QStringLiteral("bom")},
+                       QStringLiteral("sep"), QStringLiteral("decimal"), QStringLiteral("bom"), QStringLiteral("weight")},
                       {QStringLiteral("csv")}, "analyse", &o, err))
         return 2;
     CsvFormat format;
@@ -159,7 +175,7 @@ int runGraphCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     if (!parseOptions(args,
                       {QStringLiteral("library"), QStringLiteral("method"), QStringLiteral("out"), QStringLiteral("x"),
                        QStringLiteral("y"), QStringLiteral("view"), QStringLiteral("legend"), QStringLiteral("scale"),
-                       QStringLiteral("locale"), QStringLiteral("labels")},
+                       QStringLiteral("locale"), QStringLiteral("labels"), QStringLiteral("weight")},
                       {QStringLiteral("fit")}, "graph", &o, err))
         return 2;
     const QString outPath = o.value(QStringLiteral("out"));

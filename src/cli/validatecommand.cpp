@@ -13,6 +13,7 @@ struct Arguments
     QString file;
     QString list;
     QString output;
+    SpeciesValidator::Accept accept = SpeciesValidator::Accept::Endings;
     bool keepFirst1001 = false;
     bool keepBeforeNul = false;
 };
@@ -24,7 +25,17 @@ bool parseArguments(const QStringList &args, Arguments *a, QTextStream &err)
         QString *value = word == QLatin1String("--list") ? &a->list
                          : word == QLatin1String("--out") ? &a->output
                                                           : nullptr;
-        if (word == QLatin1String("--") + KeepFirst1001Option) {
+        if (word == QLatin1String("--accept")) {
+            const QString value = args.value(++i);
+            if (value == QLatin1String("all"))
+                a->accept = SpeciesValidator::Accept::All;
+            else if (value == QLatin1String("endings"))
+                a->accept = SpeciesValidator::Accept::Endings;
+            else {
+                err << "verdanta-cli: validate: --accept: ожидается all или endings" << Qt::endl;
+                return false;
+            }
+        } else if (word == QLatin1String("--") + KeepFirst1001Option) {
             a->keepFirst1001 = true;
         } else if (word == QLatin1String("--") + KeepBeforeNulOption) {
             a->keepBeforeNul = true;
@@ -56,13 +67,16 @@ bool parseArguments(const QStringList &args, Arguments *a, QTextStream &err)
 QString validateCommandUsage()
 {
     return QStringLiteral(
-        "  validate FILE.gbo --list SpeciesValid.vlb [--out OUT.gbo] [--keep-first-1001]\n"
-        "          [--keep-before-nul]\n"
+        "  validate FILE.gbo --list SpeciesValid.vlb [--out OUT.gbo] [--accept all|endings]\n"
+        "          [--keep-first-1001] [--keep-before-nul]\n"
         "                           \"Валидизация\" каждого описания файла по списку видов:\n"
-        "                           по строке на замену (строка описания, прежнее название,\n"
-        "                           новое) через табуляцию, UTF-8; исправленный файл пишется\n"
+        "                           по строке на предложенную замену (строка описания, номер\n"
+        "                           вида, прежнее название, новое, \"окончание\" или \"другой\n"
+        "                           вид?\") через табуляцию, UTF-8; исправленный файл пишется\n"
         "                           только в --out, так, как его сохраняет Verdanta (--out\n"
-        "                           может быть и FILE.gbo, но не списком)\n")
+        "                           может быть и FILE.gbo, но не списком), и в нём только\n"
+        "                           замены --accept: endings (по умолчанию, как отметки окна) -\n"
+        "                           исправления окончаний, all - все предложенные\n")
            + keepOptionsUsage();
 }
 
@@ -91,9 +105,13 @@ int runValidateCommand(const QStringList &args, QTextStream &out, QTextStream &e
     const SpeciesValidator validator(listLines);
     QString listing;
     QTextStream lines(&listing);
-    for (int row : table.descriptionRows())
-        for (const SpeciesValidator::Replacement &r : validator.validateRow(table, row))
-            lines << row << '\t' << tsvField(r.oldName) << '\t' << tsvField(r.newName) << '\n';
+    for (int row : table.descriptionRows()) {
+        const QList<SpeciesValidator::Replacement> proposed = validator.proposals(table, row);
+        for (const SpeciesValidator::Replacement &r : proposed)
+            lines << row << '\t' << r.slot + 1 << '\t' << tsvField(r.oldName) << '\t' << tsvField(r.newName) << '\t'
+                  << (SpeciesValidator::isEnding(r.oldName, r.newName) ? "окончание" : "другой вид?") << '\n';
+        SpeciesValidator::applyToRow(table, row, SpeciesValidator::accepted(proposed, a.accept));
+    }
     lines.flush();
 
     // The replacements are printed only once they are where they were asked to go.

@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -146,6 +147,40 @@ ScalesPage::ScalesPage(ScalesHost &host, QWidget *parent)
     page->setSpacing(0);
     page->addWidget(Panel2);
     page->addWidget(SplitterScales, 1);
+
+    const DescriptionTable *gbo = &host.descriptionTable();
+    connect(gbo, &StringTable::cellChanged, this, &ScalesPage::descriptionsChanged);
+    connect(gbo, &StringTable::rowChanged, this, &ScalesPage::descriptionsChanged);
+    connect(gbo, &StringTable::rowsChanged, this, &ScalesPage::descriptionsChanged);
+    connect(gbo, &StringTable::contentsReset, this, &ScalesPage::descriptionsChanged);
+}
+
+void ScalesPage::descriptionsChanged()
+{
+    // A commit writes a thousand cells: the page follows once, after the handler that wrote them.
+    if (m_followPending)
+        return;
+    m_followPending = true;
+    QTimer::singleShot(0, this, &ScalesPage::followDescriptions);
+}
+
+void ScalesPage::followDescriptions()
+{
+    m_followPending = false;
+    if (m_session.dropGoneDescriptions() > 0)
+        SpeedButtonORDINAZIAClick();
+    showStaleness();
+}
+
+void ScalesPage::showStaleness()
+{
+    LabelStaleResults->setVisible(m_session.resultsStale());
+    LabelConflictEstimates->setVisible(m_session.lastMethod() == estimates::Method::Intersection);
+}
+
+bool ScalesPage::calculationNeedsRefresh() const
+{
+    return !m_session.refreshDone() || !m_session.scoresCurrent();
 }
 
 QSplitter *ScalesPage::splitter() const
@@ -207,8 +242,9 @@ void ScalesPage::buildTopStrip()
         return l;
     };
     ListBoxRamMethod = list("ListBoxRamMethod",
-                            {QStringLiteral("Среднее"), QStringLiteral("Смещ Станд Откл"), QStringLiteral("Медиана")},
-                            60, 97);
+                            {QStringLiteral("Среднее"), QStringLiteral("Смещ Станд Откл"), QStringLiteral("Медиана"),
+                             QStringLiteral("Пересечение")},
+                            75, 97);
     ListBox4GorizOS = list("ListBox4GorizOS",
                            {QStringLiteral("Степень увлажнения"), QStringLiteral("Богатство-засоление"),
                             QStringLiteral("Переменность увлажнения"), QStringLiteral("Пастбищная дигрессия"),
@@ -318,6 +354,13 @@ void ScalesPage::buildTables()
             look.toolTip += u'\n' + basis.summary(scale);
             look.weak = basis.weak(scale);
         }
+        // The intersection tells its support, and a conflict looks as uncertain as a weak basis.
+        const intersection::Row &cut = m_session.intersectionOf(row - 1);
+        if (cut.known && cut.scales[std::size_t(scale)].known) {
+            const intersection::Estimate &e = cut.scales[std::size_t(scale)];
+            look.toolTip += u'\n' + e.summary(m_session.intersectionWeight());
+            look.weak = look.weak || e.conflict();
+        }
         return look;
     });
     StrGr_ScD->setCellLook([this](int column, int, const QString &cell) {
@@ -329,12 +372,17 @@ void ScalesPage::buildTables()
 
 QWidget *ScalesPage::buildEstimateLegend()
 {
-    auto *row = new QWidget(this);
-    row->setObjectName(QStringLiteral("PanelEstimateLegend"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(4, 2, 4, 2);
+    // What the grey means and the decimals on one line; below it, each only while it applies,
+    // what a conflict of the intersection is and that the tables are older than the descriptions.
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("PanelEstimateLegend"));
+    auto *lines = new QVBoxLayout(panel);
+    lines->setContentsMargins(4, 2, 4, 2);
+    lines->setSpacing(1);
+    auto *layout = new QHBoxLayout;
+    lines->addLayout(layout);
     LabelWeakEstimates = new QLabel(
-        QStringLiteral("Серым курсивом - оценки по менее чем 3 видам или менее чем 25 % покрытия"), row);
+        QStringLiteral("Серым курсивом - оценки по менее чем 3 видам или менее чем 25 % покрытия"), panel);
     LabelWeakEstimates->setObjectName(QStringLiteral("LabelWeakEstimates"));
     LabelWeakEstimates->setTextFormat(Qt::PlainText);
     QFont italic = LabelWeakEstimates->font();
@@ -345,9 +393,9 @@ QWidget *ScalesPage::buildEstimateLegend()
     LabelWeakEstimates->setPalette(p);
     layout->addWidget(LabelWeakEstimates);
     layout->addStretch(1);
-    auto *caption = new QLabel(QStringLiteral("Знаков после запятой:"), row);
+    auto *caption = new QLabel(QStringLiteral("Знаков после запятой:"), panel);
     layout->addWidget(caption);
-    SpinBoxDecimals = new QSpinBox(row);
+    SpinBoxDecimals = new QSpinBox(panel);
     SpinBoxDecimals->setObjectName(QStringLiteral("SpinBoxDecimals"));
     SpinBoxDecimals->setRange(0, 3);
     bool ok = false;
@@ -356,7 +404,27 @@ QWidget *ScalesPage::buildEstimateLegend()
     caption->setBuddy(SpinBoxDecimals);
     layout->addWidget(SpinBoxDecimals);
     connect(SpinBoxDecimals, &QSpinBox::valueChanged, this, &ScalesPage::decimalsChosen);
-    return row;
+
+    LabelConflictEstimates = new QLabel(
+        QStringLiteral("Серым курсивом и конфликты пересечения: наибольшую опору делят отдельные интервалы, "
+                       "или она не больше половины"),
+        panel);
+    LabelConflictEstimates->setObjectName(QStringLiteral("LabelConflictEstimates"));
+    LabelConflictEstimates->setTextFormat(Qt::PlainText);
+    LabelConflictEstimates->setFont(italic);
+    LabelConflictEstimates->setPalette(p);
+    LabelConflictEstimates->hide();
+    lines->addWidget(LabelConflictEstimates);
+    LabelStaleResults = new QLabel(
+        QStringLiteral("Описания изменены после расчёта: \"Рассчитать!\" обновит таблицу и график"), panel);
+    LabelStaleResults->setObjectName(QStringLiteral("LabelStaleResults"));
+    LabelStaleResults->setTextFormat(Qt::PlainText);
+    QPalette red = LabelStaleResults->palette();
+    red.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    LabelStaleResults->setPalette(red);
+    LabelStaleResults->hide();
+    lines->addWidget(LabelStaleResults);
+    return panel;
 }
 
 QWidget *ScalesPage::buildGraphOptions()
@@ -453,6 +521,7 @@ void ScalesPage::fitSplitter()
 void ScalesPage::clearScores(int lastRow)
 {
     m_session.clearScores(lastRow);
+    showStaleness();
     // The empty graph, as at start-up: the grid and axes of the current choices, and no mark of
     // any description until the next calculation.
     const DescriptionTable noDescriptions;
@@ -480,14 +549,17 @@ bool ScalesPage::refresh()
 void ScalesPage::SpeedButton4OSVEGITRANENSKOGOClick()
 {
     refresh();
+    showStaleness();
 }
 
 void ScalesPage::SpeedButton6Click()
 {
-    if (!m_session.refreshDone())
+    if (calculationNeedsRefresh())
         m_host.countDescriptions();
     QString error;
-    if (!m_session.calculate(ListBoxRamMethod->selectedIndex(), m_host.scaleLibrary(), m_progress, &error)) {
+    const bool calculated = m_session.calculate(ListBoxRamMethod->selectedIndex(), m_host.scaleLibrary(), m_progress, &error);
+    showStaleness();
+    if (!calculated) {
         showError(error);
         return;
     }

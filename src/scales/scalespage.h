@@ -83,6 +83,13 @@ private:
     void fitSplitter();
     void showError(const QString &text);
     bool refresh();
+    // The description table changed: rows of descriptions that are gone leave the tables and the
+    // graph, and the page says that its numbers are older than the descriptions.
+    void descriptionsChanged();
+    void followDescriptions();
+    void showStaleness();
+    // "Рассчитать!" refreshes the scores first when they are not those of the table as it is.
+    bool calculationNeedsRefresh() const;
 
     ScalesHost &m_host;
     AnalysisSession m_session;
@@ -109,6 +116,9 @@ private:
     QLabel *Image2RamGraf = nullptr;
     QSplitter *SplitterScales = nullptr;
     QLabel *LabelWeakEstimates = nullptr;
+    QLabel *LabelConflictEstimates = nullptr;
+    QLabel *LabelStaleResults = nullptr;
+    bool m_followPending = false;
     QSpinBox *SpinBoxDecimals = nullptr;
     QCheckBox *CheckBoxAllLabels = nullptr;
     QCheckBox *CheckBoxFitAxes = nullptr;

@@ -75,6 +75,25 @@ bool DescriptionTable::readFile(const QString &path, FileSummary *summary, QStri
     return true;
 }
 
+namespace {
+
+// What Save writes for a table without descriptions: the header row alone, each of its cells
+// empty or the single blank an empty field reads back as. Such a file opens as an empty table;
+// any other file without descriptions (a library, an exported analysis, a picture) is refused.
+bool isEmptyTableFile(const std::vector<PackedRow> &rows, qint64 lineCount)
+{
+    if (lineCount != 1 || rows.size() != 1 || rows[0].cells() != record::ColumnCount)
+        return false;
+    for (int c = 0; c < record::ColumnCount; ++c) {
+        const QString cell = rows[0].cell(c);
+        if (!cell.isEmpty() && cell != QLatin1String(" "))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool DescriptionTable::readRows(const QString &path, ReadRows *read, FileSummary *summary, QString *error,
                                 Accept accept)
 {
@@ -94,7 +113,7 @@ bool DescriptionTable::readRows(const QString &path, ReadRows *read, FileSummary
         bool any = false;
         for (size_t r = FirstDescriptionRow; r < last && !any; ++r)
             any = rows[r].cell(record::MarkerColumn) == record::Marker;
-        if (!any) {
+        if (!any && !isEmptyTableFile(rows, reader.lineCount())) {
             if (error)
                 *error = QStringLiteral("Файл \"%1\" не содержит описаний растительности: он не открыт.").arg(path);
             return false;

@@ -59,8 +59,9 @@ public:
     // used: rows up to LastDescriptionRow keep every cell, rows up to LastScannedRow their
     // column 0 only, later rows nothing. On failure the table stays as it was and *error names
     // the file and the problem. With WithDescriptionsOnly a file none of whose rows 1 to
-    // LastDescriptionRow is a description (a library, a picture) is such a failure; *summary
-    // still tells what was read.
+    // LastDescriptionRow is a description (a library, a picture) is such a failure, unless it is
+    // what Save writes for an empty table (its blank header line alone); *summary still tells
+    // what was read.
     bool readFile(const QString &path, FileSummary *summary, QString *error, Accept accept = Accept::AnyFile);
 
     // readFile() in two steps. readRows() touches no table, so that it can run on another

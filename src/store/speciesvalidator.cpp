@@ -4,6 +4,7 @@
 #include "store/stringtable.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace verdanta {
 
@@ -57,22 +58,70 @@ QString SpeciesValidator::validName(const QString &name) const
     return chosen < 0 ? name : m_candidates[chosen];
 }
 
-QList<SpeciesValidator::Replacement> SpeciesValidator::validateRow(StringTable &table, int row,
-                                                                   const std::function<void(int)> &beforeSlot) const
+bool SpeciesValidator::isEnding(QStringView oldName, QStringView newName)
 {
-    QList<Replacement> replaced;
+    constexpr qsizetype EndingLetters = 3;
+    constexpr qsizetype LengthChange = 2;
+    if (oldName == newName)
+        return false;
+    const qsizetype oldSpace = oldName.lastIndexOf(u' ');
+    const qsizetype newSpace = newName.lastIndexOf(u' ');
+    if (oldName.first(oldSpace + 1) != newName.first(newSpace + 1))
+        return false;
+    const QStringView a = oldName.sliced(oldSpace + 1);
+    const QStringView b = newName.sliced(newSpace + 1);
+    if (std::abs(a.size() - b.size()) > LengthChange)
+        return false;
+    qsizetype common = 0;
+    while (common < a.size() && common < b.size() && a[common] == b[common])
+        ++common;
+    return a.size() - common <= EndingLetters && b.size() - common <= EndingLetters;
+}
+
+QList<SpeciesValidator::Replacement> SpeciesValidator::accepted(const QList<Replacement> &proposed, Accept accept)
+{
+    if (accept == Accept::All)
+        return proposed;
+    QList<Replacement> endings;
+    for (const Replacement &r : proposed)
+        if (isEnding(r.oldName, r.newName))
+            endings.append(r);
+    return endings;
+}
+
+QList<SpeciesValidator::Replacement> SpeciesValidator::proposals(const StringTable &table, int row,
+                                                                 const std::function<void(int)> &beforeSlot) const
+{
+    QList<Replacement> proposed;
     for (int slot = 0; slot <= record::LastSpeciesSlot; ++slot) {
         if (beforeSlot)
             beforeSlot(slot);
-        const int column = record::speciesNameColumn(slot);
-        const QString name = table.cell(column, row);
+        const QString name = table.cell(record::speciesNameColumn(slot), row);
         const QString valid = validName(name);
-        if (valid != name) {
-            table.setCell(column, row, valid);
-            replaced.append({slot, name, valid});
-        }
+        if (valid != name)
+            proposed.append({slot, name, valid});
     }
-    return replaced;
+    return proposed;
+}
+
+QList<SpeciesValidator::Replacement> SpeciesValidator::applyToRow(StringTable &table, int row,
+                                                                  const QList<Replacement> &replacements)
+{
+    QList<Replacement> written;
+    for (const Replacement &r : replacements) {
+        const int column = record::speciesNameColumn(r.slot);
+        if (r.slot < 0 || r.slot > record::LastSpeciesSlot || table.cell(column, row) != r.oldName)
+            continue;
+        table.setCell(column, row, r.newName);
+        written.append(r);
+    }
+    return written;
+}
+
+QList<SpeciesValidator::Replacement> SpeciesValidator::validateRow(StringTable &table, int row,
+                                                                   const std::function<void(int)> &beforeSlot) const
+{
+    return applyToRow(table, row, proposals(table, row, beforeSlot));
 }
 
 } // namespace verdanta

@@ -34,6 +34,16 @@ public:
         bool operator==(const Replacement &) const = default;
     };
 
+    // Whether `newName` only corrects the grammatical ending of `oldName` (Carex nigra -> Carex
+    // nigrum): everything before the epithet (the last word) is the same, the two epithets
+    // differ in at most their last three letters, and their lengths by at most two. Otherwise
+    // the replacement may well be another species (Betula nana -> Betula pendula, Rumex
+    // acetosella -> Rumex acetosa), as it is whenever the right name is missing from the list.
+    static bool isEnding(QStringView oldName, QStringView newName);
+    // The replacements that validation proposes, all of them or only the endings.
+    enum class Accept { All, Endings };
+    static QList<Replacement> accepted(const QList<Replacement> &proposed, Accept accept);
+
     // No candidates: nothing is ever replaced.
     SpeciesValidator() = default;
     // `listLines` are the lines of the validation list, the title line first.
@@ -46,9 +56,17 @@ public:
     // The name that validation leaves in a slot holding `name`: `name` itself when nothing fits.
     QString validName(const QString &name) const;
 
-    // Validates the species names of slots 0..150 of `row` in place; covers, heights, layers and
-    // phases are not touched. `beforeSlot`, when given, is called with each slot number before
-    // the slot is looked at (the window moves its gauge). Returns the replacements in slot order.
+    // The replacements validation proposes for the species names of slots 0..150 of `row`, in
+    // slot order; the table is not touched. `beforeSlot`, when given, is called with each slot
+    // number before the slot is looked at (the window moves its gauge).
+    QList<Replacement> proposals(const StringTable &table, int row,
+                                 const std::function<void(int slot)> &beforeSlot = {}) const;
+    // Writes the given replacements into `row`: the one place where validation rewrites a
+    // description, for the window and verdanta-cli alike. Only the names change; covers,
+    // heights, layers and phases are not touched. A replacement whose slot no longer holds its
+    // old name is skipped. Returns the replacements written.
+    static QList<Replacement> applyToRow(StringTable &table, int row, const QList<Replacement> &replacements);
+    // proposals() and applyToRow() of all of them.
     QList<Replacement> validateRow(StringTable &table, int row,
                                    const std::function<void(int slot)> &beforeSlot = {}) const;
 

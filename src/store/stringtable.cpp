@@ -72,6 +72,7 @@ void StringTable::setCell(int column, int row, const QString &text)
     if (text.isEmpty() && isCellEmpty(column, row))
         return;
     rowStorage(row).setCell(column, text);
+    ++m_generation;
     emit cellChanged(column, row);
 }
 
@@ -81,12 +82,14 @@ void StringTable::clearRow(int row)
         return;
     m_cells[size_t(row)].clear();
     trimStorage();
+    ++m_generation;
     emit rowChanged(row);
 }
 
 void StringTable::clearAll()
 {
     std::vector<PackedRow>().swap(m_cells);
+    ++m_generation;
     emit contentsReset();
 }
 
@@ -95,6 +98,7 @@ void StringTable::replaceRows(std::vector<PackedRow> rows, qint64 rowsToCover)
     const size_t before = m_cells.size();
     m_cells = std::move(rows);
     trimStorage();
+    ++m_generation;
     const size_t changed = qMax(before, m_cells.size());
     if (changed > 0)
         emit rowsChanged(0, int(changed - 1));
@@ -127,6 +131,7 @@ void StringTable::setRowItems(int row, const QStringList &items)
         return;
     }
     rowStorage(row) = PackedRow(items);
+    ++m_generation;
     emit rowChanged(row);
 }
 
@@ -245,6 +250,7 @@ void StringTable::setCommaText(int row, QStringView text)
         return;
     }
     rowStorage(row) = builder.takeRow();
+    ++m_generation;
     emit rowChanged(row);
 }
 

@@ -68,6 +68,10 @@ public:
     int usedRowCount() const { return int(m_cells.size()); }
     bool isRowEmpty(int row) const;
 
+    // Goes up with every change of the cells (never with a change of the declared counts), so a
+    // result made from the table can tell whether the table is still the one it was made from.
+    quint64 generation() const { return m_generation; }
+
 signals:
     void cellChanged(int column, int row);
     void rowChanged(int row);
@@ -89,6 +93,7 @@ private:
     int m_columns;
     int m_rows;
     std::vector<PackedRow> m_cells;
+    quint64 m_generation = 0;
 };
 
 } // namespace verdanta

@@ -1,5 +1,7 @@
 #include "ui/dialogs.h"
 
+#include "ui/ticklistdialog.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -73,6 +75,15 @@ Dialogs::Button QtDialogs::question(QWidget *parent, const QString &title, const
     case QMessageBox::No: return Button::No;
     default: return Button::Cancel;
     }
+}
+
+bool QtDialogs::confirmTicks(QWidget *parent, TickList *list)
+{
+    TickListDialog dialog(*list, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *list = dialog.list();
+    return true;
 }
 
 QString QtDialogs::openFileName(QWidget *parent, const FileDialogOptions &options)

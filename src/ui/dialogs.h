@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,20 @@ struct FileDialogOptions
     QString directory;
     QString fileName;          // the name the dialog starts with, in `directory`
     bool confirmOverwrite = true;
+};
+
+// Items to confirm as a whole, each with a tick box (validation's replacements of names).
+struct TickList
+{
+    QString title;
+    QString text;
+    QStringList columns; // the captions over the items' cells
+    struct Item
+    {
+        QStringList cells;
+        bool ticked = false;
+    };
+    QList<Item> items;
 };
 
 // Everything a handler asks the person or the system: message boxes, questions, file dialogs,
@@ -35,6 +50,9 @@ public:
     // Empty when the user cancels.
     virtual QString openFileName(QWidget *parent, const FileDialogOptions &options) = 0;
     virtual QString saveFileName(QWidget *parent, const FileDialogOptions &options) = 0;
+    // Shows the items with their tick boxes, and the person may change the ticks. True with the
+    // ticks as confirmed; false, the list unchanged, when the person cancels.
+    virtual bool confirmTicks(QWidget *parent, TickList *list) = 0;
     virtual void beep() = 0;
     // Starts a program without waiting and without arguments; false when it could not start.
     virtual bool startDetached(const QString &program) = 0;
@@ -48,6 +66,7 @@ public:
     Button question(QWidget *parent, const QString &title, const QString &text, int buttons, Icon icon) override;
     QString openFileName(QWidget *parent, const FileDialogOptions &options) override;
     QString saveFileName(QWidget *parent, const FileDialogOptions &options) override;
+    bool confirmTicks(QWidget *parent, TickList *list) override;
     void beep() override;
     bool startDetached(const QString &program) override;
 };

@@ -27,6 +27,21 @@ QString ScriptedDialogs::saveFileName(QWidget *, const FileDialogOptions &option
     return saveNames.isEmpty() ? QString() : saveNames.dequeue();
 }
 
+bool ScriptedDialogs::confirmTicks(QWidget *, TickList *list)
+{
+    shown.append({QStringLiteral("ticks"), list->title, list->text, Icon::Question, {}});
+    tickLists.append(*list);
+    if (tickAnswers.isEmpty())
+        return false;
+    const TickAnswer answer = tickAnswers.dequeue();
+    if (!answer.confirm)
+        return false;
+    for (int i : answer.flipped)
+        if (i >= 0 && i < list->items.size())
+            list->items[i].ticked = !list->items[i].ticked;
+    return true;
+}
+
 void ScriptedDialogs::beep()
 {
     ++beeps;

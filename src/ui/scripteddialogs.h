@@ -14,7 +14,7 @@ class ScriptedDialogs : public Dialogs
 public:
     struct Shown
     {
-        QString kind;  // "message", "question", "open", "save"
+        QString kind;  // "message", "question", "open", "save", "ticks"
         QString title;
         QString text;  // message text, or the filters joined by ";;" for file dialogs
         Icon icon = Icon::Information;
@@ -24,6 +24,16 @@ public:
     QQueue<Button> answers;
     QQueue<QString> openNames;
     QQueue<QString> saveNames;
+    // How the person answers confirmTicks: confirms or cancels, after flipping the ticks of
+    // these items. An empty queue cancels.
+    struct TickAnswer
+    {
+        bool confirm = false;
+        QList<int> flipped;
+    };
+    QQueue<TickAnswer> tickAnswers;
+    // Every tick list shown, as it was proposed.
+    QList<TickList> tickLists;
     QList<Shown> shown;
     QStringList started;       // programs passed to startDetached
     bool startSucceeds = true;
@@ -33,6 +43,7 @@ public:
     Button question(QWidget *parent, const QString &title, const QString &text, int buttons, Icon icon) override;
     QString openFileName(QWidget *parent, const FileDialogOptions &options) override;
     QString saveFileName(QWidget *parent, const FileDialogOptions &options) override;
+    bool confirmTicks(QWidget *parent, TickList *list) override;
     void beep() override;
     bool startDetached(const QString &program) override;
 

@@ -100,6 +100,8 @@ private slots:
     void badArguments_data();
     void badArguments();
     void analysisTableAsCsv();
+    void intersection_data();
+    void intersection();
     void speciesScalesOfOneDescription();
     void graphIsTheWindowsPicture();
     void graphLabelsAxesAndLeftOut_data();
@@ -143,10 +145,10 @@ void TestAnalysisCommands::methods_data()
     QTest::addColumn<QStringList>("description1"); // moisture min, max, richness min, max, midpoints of both
     QTest::addColumn<QStringList>("description2");
     // Moisture minima 50, 60, 45 and maxima 60, 70, 55 spread alike; in extended precision both
-    // deviations round to the same 15 digits.
+    // deviations round to the same 15 digits. One value deviates by 0, and 0 is shown.
     QTest::newRow("sd") << "sd"
                         << QStringList{"6,23609564462324", "6,23609564462324", "1", "1", "6,23609564462324", "1"}
-                        << QStringList{"", "", "", "", "", ""};
+                        << QStringList{"0", "0", "0", "0", "0", "0"};
     QTest::newRow("median") << "median" << QStringList{"50", "60", "11", "15", "55", "13"}
                             << QStringList{"45", "55", "14", "16", "50", "15"};
     QTest::newRow("mean") << "mean"
@@ -203,6 +205,10 @@ void TestAnalysisCommands::badArguments_data()
     QTest::newRow("species of no description") << false << base + QStringList{"--species", "3"} << 2
                                                << QStringLiteral("строке 3");
     QTest::newRow("species not a number") << false << base + QStringList{"--species", "первое"} << 2 << "--species";
+    QTest::newRow("weight without the intersection") << false << base + QStringList{"--weight", "cover"} << 2
+                                                     << "--method intersection";
+    QTest::newRow("unknown weight") << false << base + QStringList{"--method", "intersection", "--weight", "area"}
+                                    << 2 << "count, cover";
     QTest::newRow("csv, unknown decimal") << false << base + QStringList{"--csv", "--decimal", "dot"} << 2
                                           << "point, comma";
 }
@@ -241,7 +247,11 @@ void TestAnalysisCommands::analysisTableAsCsv()
     // What the estimates rest on: description 2 lists Festuca ovina (8) and Carex acuta ("+",
     // 0,1); moisture rests on the first, alluviality on the second.
     QCOMPARE(t.header.mid(20, 3), QStringList({"n_species", "n_scored_moisture", "n_scored_richness"}));
-    QCOMPARE(t.header.size(), 31);
+    QCOMPARE(t.header.size(), 41);
+    // The intersection's columns are there, and missing after another method.
+    QCOMPARE(t.header.mid(31, 1), QStringList({"support_moisture"}));
+    QCOMPARE(t.header.mid(36, 1), QStringList({"conflict_moisture"}));
+    QCOMPARE(t.cell("1", "support_moisture"), QString());
     QCOMPARE(t.cell("2", "n_species"), QStringLiteral("2"));
     QCOMPARE(t.cell("2", "n_scored_moisture"), QStringLiteral("1"));
     QCOMPARE(t.cell("2", "n_scored_variability"), QStringLiteral("0"));
@@ -254,6 +264,49 @@ void TestAnalysisCommands::analysisTableAsCsv()
         run(cli::runAnalyseCommand, fixtureArgs() + QStringList{"--csv", "--sep", "semicolon", "--decimal", "comma"});
     QVERIFY(sheet.out.startsWith(QChar(0xFEFF)));
     QCOMPARE(readCsv(sheet.out.mid(1), u';').cell("1", "moisture_min"), QStringLiteral("51,6666666666667"));
+}
+
+void TestAnalysisCommands::intersection_data()
+{
+    QTest::addColumn<QString>("weight");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QStringList>("csv"); // moisture_min, _max, _mid, support_moisture, conflict_moisture
+    QTest::addColumn<QStringList>("text"); // cells 4, 5 and 14 of the text export
+    // The cases of intersection.gbo (see tst_analysissession).
+    QTest::newRow("five species") << "count" << "1" << QStringList{"60", "68", "64", "0.8", "0"}
+                                  << QStringList{"60", "68", "64"};
+    QTest::newRow("five species by cover")
+        << "cover" << "1" << QStringList{"60", "68", "64", "0.9933774834437086", "0"} << QStringList{"60", "68", "64"};
+    QTest::newRow("disjoint amplitudes") << "count" << "2" << QStringList{"27", "83", "55", "0.5", "1"}
+                                         << QStringList{"27", "83", "55"};
+    QTest::newRow("one species") << "" << "3" << QStringList{"23", "53", "38", "1", "0"}
+                                 << QStringList{"23", "53", "38"};
+    QTest::newRow("lower bound 0") << "" << "4" << QStringList{"1", "96", "48.5", "1", "0"}
+                                   << QStringList{"1", "96", "48,5"};
+}
+
+void TestAnalysisCommands::intersection()
+{
+    QFETCH(QString, weight);
+    QFETCH(QString, row);
+    QFETCH(QStringList, csv);
+    QFETCH(QStringList, text);
+    QStringList args{Data + "/intersection.gbo", "--library", Data + "/intersection.vlb", "--method", "intersection"};
+    if (!weight.isEmpty())
+        args << "--weight" << weight;
+    const Result table = run(cli::runAnalyseCommand, args + QStringList{"--csv"});
+    QCOMPARE(table.code, 0);
+    const CsvTable t = readCsv(table.out);
+    QVERIFY(t.wellFormed);
+    QStringList got;
+    for (const char *column : {"moisture_min", "moisture_max", "moisture_mid", "support_moisture", "conflict_moisture"})
+        got << t.cell(row, QString::fromLatin1(column));
+    QCOMPARE(got, csv);
+
+    const Result lines = run(cli::runAnalyseCommand, args);
+    QCOMPARE(lines.code, 0);
+    const QStringList cells = resultCells(lines.out, row.toInt() + 1);
+    QCOMPARE((QStringList{cells[0], cells[1], cells[10]}), text);
 }
 
 void TestAnalysisCommands::speciesScalesOfOneDescription()

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace verdanta;
 using namespace verdanta::testdata;
 
@@ -21,7 +23,12 @@ class FakeProgress : public RefreshProgress
 public:
     bool visible = false;
     int value = 0;
-    void show() override { visible = true; }
+    int shows = 0; // refreshes run
+    void show() override
+    {
+        visible = true;
+        ++shows;
+    }
     void setPercent(int percent) override { value = qBound(0, percent, 100); }
     int percent() const override { return value; }
     void hide() override { visible = false; }
@@ -59,7 +66,12 @@ private slots:
     void noValueEmptiesStaleCells();
     void midpoints_data();
     void midpoints();
-    void refreshOnlyOnFirstCalculation();
+    void intersection_data();
+    void intersection();
+    void intersectionEdges_data();
+    void intersectionEdges();
+    void calculationRefreshesWhenTheTableChanged();
+    void deletedDescriptionLeavesTableAndExport();
     void refreshEmptiesRowsWithoutDescription();
     void exportOfFixtureFile();
     void speciesScaleTable();
@@ -99,16 +111,18 @@ void TestAnalysisSession::methodsInTheTable_data()
     QTest::addColumn<QStringList>("row3");
     // Description 1: moisture minima 45 and 60, maxima 60 and 70; richness 10 and 20 / 14.
     // Description 2: one value per set.
-    QTest::newRow("no selection: mean, with clean-up")
+    QTest::newRow("no selection: mean")
         << -1 << QStringList{"52,5", "65", "15", "14", "58,75", "14,5"}
         << QStringList{"40", "50", "", "", "45", ""};
     QTest::newRow("mean item") << 1 << QStringList{"52,5", "65", "15", "14", "58,75", "14,5"}
                                << QStringList{"40", "50", "", "", "45", ""};
-    // A deviation of 0 (one value) starts with "0" and is emptied.
-    QTest::newRow("deviation") << 2 << QStringList{"7,5", "5", "5", "", "6,25", "5"}
-                               << QStringList{"", "", "", "", "", ""};
+    // Every number computed shows, a deviation of 0 (one value) too.
+    QTest::newRow("deviation") << 2 << QStringList{"7,5", "5", "5", "0", "6,25", "2,5"}
+                               << QStringList{"0", "0", "", "", "0", ""};
     QTest::newRow("median") << 3 << QStringList{"52,5", "65", "15", "14", "58,75", "14,5"}
                             << QStringList{"40", "50", "", "", "45", ""};
+    // No method computes nothing, and keeps nothing of the calculation before.
+    QTest::newRow("no method") << 0 << QStringList(6, QString()) << QStringList(6, QString());
 }
 
 void TestAnalysisSession::methodsInTheTable()
@@ -125,6 +139,8 @@ void TestAnalysisSession::methodsInTheTable()
                                                    "РамУвл,0,0,C,3,40,50,"});
     AnalysisSession session(gbo);
     QString error;
+    // A calculation with another method before: none of its numbers may stay.
+    QVERIFY(session.calculate(3, library, nullptr, &error));
     QVERIFY(session.calculate(methodIndex, library, nullptr, &error));
     const AnalysisTable &t = session.analysisTable();
     QCOMPARE(cells(t, 2, 4, 7) + cells(t, 2, 14, 15), row2);
@@ -183,35 +199,194 @@ void TestAnalysisSession::midpoints()
              expected);
 }
 
-void TestAnalysisSession::refreshOnlyOnFirstCalculation()
+void TestAnalysisSession::intersection_data()
+{
+    QTest::addColumn<bool>("byCover");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QStringList>("estimate"); // lower, upper, midpoint
+    QTest::addColumn<double>("share");
+    QTest::addColumn<bool>("conflict");
+    QTest::addColumn<QString>("toolTip");
+    // intersection.gbo: 1 five species 55-70, 58-72, 60-75, 52-68, 88-110 with covers 30, 20, 10,
+    // 15 and 0,5; 2 Carex praecox 51-83 and Koeleria gracilis 27-47; 3 one species 23-53; 4 one
+    // species with no lower bound and an upper 96 on moisture, 20 and no upper on richness.
+    QTest::newRow("five species") << false << 1 << 0 << QStringList{"60", "68", "64"} << 0.8 << false
+                                  << "опора 4 из 5 видов (80 %)";
+    QTest::newRow("five species by cover") << true << 1 << 0 << QStringList{"60", "68", "64"} << 75 / 75.5 << false
+                                           << "опора 99 % покрытия";
+    QTest::newRow("disjoint amplitudes") << false << 2 << 0 << QStringList{"27", "83", "55"} << 0.5 << true
+                                         << "опора 1 из 2 видов (50 %)\nконфликт: наибольшую опору делят 27–47, 51–83";
+    QTest::newRow("one species") << false << 3 << 0 << QStringList{"23", "53", "38"} << 1.0 << false
+                                 << "опора 1 из 1 видов (100 %)";
+    QTest::newRow("lower bound 0") << false << 4 << 0 << QStringList{"1", "96", "48,5"} << 1.0 << false
+                                   << "опора 1 из 1 видов (100 %)";
+    QTest::newRow("upper bound 0 on richness") << false << 4 << 1 << QStringList{"20", "30", "25"} << 1.0 << false
+                                               << "опора 1 из 1 видов (100 %)";
+}
+
+void TestAnalysisSession::intersection()
+{
+    QFETCH(bool, byCover);
+    QFETCH(int, row);
+    QFETCH(int, scale);
+    QFETCH(QStringList, estimate);
+    QFETCH(double, share);
+    QFETCH(bool, conflict);
+    QFETCH(QString, toolTip);
+    DescriptionTable gbo;
+    gbo.fillFromLines(fixtureLines(QStringLiteral("intersection.gbo")));
+    AnalysisSession session(gbo);
+    session.setIntersectionWeight(byCover ? intersection::Weight::Cover : intersection::Weight::Count);
+    QString error;
+    QVERIFY2(session.calculate(4, fixtureLines(QStringLiteral("intersection.vlb")), nullptr, &error), qPrintable(error));
+    QCOMPARE(session.lastMethod(), estimates::Method::Intersection);
+
+    const AnalysisTable &t = session.analysisTable();
+    const int r = AnalysisTable::rowOfDescription(row);
+    QCOMPARE((QStringList{t.cell(AnalysisTable::estimateColumn(scales::minimumSet(scale)), r),
+                          t.cell(AnalysisTable::estimateColumn(scales::maximumSet(scale)), r),
+                          t.cell(AnalysisTable::midpointColumn(scale), r)}),
+             estimate);
+    const intersection::Estimate &e = session.intersectionOf(row).scales[std::size_t(scale)];
+    QVERIFY(std::abs(e.share() - share) < 1e-12);
+    QCOMPARE(e.conflict(), conflict);
+    QCOMPARE(e.summary(session.intersectionWeight()), toolTip);
+
+    // The tidy table carries the same support and mark.
+    const TidyTable tidy = session.tidyAnalysisTable();
+    const qsizetype supportColumn = tidy.header.indexOf(QStringLiteral("support_") + scales::names()[scale]);
+    const qsizetype conflictColumn = tidy.header.indexOf(QStringLiteral("conflict_") + scales::names()[scale]);
+    QVERIFY(supportColumn > 0 && conflictColumn > supportColumn);
+    const QVariantList &line = tidy.rows[row - 1];
+    QCOMPARE(line[0].toInt(), row);
+    QVERIFY(std::abs(line[supportColumn].toDouble() - share) < 1e-12);
+    QCOMPARE(line[conflictColumn], QVariant(conflict ? 1 : 0));
+    // A scale without scored species has no estimate, no support and no mark.
+    QVERIFY(!line[tidy.header.indexOf(QStringLiteral("support_alluviality"))].isValid());
+    QCOMPARE(t.cell(AnalysisTable::estimateColumn(scales::minimumSet(scales::Alluviality)), r), QString());
+
+    // Another method afterwards: the supports go with the intersection.
+    QVERIFY(session.calculate(1, fixtureLines(QStringLiteral("intersection.vlb")), nullptr, &error));
+    QVERIFY(!session.tidyAnalysisTable().rows[row - 1][supportColumn].isValid());
+    QVERIFY(!session.intersectionOf(row).known);
+}
+
+void TestAnalysisSession::intersectionEdges_data()
+{
+    QTest::addColumn<QList<int>>("bounds"); // low, high, weight per amplitude
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("expected"); // "low-high runs share", "конфликт" after a conflict, or "unknown"
+    QTest::newRow("no species") << QList<int>{} << 120 << "unknown";
+    QTest::newRow("no weight (no cover given)") << QList<int>{40, 50, 0, 45, 60, 0} << 120 << "unknown";
+    QTest::newRow("bounds past the end of the scale") << QList<int>{25, 40, 1} << 30 << "25-30 1 1";
+    QTest::newRow("reversed amplitude") << QList<int>{14, 9, 1} << 15 << "9-14 1 1";
+    QTest::newRow("no bounds at all: the whole scale") << QList<int>{0, 0, 1} << 10 << "1-10 1 1";
+    QTest::newRow("touching at one step") << QList<int>{3, 5, 1, 5, 8, 1} << 10 << "5-5 1 1";
+    QTest::newRow("one run held by two of three") << QList<int>{1, 5, 1, 3, 9, 1, 10, 10, 1} << 10
+                                                  << "3-5 1 0,666666666666667";
+    QTest::newRow("three runs of one") << QList<int>{1, 2, 1, 4, 5, 1, 7, 8, 1} << 10 << "1-8 3 0,333333333333333 конфликт";
+    QTest::newRow("heavier species decides") << QList<int>{1, 4, 3, 3, 8, 1} << 10 << "3-4 1 1";
+    QTest::newRow("half the weight is a conflict") << QList<int>{1, 4, 1, 6, 8, 1} << 10 << "1-8 2 0,5 конфликт";
+}
+
+void TestAnalysisSession::intersectionEdges()
+{
+    QFETCH(QList<int>, bounds);
+    QFETCH(int, end);
+    QFETCH(QString, expected);
+    std::vector<intersection::Amplitude> amplitudes;
+    for (qsizetype i = 0; i + 2 < bounds.size(); i += 3)
+        amplitudes.push_back({bounds[i], bounds[i + 1], double(bounds[i + 2])});
+    const intersection::Estimate e = intersection::estimate(amplitudes, end);
+    const QString got = e.known ? QStringLiteral("%1-%2 %3 %4")
+                                      .arg(e.low)
+                                      .arg(e.high)
+                                      .arg(e.runs.size())
+                                      .arg(formatNumber(e.share()))
+                                : QStringLiteral("unknown");
+    QCOMPARE(got + (e.conflict() ? QStringLiteral(" конфликт") : QString()), expected);
+}
+
+void TestAnalysisSession::calculationRefreshesWhenTheTableChanged()
 {
     DescriptionTable gbo;
     putDescription(gbo, 1, {{"A", "1"}});
     const QStringList library = libraryWithHeader({"РамУвл,0,0,A,3,40,50,", "РамУвл,0,0,B,3,60,70,"});
     AnalysisSession session(gbo);
-    QString error;
+    FakeProgress progress;
+    const int &refreshes = progress.shows;
+    const auto calculate = [&] {
+        QString error;
+        return session.calculate(-1, library, &progress, &error);
+    };
     QVERIFY(!session.refreshDone());
-    QVERIFY(session.calculate(-1, library, nullptr, &error));
+    QVERIFY(calculate());
     QVERIFY(session.refreshDone());
+    QVERIFY(session.scoresCurrent());
+    QCOMPARE(refreshes, 1);
     QCOMPARE(session.analysisTable().cell(4, 2), QStringLiteral("40"));
 
-    // An edit is not picked up by "Рассчитать!" alone: the store keeps the last refresh.
+    // Nothing changed: the scores are used as they are.
+    QVERIFY(calculate());
+    QCOMPARE(refreshes, 1);
+
+    // An edit (a commit, a validation, an import) makes the next calculation refresh first.
     gbo.setCell(record::speciesNameColumn(0), 1, QStringLiteral("B"));
-    QVERIFY(session.calculate(-1, library, nullptr, &error));
-    QCOMPARE(session.analysisTable().cell(4, 2), QStringLiteral("40"));
+    QVERIFY(!session.scoresCurrent());
+    QVERIFY(session.resultsStale());
+    QVERIFY(calculate());
+    QCOMPARE(refreshes, 2);
+    QCOMPARE(session.analysisTable().cell(4, 2), QStringLiteral("60"));
+    QVERIFY(!session.resultsStale());
 
     // Open and New empty the store and make the next calculation refresh first.
     session.clearScores(gbo.countNonEmptyRows());
     QVERIFY(!session.refreshDone());
     QCOMPARE(session.scores().score(0, 1, 0), 0.0f);
-    QVERIFY(session.calculate(-1, library, nullptr, &error));
+    QVERIFY(calculate());
+    QCOMPARE(refreshes, 3);
     QCOMPARE(session.analysisTable().cell(4, 2), QStringLiteral("60"));
 
-    // A failed refresh leaves the flag down, so the next press tries again.
+    // A failed refresh leaves the scores out of date, so the next press tries again.
     gbo.setCell(record::speciesCoverColumn(0), 1, QStringLiteral("1x"));
     session.clearScores(gbo.countNonEmptyRows());
-    QVERIFY(!session.calculate(-1, library, nullptr, &error));
+    QVERIFY(!calculate());
     QVERIFY(!session.refreshDone());
+    QVERIFY(!session.scoresCurrent());
+    gbo.setCell(record::speciesCoverColumn(0), 1, QStringLiteral("1"));
+    QVERIFY(calculate());
+    QCOMPARE(session.analysisTable().cell(4, 2), QStringLiteral("60"));
+}
+
+void TestAnalysisSession::deletedDescriptionLeavesTableAndExport()
+{
+    DescriptionTable gbo;
+    for (int row : {1, 2, 3}) {
+        putDescription(gbo, row, {{"A", "1"}, {"B", "1"}}, {}, {}, QStringLiteral("Ф%1").arg(row));
+        gbo.setCell(record::OfficeNumberColumn, row, QString::number(row));
+    }
+    const QStringList library = libraryWithHeader({"РамУвл,0,0,A,3,40,50,", "РамУвл,0,0,B,3,60,70,"});
+    AnalysisSession session(gbo);
+    QString error;
+    QVERIFY(session.calculate(1, library, nullptr, &error));
+    QCOMPARE(session.analysisTable().cell(4, 3), QStringLiteral("50"));
+
+    // Description 2 is deleted: before any calculation the export already leaves it out, and
+    // the table drops it when asked.
+    gbo.clearRow(2);
+    const QString empty(19, u',');
+    QCOMPARE(session.exportLines().value(3), empty);
+    QVERIFY(session.exportLines().value(2).startsWith(QStringLiteral("1,")));
+    QCOMPARE(session.dropGoneDescriptions(), 1);
+    QVERIFY(session.analysisTable().isRowEmpty(3));
+    QCOMPARE(session.dropGoneDescriptions(), 0);
+
+    // Another method, and the row stays empty in every column, in the table and the export.
+    QVERIFY(session.calculate(2, library, nullptr, &error));
+    QVERIFY(session.analysisTable().isRowEmpty(3));
+    QCOMPARE(session.exportLines().value(3), empty);
+    QCOMPARE(session.analysisTable().cell(4, 4), QStringLiteral("10"));
 }
 
 void TestAnalysisSession::refreshEmptiesRowsWithoutDescription()

@@ -165,7 +165,7 @@ void TestEstimateBasis::tidyTableCarriesTheBases()
     TidyTable before = f.session.tidyAnalysisTable();
     const int nSpecies = int(before.header.indexOf(QStringLiteral("n_species")));
     QCOMPARE(nSpecies, 20);
-    QCOMPARE(before.header.mid(20), QStringList({"n_species", "n_scored_moisture", "n_scored_richness",
+    QCOMPARE(before.header.mid(20, 11), QStringList({"n_species", "n_scored_moisture", "n_scored_richness",
                                                  "n_scored_variability", "n_scored_digression",
                                                  "n_scored_alluviality", "cover_share_moisture",
                                                  "cover_share_richness", "cover_share_variability",

@@ -7,6 +7,7 @@
 #include "testdata.h"
 
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace verdanta;
@@ -165,6 +166,17 @@ void TestScaleScoring::rules_data()
         << "" << "0:0=40 1:0=50";
     QTest::newRow("no species of the library") << QStringList{"РамУвл,0,0,A,3,40,50,"}
                                                 << QStringList{"B|1", "C|5"} << "" << "" << "";
+    // A blank condition is one that no description meets, empty in memory or a single blank
+    // after Save and Open, on either side.
+    QTest::newRow("blank soil and zone never hold")
+        << QStringList{"РамУвл,,,A,3,40,50,", "РамБЗ,\" \",\" \",A,3,5,6,"} << QStringList{"A|1"} << "" << "" << "";
+    QTest::newRow("blank zone beside a soil that holds")
+        << QStringList{"РамУвл,Песок,,A,3,40,50,"} << QStringList{"A|1"} << "Песок" << "" << "0:0=40 1:0=50";
+    QTest::newRow("blank zone beside a soil that does not hold")
+        << QStringList{"РамУвл,Песок,,A,3,40,50,"} << QStringList{"A|1"} << "" << "" << "";
+    QTest::newRow("no soil given meets no soil condition")
+        << QStringList{"РамУвл,Песок,0,A,3,40,50,", "РамБЗ,0,степная,A,3,5,6,"} << QStringList{"A|1"} << "" << ""
+        << "";
     QTest::newRow("bad value of a line that never applies")
         << QStringList{"РамУвл,0,0,A,4,abc,50,", "РамУвл,0,0,A,3,40,0,"} << QStringList{"A|1"} << "" << ""
         << "0:0=40";
@@ -188,6 +200,17 @@ void TestScaleScoring::rules()
         QVERIFY2(run.ok, qPrintable(run.error));
         QCOMPARE(scoresOf(run.store, 1), expected);
     }
+
+    // The same after Save and Open, where every empty cell comes back as a single blank.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("описания.gbo"));
+    QString error;
+    QVERIFY2(gbo.writeFile(path, &error), qPrintable(error));
+    DescriptionTable reopened;
+    QVERIFY2(reopened.readFile(path, nullptr, &error), qPrintable(error));
+    const Run run = runScorer(ScaleScorer::Selection::Indexed, reopened, libraryWithHeader(library));
+    QVERIFY2(run.ok, qPrintable(run.error));
+    QCOMPARE(scoresOf(run.store, 1), expected);
 }
 
 void TestScaleScoring::descriptionsAnywhereInTheTable()

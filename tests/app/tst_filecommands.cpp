@@ -8,6 +8,7 @@
 #include "browse/descriptionbrowser.h"
 #include "browse/photoimage.h"
 #include "browse/photopanel.h"
+#include "entry/entrypanel.h"
 #include "store/commatext.h"
 #include "store/cp1251.h"
 #include "store/descriptionrecord.h"
@@ -91,10 +92,13 @@ private slots:
     void saveAsToAnUnwritableFileReportsIt();
     void newEmptiesTheTablesAndForgetsTheFile();
     void newOnAFreshTableReportsZero();
+    void theFileOfAnEmptyTableOpens_data();
+    void theFileOfAnEmptyTableOpens();
     void countDescriptions();
     void closeQuery_data();
     void closeQuery();
     void openAndNewMakeTheNextCalculationRefresh();
+    void commitAndDeletionMakeTheNextCalculationRefresh();
     void openAndNewLeaveNoResultOfThePreviousFile();
     void saveAfterSaveAsWritesTheNewFile();
     void openWarnsOfDescriptionsBeyondTheLastRow();
@@ -354,8 +358,8 @@ void TestFileCommands::newEmptiesTheTablesAndForgetsTheFile()
     const int currentBefore = form.currentDescription();
 
     form.SpeedButton1Click();
-    // Rows 0, 1 and 2 have a non-empty column 0 after Open.
-    QCOMPARE(form.statusText(), QStringLiteral("Удалено 3 описаний растительности"));
+    // Two descriptions went; the header row is no description.
+    QCOMPARE(form.statusText(), QStringLiteral("Удалено 2 описаний растительности"));
     QVERIFY(form.descriptionTable().isRowEmpty(0));
     QVERIFY(form.descriptionTable().isRowEmpty(1));
     StringGrid *toc = form.browser()->StrGr_TOC;
@@ -382,6 +386,53 @@ void TestFileCommands::newOnAFreshTableReportsZero()
     TForm1 &form = f.start();
     form.SpeedButton1Click();
     QCOMPARE(form.statusText(), QStringLiteral("Удалено 0 описаний растительности"));
+}
+
+void TestFileCommands::theFileOfAnEmptyTableOpens_data()
+{
+    QTest::addColumn<bool>("afterOpen");
+    // Saved after New (empty header cells), or after deleting every description of an opened
+    // file (header cells that read back as single blanks).
+    QTest::newRow("saved after New") << false;
+    QTest::newRow("saved after deleting every description") << true;
+}
+
+void TestFileCommands::theFileOfAnEmptyTableOpens()
+{
+    QFETCH(bool, afterOpen);
+    FormFixture f;
+    f.writeFile("two.gbo", filled(2));
+    TForm1 &form = f.start();
+    if (afterOpen) {
+        f.dialogs.openNames.enqueue(f.path("two.gbo"));
+        form.SpeedButton2Click();
+        for (int row : {1, 2}) {
+            form.StrGr_TOCSelectCell(0, row);
+            form.ButtonUdaliatClick();
+        }
+    } else {
+        form.SpeedButton1Click();
+    }
+    QCOMPARE(form.descriptionTable().countDescriptions(), 0);
+    f.dialogs.saveNames.enqueue(f.path("empty.gbo"));
+    QVERIFY(form.SpeedButton3Click());
+    QCOMPARE(FormFixture::readFile(f.path("empty.gbo")).count("\r\n"), 1);
+
+    f.dialogs.openNames.enqueue(f.path("two.gbo"));
+    form.SpeedButton2Click();
+    QCOMPARE(form.descriptionTable().countDescriptions(), 2);
+    const int messages = f.dialogs.count("message");
+    f.dialogs.openNames.enqueue(f.path("empty.gbo"));
+    form.SpeedButton2Click();
+
+    QCOMPARE(f.dialogs.count("message"), messages);
+    QCOMPARE(form.descriptionTable().countDescriptions(), 0);
+    QVERIFY(form.descriptionTable().isRowEmpty(1));
+    QCOMPARE(form.browser()->StrGr_TOC->cell(3, 1), QString());
+    QCOMPARE(form.currentFileName(), f.path("empty.gbo"));
+    QVERIFY(!form.isUnsaved());
+    QCOMPARE(form.statusText(),
+             QStringLiteral("Файл ") + f.path("empty.gbo") + QStringLiteral(" загружен: в нём нет описаний растительности, таблица пуста"));
 }
 
 void TestFileCommands::countDescriptions()
@@ -478,6 +529,46 @@ void TestFileCommands::openAndNewMakeTheNextCalculationRefresh()
 
     form.SpeedButton1Click();
     QVERIFY(!session.refreshDone());
+}
+
+void TestFileCommands::commitAndDeletionMakeTheNextCalculationRefresh()
+{
+    FormFixture f;
+    writeOneSpeciesLibraryAndFile(f);
+    QString error;
+    QVERIFY(writeTextLines(f.path("ScaleRAM.vlb"),
+                           {QStringLiteral("Шкала,Почва,Пр.зона,Вид,Проект.покр,Мин,Макс,"),
+                            QStringLiteral("РамУвл,0,0,\"Festuca pratensis\",3,45,60,"),
+                            QStringLiteral("РамУвл,0,0,\"Poa annua\",3,70,80,")},
+                           &error));
+    TForm1 &form = f.start();
+    ScalesPage *scales = form.scalesPage();
+    AnalysisSession &session = scales->session();
+    f.dialogs.openNames.enqueue(f.path("one.gbo"));
+    form.SpeedButton2Click();
+    scales->SpeedButton6Click();
+    QCOMPARE(session.analysisTable().cell(4, 2), QStringLiteral("45"));
+
+    // An edit committed from the entry panel: "Рассчитать!" alone shows the new scores.
+    form.StrGr_TOCSelectCell(0, 1);
+    form.SpeedButtonRedaktirClick();
+    EntryPanel *panel = form.Panel_Vv1;
+    panel->findChild<StringGrid *>(QStringLiteral("StrGr_SPE"))->setCell(1, 0, QStringLiteral("Poa annua"));
+    panel->ButtonGotovoPriviazkaClick();
+    QCOMPARE(form.descriptionTable().cell(record::speciesNameColumn(0), 1), QStringLiteral("Poa annua"));
+    QVERIFY(session.resultsStale());
+    scales->SpeedButton6Click();
+    QCOMPARE(session.analysisTable().cell(4, 2), QStringLiteral("70"));
+    QCOMPARE(session.analysisTable().cell(14, 2), QStringLiteral("75"));
+
+    // Deleted: the row goes from the table and the export, whatever the next method.
+    form.StrGr_TOCSelectCell(0, 1);
+    form.ButtonUdaliatClick();
+    QTRY_VERIFY(session.analysisTable().isRowEmpty(2));
+    scales->SpeedButton6Click();
+    QVERIFY(session.analysisTable().isRowEmpty(2));
+    for (const QString &line : session.exportLines().mid(2))
+        QCOMPARE(line, QString(19, u','));
 }
 
 void TestFileCommands::openAndNewLeaveNoResultOfThePreviousFile()

@@ -168,7 +168,10 @@ void TestFileSafety::fileWithoutDescriptionsIsRefused_data()
     QTest::newRow("exported analysis") << toCp1251(u"№,Описание,УВ мин,УВ макс,\r\n1,1,\"45,5\",60,\r\n");
     QTest::newRow("picture") << picture();
     QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("header row only") << descriptionLine(0);
+    // A header line alone opens as an empty table only when it is one this program writes (see
+    // tst_filecommands): not with text in it, nor with fewer cells.
+    QTest::newRow("header row with a caption") << toCp1251(u"Формация,Ассоциация,\r\n");
+    QTest::newRow("header row and a blank line") << descriptionLine(0) + "\r\n";
     // The marker only in the header row, which is never a description.
     QTest::newRow("marker in row 0") << descriptionLine(1);
 }

@@ -108,10 +108,12 @@ void TestCli::validate()
     const QString input = cliFixture("validate.gbo");
     const QByteArray before = bytes(input);
     const QStringList args = {"validate", input, "--list", cliFixture("SpeciesValid.vlb")};
-    const QString expected = QStringLiteral("1\tCarex acutx\tCarex acutiformis\n"
-                                            "1\tОсока остра\tОсока острая\n"
-                                            "1\tPoa annu\tPoa annua\n"
-                                            "3\tFestuca pratens\tFestuca pratensis\n");
+    // Row, slot, old name, new name, and whether only the ending changes (what --out writes by
+    // default, as the window ticks it) or the replacement may be another species.
+    const QString expected = QStringLiteral("1\t3\tCarex acutx\tCarex acutiformis\tдругой вид?\n"
+                                            "1\t4\tОсока остра\tОсока острая\tокончание\n"
+                                            "1\t151\tPoa annu\tPoa annua\tокончание\n"
+                                            "3\t1\tFestuca pratens\tFestuca pratensis\tокончание\n");
 
     const Run dry = runCli(args);
     QCOMPARE(dry.exitCode, 0);
@@ -119,8 +121,9 @@ void TestCli::validate()
     QCOMPARE(bytes(input), before);
     QVERIFY(QDir(dir.path()).isEmpty());
 
+    // --accept all writes every replacement proposed.
     const QString output = dir.filePath("validated.gbo");
-    const Run written = runCli(args + QStringList{"--out", output});
+    const Run written = runCli(args + QStringList{"--out", output, "--accept", "all"});
     QCOMPARE(written.exitCode, 0);
     QCOMPARE(written.out, expected);
     QCOMPARE(bytes(output), bytes(cliFixture("validate.validated.gbo")));
@@ -130,6 +133,17 @@ void TestCli::validate()
     const Run again = runCli({"validate", output, "--list", cliFixture("SpeciesValid.vlb")});
     QCOMPARE(again.exitCode, 0);
     QVERIFY(again.out.isEmpty());
+
+    // By default (--accept endings) only the endings: Carex acutx is not made another species.
+    const QString endings = dir.filePath("endings.gbo");
+    for (const QStringList &accept : {QStringList{}, QStringList{"--accept", "endings"}}) {
+        const Run run = runCli(args + QStringList{"--out", endings} + accept);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, expected);
+        QCOMPARE(bytes(endings), bytes(cliFixture("validate.validated.gbo")).replace("Carex acutiformis", "Carex acutx"));
+    }
+    const Run left = runCli({"validate", endings, "--list", cliFixture("SpeciesValid.vlb")});
+    QCOMPARE(left.out, QStringLiteral("1\t3\tCarex acutx\tCarex acutiformis\tдругой вид?\n"));
 }
 
 void TestCli::errors_data()
@@ -156,6 +170,8 @@ void TestCli::errors_data()
     QTest::newRow("validate: no file") << QStringList{"validate", "--list", list} << 2 << QStringLiteral("validate");
     QTest::newRow("validate: list without name") << QStringList{"validate", gbo, "--list"} << 2
                                                  << QStringLiteral("--list");
+    QTest::newRow("validate: unknown acceptance") << QStringList{"validate", gbo, "--list", list, "--accept", "some"}
+                                                  << 2 << QStringLiteral("all или endings");
     QTest::newRow("validate: unknown option") << QStringList{"validate", gbo, "--list", list, "--in", "x"} << 2
                                               << QStringLiteral("--in");
     QTest::newRow("validate: extra file") << QStringList{"validate", gbo, gbo, "--list", list} << 2
@@ -201,7 +217,7 @@ void TestCli::help()
     const Run r = runCli({QStringLiteral("--help")});
     QCOMPARE(r.exitCode, 0);
     for (const char *command : {"list FILE.gbo", "dump FILE.gbo", "resave IN.gbo OUT.gbo",
-                                "validate FILE.gbo --list SpeciesValid.vlb [--out OUT.gbo]"})
+                                "validate FILE.gbo --list SpeciesValid.vlb [--out OUT.gbo] [--accept all|endings]"})
         QVERIFY2(r.out.contains(QLatin1String(command)), command);
 
     // COMMAND --help: that command's usage only, wherever the flag stands.

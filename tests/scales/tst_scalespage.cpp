@@ -29,6 +29,10 @@ private slots:
     void toolButtons_data();
     void toolButtons();
     void calculateRefreshesOnlyTheFirstTime();
+    void calculateRefreshesAfterAnEdit();
+    void deletedDescriptionLeavesTheTableAndItsExport();
+    void deviationBelowOneIsShown();
+    void intersectionInTheWindow();
     void openOrNewMakesTheNextCalculationRefresh();
     void methodChosenInTheList();
     void conversionFailureIsReported();
@@ -112,6 +116,7 @@ void TestScalesPage::calculateRefreshesOnlyTheFirstTime()
     QVERIFY(f.page.graph() != before);
     QCOMPARE(f.host.scripted.shown.size(), 0);
 
+    // Nothing changed in the descriptions: the scores are used as they are.
     f.press("SpeedButton6");
     QCOMPARE(f.host.counts, 1);
     QCOMPARE(f.host.flashes, 2);
@@ -119,6 +124,145 @@ void TestScalesPage::calculateRefreshesOnlyTheFirstTime()
     // The refresh button always refreshes (and counts).
     f.press("SpeedButton4OSVEGITRANENSKOGO");
     QCOMPARE(f.host.counts, 2);
+}
+
+void TestScalesPage::calculateRefreshesAfterAnEdit()
+{
+    Fixture f;
+    const QLabel *stale = f.child<QLabel>("LabelStaleResults");
+    f.press("SpeedButton6");
+    QCOMPARE(f.cell(6, 3), QStringLiteral("14"));
+    QVERIFY(stale->isHidden());
+
+    // A commit writes description 2 anew: its Festuca ovina becomes a species without scores.
+    f.host.gbo.setCell(record::speciesNameColumn(0), 2, QStringLiteral("Nardus stricta"));
+    QTRY_VERIFY(!stale->isHidden());
+    QCOMPARE(stale->text(), QStringLiteral("Описания изменены после расчёта: \"Рассчитать!\" обновит таблицу и график"));
+
+    // "Рассчитать!" alone shows the new scores, without the refresh button.
+    f.press("SpeedButton6");
+    QCOMPARE(f.host.counts, 2);
+    QCOMPARE(f.cell(6, 3), QString());
+    QCOMPARE(f.cell(4, 3), QString());
+    QVERIFY(stale->isHidden());
+    QCOMPARE(f.page.session().speciesTable().cell(1, 2), QStringLiteral("Carex acuta"));
+}
+
+void TestScalesPage::deletedDescriptionLeavesTheTableAndItsExport()
+{
+    Fixture f;
+    f.press("SpeedButton6");
+    QCOMPARE(f.cell(0, 3), QStringLiteral("2"));
+    const QImage withTwo = f.page.graph();
+
+    // Description 2 is deleted: its row leaves the table and the graph at once.
+    f.host.gbo.clearRow(2);
+    QTRY_VERIFY(f.page.session().analysisTable().isRowEmpty(3));
+    QVERIFY(f.page.graph() != withTwo);
+    QCOMPARE(f.page.graph(), f.expectedGraph({}));
+
+    // Another method, "Рассчитать!": the row stays empty in every column, and so does its line of
+    // the export.
+    clickItem(f.list("ListBoxRamMethod"), 2);
+    f.press("SpeedButton6");
+    QVERIFY(f.page.session().analysisTable().isRowEmpty(3));
+    QCOMPARE(f.cell(4, 2), QStringLiteral("6,23609564462324"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("анализ.txt"));
+    f.host.scripted.saveNames.enqueue(path);
+    f.press("SpeedButtonSaveRAMTAB");
+    QStringList lines;
+    QString error;
+    QVERIFY(readTextLines(path, &lines, &error));
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines[3], QString(19, u','));
+    QVERIFY(lines[4].startsWith(QStringLiteral(",,,,")));
+    QVERIFY(lines[5].startsWith(QStringLiteral("4,")));
+}
+
+void TestScalesPage::deviationBelowOneIsShown()
+{
+    Fixture f;
+    // Description 4 gets two species whose moisture minima are 45 and 46: a deviation of 0,5.
+    f.host.library << QStringLiteral("РамУвл,0,0,\"Calluna vulgaris\",4,45,50,")
+                   << QStringLiteral("РамУвл,0,0,\"Erica tetralix\",4,46,50,")
+                   << QStringLiteral("РамБЗ,0,0,\"Erica tetralix\",4,3,6,");
+    f.host.gbo.setCell(record::speciesNameColumn(0), 4, QStringLiteral("Calluna vulgaris"));
+    f.host.gbo.setCell(record::speciesCoverColumn(0), 4, QStringLiteral("5"));
+    f.host.gbo.setCell(record::speciesNameColumn(1), 4, QStringLiteral("Erica tetralix"));
+    f.host.gbo.setCell(record::speciesCoverColumn(1), 4, QStringLiteral("5"));
+    clickItem(f.list("ListBoxRamMethod"), 2);
+    f.press("SpeedButton6");
+    QCOMPARE(f.cell(4, 5), QStringLiteral("0,5"));
+    QCOMPARE(f.cell(5, 5), QStringLiteral("0"));
+    QCOMPARE(f.cell(14, 5), QStringLiteral("0,25"));
+    const ScaleGrid *grid = f.child<ScaleGrid>("StrGr_ScE");
+    QCOMPARE(grid->lookAt(4, 5).text, QStringLiteral("0,5"));
+    QCOMPARE(grid->lookAt(5, 5).text, QStringLiteral("0"));
+    // The graph places the description (at the deviation's whole part) rather than leaving it out.
+    OrdinationPainter painter(f.page.session().analysisTable(), f.host.gbo);
+    painter.setBases(&f.page.session().bases());
+    OrdinationPlot plot;
+    QString error;
+    QVERIFY(painter.plot({}, &plot, &error));
+    QCOMPARE(plot.descriptions.size(), 3);
+    QVERIFY(plot.descriptions[2].drawn);
+    QCOMPARE(plot.descriptions[2].row, 4);
+}
+
+void TestScalesPage::intersectionInTheWindow()
+{
+    Fixture f(QStringLiteral(ANALYSIS_DATA_DIR), QStringLiteral("intersection.gbo"), QStringLiteral("intersection.vlb"));
+    CollapsibleList *method = f.list("ListBoxRamMethod");
+    QCOMPARE(method->item(4)->text(), QStringLiteral("Пересечение"));
+    const QLabel *legend = f.child<QLabel>("LabelConflictEstimates");
+    QVERIFY(legend->isHidden());
+    clickItem(method, 4);
+    QCOMPARE(method->displayText(), QStringLiteral("Пересечение"));
+    f.press("SpeedButton6");
+
+    const ScaleGrid *grid = f.child<ScaleGrid>("StrGr_ScE");
+    struct Case
+    {
+        int row;
+        QStringList moisture; // lower, upper, midpoint
+        QString support;
+        bool conflict;
+    };
+    const QList<Case> cases = {
+        {2, {"60", "68", "64"}, QStringLiteral("опора 4 из 5 видов (80 %)"), false},
+        {3, {"27", "83", "55"}, QStringLiteral("опора 1 из 2 видов (50 %)\nконфликт: наибольшую опору делят 27–47, 51–83"), true},
+        {4, {"23", "53", "38"}, QStringLiteral("опора 1 из 1 видов (100 %)"), false},
+        {5, {"1", "96", "48,5"}, QStringLiteral("опора 1 из 1 видов (100 %)"), false},
+    };
+    for (const Case &c : cases) {
+        QCOMPARE((QStringList{f.cell(4, c.row), f.cell(5, c.row), f.cell(14, c.row)}), c.moisture);
+        for (int column : {4, 5, 14}) {
+            QVERIFY2(grid->toolTipAt(column, c.row).endsWith(c.support), qPrintable(grid->toolTipAt(column, c.row)));
+            // A conflict looks as uncertain as an estimate on few species; one species alone is
+            // weak already, so only the five-species row shows a sure estimate.
+            QCOMPARE(grid->lookAt(column, c.row).weak, c.conflict || c.row != 2);
+        }
+    }
+    QVERIFY(!legend->isHidden());
+
+    // The CSV of the window carries the support and the mark.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("анализ.csv"));
+    f.host.scripted.saveNames.enqueue(path);
+    f.press("SpeedButtonSaveRAMTAB");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const testsupport::CsvTable t = testsupport::readCsv(QString::fromUtf8(file.readAll()));
+    QCOMPARE(t.cell("1", "support_moisture"), QStringLiteral("0.8"));
+    QCOMPARE(t.cell("2", "conflict_moisture"), QStringLiteral("1"));
+    QCOMPARE(t.cell("4", "richness_max"), QStringLiteral("30"));
+
+    // Back to the mean: the legend line goes with the intersection.
+    clickItem(method, 1);
+    f.press("SpeedButton6");
+    QVERIFY(legend->isHidden());
+    QCOMPARE(f.cell(4, 2), QStringLiteral("62,6"));
 }
 
 void TestScalesPage::openOrNewMakesTheNextCalculationRefresh()
@@ -150,12 +294,14 @@ void TestScalesPage::methodChosenInTheList()
     f.press("SpeedButton6");
     QCOMPARE(f.cell(4, 2), QStringLiteral("50"));
 
-    // The display slot itself: no method, nothing is computed, the old numbers stay.
+    // The display slot itself: no method, nothing is computed, and no number of the median
+    // stays as if it were this calculation's.
     clickItem(method, 0);
     QCOMPARE(method->selectedIndex(), 0);
-    f.page.session().analysisTable().setCell(5, 2, QStringLiteral("61"));
     f.press("SpeedButton6");
-    QCOMPARE(f.cell(5, 2), QStringLiteral("61"));
+    QCOMPARE(f.cell(4, 2), QString());
+    QCOMPARE(f.cell(14, 2), QString());
+    QCOMPARE(f.cell(2, 2), QStringLiteral("Луг"));
 }
 
 void TestScalesPage::conversionFailureIsReported()
@@ -183,7 +329,7 @@ void TestScalesPage::listPointerRules()
     Fixture f;
     CollapsibleList *method = f.list("ListBoxRamMethod");
     method->pointerMovedTo(10);
-    QCOMPARE(method->height(), 60);
+    QCOMPARE(method->height(), 75);
     QCOMPARE(method->displayText(), QString());
     method->pointerMovedTo(90);
     QCOMPARE(method->height(), 17);
@@ -313,7 +459,7 @@ void TestScalesPage::exportForRAndSpreadsheets()
     // The tidy table of verdanta-cli analyse --csv: UTF-8, one header row, decimal points.
     const testsupport::CsvTable t = testsupport::readCsv(QString::fromUtf8(file.readAll()));
     QVERIFY(t.wellFormed);
-    QCOMPARE(t.header.size(), 31);
+    QCOMPARE(t.header.size(), 41);
     QCOMPARE(t.header.value(5), QStringLiteral("moisture_min"));
     QCOMPARE(t.rows.size(), 3);
     QCOMPARE(t.cell("1", "formation"), QStringLiteral("Луг"));

@@ -60,6 +60,9 @@ private slots:
     void matchesAgreesWithTheCountedRule();
     void chainAgreesWithEveryCandidateInListOrder();
     void validateRowReplacesNamesOnly();
+    void endingOrAnotherSpecies_data();
+    void endingOrAnotherSpecies();
+    void onlyTheAcceptedReplacementsAreWritten();
 };
 
 void TestSpeciesValidator::validName_data()
@@ -185,6 +188,63 @@ void TestSpeciesValidator::validateRowReplacesNamesOnly()
     QCOMPARE(gbo.cell(record::AuthorColumn, row), QStringLiteral("Carex nigra"));
     // Only the given row.
     QCOMPARE(gbo.cell(record::speciesNameColumn(0), row + 1), QStringLiteral("Carex nigra"));
+}
+
+void TestSpeciesValidator::endingOrAnotherSpecies_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<bool>("ending");
+    QTest::newRow("Carex nigra") << "Carex nigra" << "Carex nigrum" << true;
+    QTest::newRow("a letter missing") << "Осока остра" << "Осока острая" << true;
+    QTest::newRow("three letters, length by two") << "Festuca rubrum" << "Festuca rubra" << true;
+    QTest::newRow("whole ending -iformis") << "Carex acutx" << "Carex acutiformis" << false;
+    QTest::newRow("Betula nana") << "Betula nana" << "Betula pendula" << false;
+    QTest::newRow("Rumex acetosella") << "Rumex acetosella" << "Rumex acetosa" << false;
+    QTest::newRow("Populus alba") << "Populus alba" << "Populus nigra" << false;
+    QTest::newRow("Plantago major") << "Plantago major" << "Plantago media" << false;
+    QTest::newRow("Poa annua") << "Poa annua" << "Poa angustifolia" << false;
+    QTest::newRow("the genus differs") << "Carex nigra" << "Carix nigra" << false;
+    QTest::newRow("four letters of the ending") << "Salix caprea" << "Salix capillaris" << false;
+    QTest::newRow("one word") << "Trifoliu" << "Trifolium" << true;
+}
+
+void TestSpeciesValidator::endingOrAnotherSpecies()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, replacement);
+    QFETCH(bool, ending);
+    QCOMPARE(SpeciesValidator::isEnding(name, replacement), ending);
+}
+
+void TestSpeciesValidator::onlyTheAcceptedReplacementsAreWritten()
+{
+    DescriptionTable gbo;
+    const QStringList names = {"Carex nigra", "Betula nana", "Carex acuta", "Rumex acetosella"};
+    for (int s = 0; s < names.size(); ++s)
+        gbo.setCell(record::speciesNameColumn(s), 1, names[s]);
+    const SpeciesValidator validator({"Список", "Carex nigrum", "Betula pendula", "Carex acuta", "Carex acutiformis",
+                                      "Rumex acetosa"});
+    const QStringList before = gbo.rowItems(1);
+    const QList<SpeciesValidator::Replacement> proposed = validator.proposals(gbo, 1);
+    // A name that is itself a line of the list stays, however well a later line fits it.
+    const QList<SpeciesValidator::Replacement> expected = {{0, "Carex nigra", "Carex nigrum"},
+                                                           {1, "Betula nana", "Betula pendula"},
+                                                           {3, "Rumex acetosella", "Rumex acetosa"}};
+    QCOMPARE(proposed, expected);
+    QCOMPARE(gbo.rowItems(1), before);
+    QCOMPARE(SpeciesValidator::accepted(proposed, SpeciesValidator::Accept::All), proposed);
+    const QList<SpeciesValidator::Replacement> endings =
+        SpeciesValidator::accepted(proposed, SpeciesValidator::Accept::Endings);
+    QCOMPARE(endings, QList<SpeciesValidator::Replacement>{expected[0]});
+
+    QCOMPARE(SpeciesValidator::applyToRow(gbo, 1, endings), endings);
+    QCOMPARE(gbo.cell(record::speciesNameColumn(0), 1), QStringLiteral("Carex nigrum"));
+    QCOMPARE(gbo.cell(record::speciesNameColumn(1), 1), QStringLiteral("Betula nana"));
+    // A slot whose name changed since the proposal is not written over.
+    gbo.setCell(record::speciesNameColumn(3), 1, QStringLiteral("Rumex crispus"));
+    QVERIFY(SpeciesValidator::applyToRow(gbo, 1, {expected[2]}).isEmpty());
+    QCOMPARE(gbo.cell(record::speciesNameColumn(3), 1), QStringLiteral("Rumex crispus"));
 }
 
 QTEST_GUILESS_MAIN(TestSpeciesValidator)

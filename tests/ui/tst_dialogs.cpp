@@ -1,11 +1,16 @@
 // The Qt side of the dialogs seam, where it does more than Qt's own dialogs.
 #include "ui/dialogs.h"
+#include "ui/ticklistdialog.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace verdanta;
@@ -16,6 +21,8 @@ class TestDialogs : public QObject
 private slots:
     void typedNameTakesTheChosenTypesExtension_data();
     void typedNameTakesTheChosenTypesExtension();
+    void ticksAreConfirmedOrLeftAsTheyWere_data();
+    void ticksAreConfirmedOrLeftAsTheyWere();
 };
 
 void TestDialogs::typedNameTakesTheChosenTypesExtension_data()
@@ -56,6 +63,49 @@ void TestDialogs::typedNameTakesTheChosenTypesExtension()
     });
     QtDialogs dialogs;
     QCOMPARE(QFileInfo(dialogs.saveFileName(nullptr, options)).fileName(), name);
+}
+
+void TestDialogs::ticksAreConfirmedOrLeftAsTheyWere_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QList<bool>>("ticks");
+    QTest::newRow("OK after unticking the first") << true << QList<bool>{false, false};
+    QTest::newRow("Отмена") << false << QList<bool>{true, false};
+}
+
+void TestDialogs::ticksAreConfirmedOrLeftAsTheyWere()
+{
+    QFETCH(bool, confirm);
+    QFETCH(QList<bool>, ticks);
+    TickList list;
+    list.title = QStringLiteral("Мирвела // Валидизация");
+    list.text = QStringLiteral("<b>Описание 2</b>");
+    list.columns = {QStringLiteral("№"), QStringLiteral("Название"), QStringLiteral("Замена")};
+    list.items = {{{"1", "Carex nigra", "Carex nigrum"}, true}, {{"4", "Betula nana", "Betula pendula"}, false}};
+
+    // The person at the dialog: reads it, presses the space bar on the first line, then OK or
+    // "Отмена".
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<TickListDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), list.title);
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("LabelTicks"))->textFormat(), Qt::PlainText);
+        QTreeWidget *tree = dialog->tree();
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(tree->topLevelItem(1)->text(2), QStringLiteral("Betula pendula"));
+        QCOMPARE(tree->topLevelItem(0)->checkState(0), Qt::Checked);
+        QCOMPARE(tree->topLevelItem(1)->checkState(0), Qt::Unchecked);
+        tree->setFocus();
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QTest::keyClick(tree, Qt::Key_Space);
+        QCOMPARE(tree->topLevelItem(0)->checkState(0), Qt::Unchecked);
+        auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("ButtonsTicks"));
+        buttons->button(confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    });
+    QtDialogs dialogs;
+    QCOMPARE(dialogs.confirmTicks(nullptr, &list), confirm);
+    QCOMPARE((QList<bool>{list.items[0].ticked, list.items[1].ticked}), ticks);
+    QCOMPARE(list.items[1].cells[1], QStringLiteral("Betula nana"));
 }
 
 QTEST_MAIN(TestDialogs)
