@@ -2,19 +2,17 @@
 
 #include "cli/commandoptions.h"
 #include "cli/commandsupport.h"
-#include "collection/collectiondatabase.h"
 #include "collection/collectionquery.h"
 #include "store/csvformat.h"
 #include "store/descriptiontable.h"
 #include "store/numbertext.h"
 #include "store/textfile.h"
+#include "synoptic/collectionreleves.h"
 #include "synoptic/laidtable.h"
 #include "synoptic/synopticanalysis.h"
 #include "synoptic/tableoutput.h"
 
-#include <QDir>
 #include <algorithm>
-#include <QTemporaryDir>
 
 namespace verdanta::cli {
 namespace {
@@ -57,10 +55,9 @@ bool yearOption(const CommandOptions &o, const QString &name, std::optional<int>
     return true;
 }
 
-// The descriptions a collection query finds, read from the collection's own copies of their
-// lines (which stay as they were imported even where the files have changed since).
-int collectionReleves(const CommandOptions &o, const GroupField &field, QList<Releve> *releves, QStringList *sources,
-                      QTextStream &err)
+// The descriptions a collection query finds.
+int collectionInput(const CommandOptions &o, const GroupField &field, QList<Releve> *releves, QStringList *sources,
+                    QTextStream &err)
 {
     CollectionFilter filter;
     filter.species = o.value(QStringLiteral("species"));
@@ -73,53 +70,9 @@ int collectionReleves(const CommandOptions &o, const GroupField &field, QList<Re
     if (!yearOption(o, QStringLiteral("year-from"), &filter.yearFrom, err)
         || !yearOption(o, QStringLiteral("year-to"), &filter.yearTo, err))
         return 2;
-    CollectionDatabase db;
     QString error;
-    if (!db.open(o.value(QStringLiteral("collection")), CollectionDatabase::Access::Read, &error)) {
+    if (!collectionReleves(o.value(QStringLiteral("collection")), filter, field, releves, sources, &error)) {
         err << "verdanta-cli: " << error << Qt::endl;
-        return 1;
-    }
-    CollectionQuery query(db);
-    QList<CollectionMatch> matches;
-    if (!query.find(filter, [&](const CollectionMatch &m) {
-            matches.append(m);
-            return true;
-        }, &error)) {
-        err << "verdanta-cli: " << error << Qt::endl;
-        return 1;
-    }
-    for (const CollectionMatch &m : std::as_const(matches))
-        if (sources->isEmpty() || sources->constLast() != m.file)
-            sources->append(m.file);
-    if (matches.isEmpty())
-        return 0;
-    const QTemporaryDir dir;
-    QStringList written;
-    qint64 count = 0;
-    if (!dir.isValid()
-        || !query.exportMatches(filter, dir.filePath(QStringLiteral("selection.gbo")), true, &written, &count, &error)) {
-        err << "verdanta-cli: synoptic: " << (dir.isValid() ? error : dir.errorString()) << Qt::endl;
-        return 1;
-    }
-    // The export writes the matches in the order find lists them.
-    for (const QString &path : std::as_const(written)) {
-        DescriptionTable table;
-        DescriptionTable::FileSummary summary;
-        if (!table.readFile(path, &summary, &error)) {
-            err << "verdanta-cli: " << error << Qt::endl;
-            return 1;
-        }
-        for (Releve r : relevesOf(table, field)) {
-            const qsizetype i = releves->size();
-            if (i >= matches.size())
-                break;
-            r.file = matches[i].file;
-            r.row = matches[i].row;
-            releves->append(r);
-        }
-    }
-    if (releves->size() != matches.size()) {
-        err << "verdanta-cli: synoptic: коллекция изменилась во время чтения; повторите команду" << Qt::endl;
         return 1;
     }
     return 0;
@@ -222,7 +175,7 @@ int runSynopticCommand(const QStringList &args, QTextStream &out, QTextStream &e
         const QString address = o.value(QStringLiteral("collection"));
         if (!address.contains(QLatin1String("://")))
             inputs << address;
-        if (const int code = collectionReleves(o, field, &releves, &inputs, err))
+        if (const int code = collectionInput(o, field, &releves, &inputs, err))
             return code;
     } else {
         for (const QString &path : std::as_const(o.files)) {
