@@ -33,7 +33,7 @@ QString fidelityText(const Fidelity &f, const QLocale &locale)
     if (!f.known)
         return QStringLiteral("верность не вычислена: ") + f.reason;
     return QStringLiteral("φ = %1, φ станд. = %2, p (Фишер, одностор.) = %3")
-        .arg(number(locale, f.phi, 3), number(locale, f.standardisedPhi, 3),
+        .arg(number(locale, f.phi, 4), number(locale, f.standardisedPhi, 4),
              f.p < 0.0001 ? QStringLiteral("< ") + number(locale, 0.0001, 4) : number(locale, f.p, 4));
 }
 

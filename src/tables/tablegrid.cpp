@@ -1,0 +1,150 @@
+#include "tables/tablegrid.h"
+
+#include "store/stringtable.h"
+#include "ui/stringtablemodel.h"
+
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QToolTip>
+
+namespace verdanta {
+namespace {
+
+using synoptic::LaidCell;
+
+const QColor Shade(205, 205, 205);
+
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CellDelegate(TableGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const LaidCell cell = m_grid->laidCell(index.column(), index.row());
+        if (index.row() < m_grid->fixedRows() || cell.heading) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        if (cell.shaded && !(o.state & QStyle::State_Selected))
+            o.backgroundBrush = Shade;
+        if (cell.number)
+            o.displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        if (cell.numeral.isEmpty()) {
+            QStyledItemDelegate::paint(painter, o, index);
+            return;
+        }
+        // A constancy cell: the numeral ends where every numeral of the grid ends, its suffix
+        // follows.
+        o.text.clear();
+        QStyledItemDelegate::paint(painter, o, index);
+        const QRect r = o.rect.adjusted(3, 0, -2, 0);
+        painter->save();
+        painter->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(o.font);
+        const QRect numeral(r.left(), r.top(), m_grid->numeralWidth(), r.height());
+        painter->drawText(numeral, Qt::AlignRight | Qt::AlignVCenter, cell.numeral);
+        painter->drawText(r.adjusted(m_grid->numeralWidth(), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          cell.text.mid(cell.numeral.size()));
+        painter->restore();
+    }
+
+private:
+    TableGrid *m_grid;
+};
+
+} // namespace
+
+TableGrid::TableGrid(QWidget *parent) : StringGrid(0, 0, parent)
+{
+    setItemDelegate(new CellDelegate(this));
+    gridModel()->setCoalescedUpdates(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+}
+
+LaidCell TableGrid::laidCell(int column, int row) const
+{
+    if (row < 0 || row >= m_table.rows.size() || column < 0 || column >= m_table.rows[row].size())
+        return {};
+    return m_table.rows[row][column];
+}
+
+void TableGrid::showTable(const synoptic::LaidTable &table)
+{
+    m_table = table;
+    clearSpans();
+    if (QTableView *fixed = fixedRowsView())
+        fixed->clearSpans();
+    StringTable *t = this->table();
+    t->clearAll();
+    setFixedRows(0);
+    t->setColumnCount(table.rows.isEmpty() ? 0 : table.columnCount);
+    t->setRowCount(int(table.rows.size()));
+    const QFontMetrics metrics(font());
+    m_numeralWidth = metrics.horizontalAdvance(QStringLiteral("III"));
+    for (int r = 0; r < int(table.rows.size()); ++r) {
+        QStringList texts;
+        for (const LaidCell &c : table.rows[r]) {
+            texts << c.text;
+            if (!c.numeral.isEmpty())
+                m_numeralWidth = qMax(m_numeralWidth, metrics.horizontalAdvance(c.numeral));
+        }
+        t->setRowItems(r, texts);
+    }
+    setFixedRows(table.headingRows);
+    setFixedColumns(table.rows.isEmpty() ? 0 : table.headingColumns);
+    for (int r = 0; r < int(table.rows.size()); ++r) {
+        for (int c = 0; c < int(table.rows[r].size()); ++c) {
+            const int span = table.rows[r][c].span;
+            if (span <= 1)
+                continue;
+            setSpan(r, c, 1, span);
+            if (r < table.headingRows && fixedRowsView())
+                fixedRowsView()->setSpan(r, c, 1, span);
+        }
+    }
+    // Every column as wide as its texts (a block's caption spans the table and counts for none;
+    // a species name is cut at 320 pixels, its whole name in the tool tip).
+    for (int c = 0; c < t->columnCount(); ++c) {
+        int width = c < table.headingColumns ? 40 : m_numeralWidth + 12;
+        for (int r = 0; r < int(table.rows.size()); ++r) {
+            const LaidCell &cell = table.rows[r][c];
+            if (cell.span > 1 || table.captionRows.contains(r) || cell.text.isEmpty())
+                continue;
+            width = qMax(width, widthToShow(cell.text) + (cell.numeral.isEmpty() ? 0 : 4));
+        }
+        setColumnWidth(c, qMin(width, 320));
+    }
+}
+
+bool TableGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return StringGrid::viewportEvent(event);
+    auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex index = indexAt(help->pos());
+    QString tip;
+    if (index.isValid()) {
+        const LaidCell cell = laidCell(index.column(), index.row());
+        tip = cell.toolTip;
+        if (tip.isEmpty() && !cell.text.isEmpty() && widthToShow(cell.text) > columnWidth(index.column())
+            && cell.span <= 1)
+            tip = cell.text;
+    }
+    // Names come from the files: the tip shows them as plain text, never as markup.
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), viewport(),
+                           visualRect(index));
+    return true;
+}
+
+} // namespace verdanta
