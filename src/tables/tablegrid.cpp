@@ -3,6 +3,7 @@
 #include "store/stringtable.h"
 #include "ui/stringtablemodel.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
@@ -35,14 +36,17 @@ public:
             o.backgroundBrush = Shade;
         if (cell.number)
             o.displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
-        if (cell.numeral.isEmpty()) {
-            QStyledItemDelegate::paint(painter, o, index);
+        const bool constancy = !cell.numeral.isEmpty();
+        if (constancy)
+            o.text.clear();
+        // Drawn from this option as it stands (the delegate's own paint would read the model's
+        // background and text again).
+        QStyle *style = o.widget ? o.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+        if (!constancy)
             return;
-        }
         // A constancy cell: the numeral ends where every numeral of the grid ends, its suffix
         // follows.
-        o.text.clear();
-        QStyledItemDelegate::paint(painter, o, index);
         const QRect r = o.rect.adjusted(3, 0, -2, 0);
         painter->save();
         painter->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
@@ -121,6 +125,20 @@ void TableGrid::showTable(const synoptic::LaidTable &table)
             width = qMax(width, widthToShow(cell.text) + (cell.numeral.isEmpty() ? 0 : 4));
         }
         setColumnWidth(c, qMin(width, 320));
+    }
+    // A heading over several columns (a group's name) shows whole: the last of them widens.
+    for (int r = 0; r < table.headingRows; ++r) {
+        for (int c = 0; c < int(table.rows[r].size()); ++c) {
+            const LaidCell &cell = table.rows[r][c];
+            if (cell.span <= 1 || cell.text.isEmpty())
+                continue;
+            int width = 0;
+            for (int i = c; i < c + cell.span; ++i)
+                width += columnWidth(i);
+            const int missing = qMin(widthToShow(cell.text), 320) - width;
+            if (missing > 0)
+                setColumnWidth(c + cell.span - 1, columnWidth(c + cell.span - 1) + missing);
+        }
     }
 }
 
