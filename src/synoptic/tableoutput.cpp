@@ -6,10 +6,13 @@
 #include "synoptic/synopticanalysis.h"
 
 #include <QBuffer>
+#include <QSet>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
 #include <QTextTable>
+
+#include <algorithm>
 
 namespace verdanta::synoptic {
 namespace {
@@ -111,18 +114,18 @@ QString htmlDocument(const LaidTable &t)
         return h;
     }
     h += QStringLiteral("<table>\n");
+    const QSet<int> captions(t.captionRows.cbegin(), t.captionRows.cend());
     for (qsizetype r = 0; r < t.rows.size(); ++r) {
         const QList<LaidCell> &row = t.rows[r];
-        const bool caption = t.captionRows.contains(int(r));
+        const bool caption = captions.contains(int(r));
         h += QStringLiteral("<tr>");
+        // Cells covered by a span before them are left out.
+        qsizetype next = 0;
         for (qsizetype c = 0; c < row.size(); ++c) {
             const LaidCell &cell = row[c];
-            // Cells covered by a span before them.
-            bool covered = false;
-            for (qsizetype b = 0; b < c; ++b)
-                covered = covered || b + row[b].span > c;
-            if (covered)
+            if (c < next)
                 continue;
+            next = c + std::max(1, cell.span);
             const bool th = cell.heading && !caption;
             QStringList classes;
             if (cell.shaded)
@@ -177,6 +180,7 @@ QByteArray odfDocument(const LaidTable &t)
         tableFormat.setCellSpacing(0);
         tableFormat.setHeaderRowCount(t.headingRows);
         QTextTable *table = cursor.insertTable(int(t.rows.size()), t.columnCount, tableFormat);
+        const QSet<int> captions(t.captionRows.cbegin(), t.captionRows.cend());
         for (int r = 0; r < int(t.rows.size()); ++r) {
             const QList<LaidCell> &row = t.rows[r];
             for (int c = 0; c < int(row.size()) && c < t.columnCount; ++c) {
@@ -185,7 +189,7 @@ QByteArray odfDocument(const LaidTable &t)
                 QTextTableCellFormat cf = tc.format().toTableCellFormat();
                 if (cell.shaded)
                     cf.setBackground(ShadeColour);
-                else if (cell.heading && !t.captionRows.contains(r))
+                else if (cell.heading && !captions.contains(r))
                     cf.setBackground(QColor(232, 232, 232));
                 tc.setFormat(cf);
                 QTextCursor in = tc.firstCursorPosition();
@@ -193,7 +197,7 @@ QByteArray odfDocument(const LaidTable &t)
                 bf.setAlignment(cell.number ? Qt::AlignRight : Qt::AlignLeft);
                 in.setBlockFormat(bf);
                 QTextCharFormat plain;
-                if ((!cell.heading && c == 0) || t.captionRows.contains(r))
+                if ((!cell.heading && c == 0) || captions.contains(r))
                     plain.setFontItalic(true);
                 if (!cell.numeral.isEmpty()) {
                     in.insertText(cell.numeral, plain);

@@ -114,16 +114,24 @@ void TableGrid::showTable(const synoptic::LaidTable &table)
                 fixedRowsView()->setSpan(r, c, 1, span);
         }
     }
-    // Every column as wide as its texts (a block's caption spans the table and counts for none;
-    // a species name is cut at 320 pixels, its whole name in the tool tip).
+    // Every column as wide as its longest text (a block's caption spans the table and counts
+    // for none; a species name is cut at 320 pixels, its whole name in the tool tip). Only the
+    // longest text of a column is measured: a collection's relevé table has thousands of them.
+    QList<bool> caption(table.rows.size(), false);
+    for (int r : table.captionRows)
+        caption[r] = true;
     for (int c = 0; c < t->columnCount(); ++c) {
         int width = c < table.headingColumns ? 40 : m_numeralWidth + 12;
+        const LaidCell *longest = nullptr;
         for (int r = 0; r < int(table.rows.size()); ++r) {
             const LaidCell &cell = table.rows[r][c];
-            if (cell.span > 1 || table.captionRows.contains(r) || cell.text.isEmpty())
+            if (cell.span > 1 || caption[r] || cell.text.isEmpty())
                 continue;
-            width = qMax(width, widthToShow(cell.text) + (cell.numeral.isEmpty() ? 0 : 4));
+            if (!longest || cell.text.size() > longest->text.size())
+                longest = &cell;
         }
+        if (longest)
+            width = qMax(width, widthToShow(longest->text) + (longest->numeral.isEmpty() ? 0 : 4));
         setColumnWidth(c, qMin(width, 320));
     }
     // A heading over several columns (a group's name) shows whole: the last of them widens.
