@@ -108,6 +108,20 @@ void addSpeciesRows(LaidTable &t, const SynopticResult &r, Fill fill)
 
 } // namespace
 
+QString LaidCell::suffix() const
+{
+    static const QString sup = QStringLiteral("⁰¹²³⁴⁵⁶⁷⁸⁹");
+    QString out;
+    for (QChar c : QStringView(text).mid(numeralLength)) {
+        const qsizetype d = sup.indexOf(c);
+        if (d >= 0)
+            out += QChar(char16_t(u'0' + d));
+        else if (c != u' ')
+            out += c;
+    }
+    return out;
+}
+
 QString superscriptDigits(const QString &digits)
 {
     static const char16_t sup[] = {u'⁰', u'¹', u'²', u'³', u'⁴', u'⁵', u'⁶', u'⁷', u'⁸', u'⁹'};
@@ -167,9 +181,11 @@ LaidTable synopticTable(const SynopticResult &r, const TableStyle &style)
             c.shaded = gc.diagnostic;
             c.toolTip = cellToolTip(s, r.groups[g], gc, style.locale);
             if (gc.count > 0) {
-                c.numeral = QString::fromLatin1(constancyNumeral(gc.constancyClass));
-                c.suffix = QString::number(style.suffix == TableStyle::Suffix::Percent ? gc.shownPercent : gc.count);
-                c.text = c.numeral + (style.superscript ? superscriptDigits(c.suffix) : u' ' + c.suffix);
+                const QString numeral = QString::fromLatin1(constancyNumeral(gc.constancyClass));
+                const QString suffix =
+                    QString::number(style.suffix == TableStyle::Suffix::Percent ? gc.shownPercent : gc.count);
+                c.numeralLength = quint16(numeral.size());
+                c.text = numeral + (style.superscript ? superscriptDigits(suffix) : u' ' + suffix);
             }
             cells << c;
             if (style.fidelity) {

@@ -10,16 +10,23 @@ struct SynopticResult;
 
 // A table as the window's grids, HTML and ODF text show it: rows of cells, the first rows
 // headings. Every renderer draws the same cells, so the three cannot disagree.
+// A relevé table of a large query has millions of cells, so a cell keeps only its text, its tool
+// tip and a few small fields.
 struct LaidCell
 {
     QString text;        // the whole text, as a grid shows it
-    QString numeral;     // a constancy cell: the class ("IV") ...
-    QString suffix;      // ... and the count or percent after it ("80")
     QString toolTip;     // plain text
-    int span = 1;        // columns this cell covers (the following ones are empty)
+    qint32 span = 1;     // columns this cell covers (the following ones are empty)
+    // A constancy cell: the class ("IV") is the first this many characters of the text; the
+    // count or percent follows ("⁸⁰" or " 80").
+    quint16 numeralLength = 0;
     bool heading = false;
     bool shaded = false; // a diagnostic species of the column's group
     bool number = false; // aligned to the right
+
+    QString numeral() const { return text.left(numeralLength); }
+    // The count or percent of a constancy cell as plain digits ("80").
+    QString suffix() const;
 };
 
 struct LaidTable

@@ -142,8 +142,8 @@ QString htmlDocument(const LaidTable &t)
             if (!classes.isEmpty())
                 h += QStringLiteral(" class=\"%1\"").arg(classes.join(u' '));
             h += u'>';
-            if (!cell.numeral.isEmpty())
-                h += cell.numeral.toHtmlEscaped() + QStringLiteral("<sup>") + cell.suffix.toHtmlEscaped()
+            if (cell.numeralLength)
+                h += cell.numeral().toHtmlEscaped() + QStringLiteral("<sup>") + cell.suffix().toHtmlEscaped()
                      + QStringLiteral("</sup>");
             else
                 h += cell.text.toHtmlEscaped();
@@ -199,11 +199,11 @@ QByteArray odfDocument(const LaidTable &t)
                 QTextCharFormat plain;
                 if ((!cell.heading && c == 0) || captions.contains(r))
                     plain.setFontItalic(true);
-                if (!cell.numeral.isEmpty()) {
-                    in.insertText(cell.numeral, plain);
+                if (cell.numeralLength) {
+                    in.insertText(cell.numeral(), plain);
                     QTextCharFormat sup = plain;
                     sup.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-                    in.insertText(cell.suffix, sup);
+                    in.insertText(cell.suffix(), sup);
                 } else {
                     in.insertText(cell.text, plain);
                 }

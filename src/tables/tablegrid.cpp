@@ -36,7 +36,7 @@ public:
             o.backgroundBrush = Shade;
         if (cell.number)
             o.displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
-        const bool constancy = !cell.numeral.isEmpty();
+        const bool constancy = cell.numeralLength > 0;
         if (constancy)
             o.text.clear();
         // Drawn from this option as it stands (the delegate's own paint would read the model's
@@ -52,9 +52,9 @@ public:
         painter->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         painter->setFont(o.font);
         const QRect numeral(r.left(), r.top(), m_grid->numeralWidth(), r.height());
-        painter->drawText(numeral, Qt::AlignRight | Qt::AlignVCenter, cell.numeral);
+        painter->drawText(numeral, Qt::AlignRight | Qt::AlignVCenter, cell.numeral());
         painter->drawText(r.adjusted(m_grid->numeralWidth(), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          cell.text.mid(cell.numeral.size()));
+                          cell.text.mid(cell.numeralLength));
         painter->restore();
     }
 
@@ -80,9 +80,10 @@ LaidCell TableGrid::laidCell(int column, int row) const
     return m_table.rows[row][column];
 }
 
-void TableGrid::showTable(const synoptic::LaidTable &table)
+void TableGrid::showTable(synoptic::LaidTable laid)
 {
-    m_table = table;
+    m_table = std::move(laid);
+    const synoptic::LaidTable &table = m_table;
     clearSpans();
     if (QTableView *fixed = fixedRowsView())
         fixed->clearSpans();
@@ -97,8 +98,8 @@ void TableGrid::showTable(const synoptic::LaidTable &table)
         QStringList texts;
         for (const LaidCell &c : table.rows[r]) {
             texts << c.text;
-            if (!c.numeral.isEmpty())
-                m_numeralWidth = qMax(m_numeralWidth, metrics.horizontalAdvance(c.numeral));
+            if (c.numeralLength)
+                m_numeralWidth = qMax(m_numeralWidth, metrics.horizontalAdvance(c.numeral()));
         }
         t->setRowItems(r, texts);
     }
@@ -131,7 +132,7 @@ void TableGrid::showTable(const synoptic::LaidTable &table)
                 longest = &cell;
         }
         if (longest)
-            width = qMax(width, widthToShow(longest->text) + (longest->numeral.isEmpty() ? 0 : 4));
+            width = qMax(width, widthToShow(longest->text) + (longest->numeralLength ? 4 : 0));
         setColumnWidth(c, qMin(width, 320));
     }
     // A heading over several columns (a group's name) shows whole: the last of them widens.

@@ -14,7 +14,7 @@ class TableGrid : public StringGrid
 public:
     explicit TableGrid(QWidget *parent = nullptr);
 
-    void showTable(const synoptic::LaidTable &table);
+    void showTable(synoptic::LaidTable table);
     const synoptic::LaidTable &laidTable() const { return m_table; }
     // The cell as laid out; an empty one outside the table.
     synoptic::LaidCell laidCell(int column, int row) const;

@@ -333,8 +333,14 @@ void TablesPage::showResult()
     style.fidelity = CheckBoxFidelity->isChecked();
     style.superscript = CheckBoxSuperscript->isChecked();
     style.suffix = CmbBx_Suffix->currentIndex() == 1 ? TableStyle::Suffix::Count : TableStyle::Suffix::Percent;
-    StrGr_SYN->showTable(synopticTable(m_result, style));
-    StrGr_REL->showTable(releveTable(m_result, style));
+    // A large query's relevé table takes a while to lay out; the window keeps answering.
+    LaidTable synopticLaid, releveLaid;
+    runWhileAnswering([&] {
+        synopticLaid = synopticTable(m_result, style);
+        releveLaid = releveTable(m_result, style);
+    });
+    StrGr_SYN->showTable(std::move(synopticLaid));
+    StrGr_REL->showTable(std::move(releveLaid));
     if (!m_result.message.isEmpty()) {
         LabelTablesMessage->setText(m_result.message);
         return;

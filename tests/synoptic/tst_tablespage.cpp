@@ -125,7 +125,8 @@ void TestTablesPage::twoGroupsInTheGrid()
     QCOMPARE(grid->cell(3, x), QStringLiteral("I¹⁷"));
     QVERIFY(grid->laidCell(1, x).shaded);
     QVERIFY(!grid->laidCell(3, x).shaded);
-    QCOMPARE(grid->laidCell(1, x).numeral, QStringLiteral("V"));
+    QCOMPARE(grid->laidCell(1, x).numeral(), QStringLiteral("V"));
+    QCOMPARE(grid->laidCell(1, x).suffix(), QStringLiteral("100"));
     const QString tip = grid->laidCell(1, x).toolTip;
     QVERIFY2(tip.contains(QStringLiteral("φ = ") + QLocale().toString(0.8165, 'f', 4)), qPrintable(tip));
     QVERIFY2(tip.contains(QLocale().toString(0.0238, 'f', 4)), qPrintable(tip));
