@@ -197,8 +197,11 @@ int runSynopticCommand(const QStringList &args, QTextStream &out, QTextStream &e
     }
 
     const SynopticResult result = analyse(releves, field.caption(), options);
+    for (const QString &line : result.reports)
+        err << "verdanta-cli: synoptic: " << line << '\n';
     if (!result.message.isEmpty())
-        err << "verdanta-cli: synoptic: " << result.message << Qt::endl;
+        err << "verdanta-cli: synoptic: " << result.message << '\n';
+    err.flush();
 
     if (html || odt) {
         TableStyle style;

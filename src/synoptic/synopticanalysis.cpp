@@ -97,8 +97,24 @@ SynopticResult analyse(const QList<Releve> &input, const QString &fieldCaption, 
             }
             double value = 0;
             const bool number = TidyDescriptions::coverNumber(o.cover, rule, options.coverLocale, &value);
+            const Releve &r = result.releves[d];
+            const QString where = QStringLiteral("%1строка %2 (%3%4)")
+                                      .arg(r.file.isEmpty() ? QString() : r.file + QStringLiteral(", "))
+                                      .arg(r.row)
+                                      .arg(o.name, options.layers && !o.layer.isEmpty()
+                                                       ? QStringLiteral(", ярус ") + o.layer
+                                                       : QString());
+            if (!number)
+                result.reports << where
+                                      + (o.cover.isEmpty()
+                                             ? QStringLiteral(": покрытие не указано; в покрытии группы не учтено")
+                                             : QStringLiteral(": покрытие \"%1\" не является числом; в покрытии группы "
+                                                              "не учтено")
+                                                   .arg(o.cover));
             QHash<int, Presence> &in = presence[*it];
             auto p = in.find(int(d));
+            if (p != in.end())
+                result.reports << where + QStringLiteral(": вид указан в описании ещё раз; покрытия сложены");
             if (p == in.end()) {
                 in.insert(int(d), {o.cover, value, number});
             } else {

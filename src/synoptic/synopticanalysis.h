@@ -76,6 +76,9 @@ struct SynopticResult
     // standardised phi from the highest; then the rest by total constancy.
     QList<SpeciesRow> species;
     int leftOut = 0; // descriptions without a group, left out
+    // Every cover that the cover figures leave out (none, or no number) and every species named
+    // twice in one description, one line each naming the file, row and species.
+    QStringList reports;
     // Empty unless the tables are empty, then why.
     QString message;
 

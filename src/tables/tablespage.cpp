@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -356,7 +357,16 @@ void TablesPage::showResult()
                        .arg(diagnostic);
     if (m_result.leftOut)
         text += QStringLiteral(" Без группы оставлено: %1.").arg(m_result.leftOut);
+    // What the cover figures leave out, in the tool tip (the first hundred lines).
+    QString tip;
+    if (!m_result.reports.isEmpty()) {
+        text += QStringLiteral(" Замечаний о покрытиях: %1 (см. подсказку).").arg(m_result.reports.size());
+        tip = m_result.reports.mid(0, 100).join(u'\n');
+        if (m_result.reports.size() > 100)
+            tip += QStringLiteral("\n…");
+    }
     LabelTablesMessage->setText(text);
+    LabelTablesMessage->setToolTip(tip.isEmpty() ? QString() : Qt::convertFromPlainText(tip, Qt::WhiteSpaceNoWrap));
 }
 
 void TablesPage::SpeedButtonTablesSaveClick()

@@ -414,7 +414,11 @@ void TestSynoptic::cliGivesTheSameTables()
     QFETCH(QString, expected);
     const CliRun run = runCliIn(DataDir, args);
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.err, QString());
+    // What the cover figures leave out, by file, row and species.
+    QCOMPARE(run.err, QStringLiteral("verdanta-cli: synoptic: blocks.gbo, строка 3 (Poa angustifolia): покрытие не "
+                                     "указано; в покрытии группы не учтено\n"
+                                     "verdanta-cli: synoptic: blocks.gbo, строка 4 (Stipa pennata): вид указан в "
+                                     "описании ещё раз; покрытия сложены\n"));
     QCOMPARE(run.out, fileBytes(DataDir + u'/' + expected));
 }
 
@@ -484,11 +488,15 @@ void TestSynoptic::cliRefuses()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, message);
-    const QByteArray before = fileBytes(DataDir + QStringLiteral("/blocks.gbo"));
-    const CliRun run = runCliIn(DataDir, args);
+    // On a copy: a refusal that failed would write over the file.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("blocks.gbo"));
+    QVERIFY(QFile::copy(DataDir + QStringLiteral("/blocks.gbo"), file));
+    const QByteArray before = fileBytes(file);
+    const CliRun run = runCliIn(dir.path(), args);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
-    QCOMPARE(fileBytes(DataDir + QStringLiteral("/blocks.gbo")), before);
+    QCOMPARE(fileBytes(file), before);
 }
 
 void TestSynoptic::cliCollectionQuery()

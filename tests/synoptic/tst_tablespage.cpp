@@ -106,6 +106,9 @@ void TestTablesPage::builtOnFirstShow()
     QCOMPARE(page.result().releves.size(), 12);
     QVERIFY(!page.isStale());
     QVERIFY(page.LabelTablesMessage->text().contains(QStringLiteral("Описаний: 12")));
+    // What the cover figures leave out is told, in full in the tool tip.
+    QVERIFY(page.LabelTablesMessage->text().contains(QStringLiteral("Замечаний о покрытиях: 2")));
+    QVERIFY(page.LabelTablesMessage->toolTip().contains(QStringLiteral("строка 3 (Poa angustifolia)")));
     // The extra field of the file is offered as a grouping.
     QVERIFY(page.CmbBx_GroupField->findText(QStringLiteral("Почва")) >= 0);
 }
