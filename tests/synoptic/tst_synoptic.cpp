@@ -504,8 +504,17 @@ void TestSynoptic::cliCollectionQuery()
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("blocks.gbo"));
     QVERIFY(QFile::copy(DataDir + QStringLiteral("/blocks.gbo"), source));
-    const QString db = dir.filePath(QStringLiteral("c.sqlite"));
-    QCOMPARE(runCli({QStringLiteral("collection"), QStringLiteral("import"), db, source}).exitCode, 0);
+    // A SQLite file, or the test run's PostgreSQL server (its fresh database) when given.
+    QString db = dir.filePath(QStringLiteral("c.sqlite"));
+    const QString pg = qEnvironmentVariable("VERDANTA_TEST_PG_DIR");
+    if (!pg.isEmpty()) {
+        const QString base = QString::fromUtf8(fileBytes(pg + QStringLiteral("/address"))).trimmed();
+        QVERIFY2(!base.isEmpty(), "the PostgreSQL cluster of the test run is not started");
+        db = base + QStringLiteral("collection_tests");
+        qputenv("PGPASSWORD", fileBytes(pg + QStringLiteral("/password")).trimmed());
+    }
+    const CliRun import = runCli({QStringLiteral("collection"), QStringLiteral("import"), db, source});
+    QVERIFY2(import.exitCode == 0, qPrintable(import.err));
 
     // The whole collection gives the file's numbers.
     CliRun run = runCli({QStringLiteral("synoptic"), QStringLiteral("--collection"), db});
