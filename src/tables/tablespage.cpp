@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTextDocument>
@@ -257,6 +258,11 @@ void TablesPage::showError(const QString &text)
 
 void TablesPage::SpeedButtonTablesBuildClick()
 {
+    if (m_building)
+        return;
+    m_building = true;
+    m_built = true;
+    const auto done = qScopeGuard([this] { m_building = false; });
     GroupField field;
     if (!GroupField::fromName(CmbBx_GroupField->currentText(), &field)) {
         field = GroupField();
@@ -310,7 +316,6 @@ void TablesPage::SpeedButtonTablesBuildClick()
         m_stale = false;
         runWhileAnswering([&] { m_result = analyse(releves, field.caption(), options); });
     }
-    m_built = true;
     if (failed) {
         m_result = SynopticResult();
         m_result.message = error;
@@ -383,6 +388,8 @@ void TablesPage::SpeedButtonTablesSaveClick()
     o.filters = {CsvFilter, HtmlFilter, OdtFilter};
     o.defaultSuffix = QStringLiteral("csv");
     o.fileName = synopticShown ? QStringLiteral("синоптическая.csv") : QStringLiteral("описания.csv");
+    if (!fromCollection() && !m_host.descriptionFilePath().isEmpty())
+        o.directory = QFileInfo(m_host.descriptionFilePath()).absolutePath();
     const QString path = m_host.dialogs().saveFileName(this, o);
     if (path.isEmpty())
         return;

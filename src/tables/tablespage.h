@@ -75,6 +75,9 @@ private:
     QStringList m_inputs;
     bool m_stale = true;
     bool m_built = false;
+    // While a build runs, the loop keeps the window answering: a show or a click then starts
+    // no second one.
+    bool m_building = false;
 };
 
 } // namespace verdanta
