@@ -41,11 +41,10 @@ QString cellToolTip(const SpeciesRow &row, const Group &g, const GroupCell &cell
 {
     QStringList lines;
     lines << row.name + (row.layer.isEmpty() ? QString() : QStringLiteral(", ярус ") + row.layer);
+    // Texts from the files go in with one arg() call, so that a "%1" in them stays text.
     lines << QStringLiteral("%1: в %2 из %3 описаний (%4 %)")
-                 .arg(groupCaption(g))
-                 .arg(cell.count)
-                 .arg(g.releves.size())
-                 .arg(number(locale, cell.percent, 1));
+                 .arg(groupCaption(g), QString::number(cell.count), QString::number(g.releves.size()),
+                      number(locale, cell.percent, 1));
     if (cell.coverCount > 0)
         lines << QStringLiteral("покрытие: среднее %1, медиана %2, от %3 до %4 (%5 знач.)")
                      .arg(locale.toString(cell.coverMean, 'g', 4), locale.toString(cell.coverMedian, 'g', 4),
@@ -75,6 +74,14 @@ QString blockCaption(const SynopticResult &r, int block)
     if (block < 0)
         return QStringLiteral("Прочие виды");
     return QStringLiteral("Диагностические виды: %1").arg(r.groups[block].name);
+}
+
+QString subtitle(const SynopticResult &r)
+{
+    QString text = QStringLiteral("Группы по полю «%1»; описаний: %2").arg(r.fieldCaption, QString::number(r.releves.size()));
+    if (r.leftOut)
+        text += QStringLiteral("; без группы оставлено: %1").arg(r.leftOut);
+    return text;
 }
 
 bool hasLayers(const SynopticResult &r)
@@ -135,9 +142,7 @@ LaidTable synopticTable(const SynopticResult &r, const TableStyle &style)
 {
     LaidTable t;
     t.title = QStringLiteral("Синоптическая таблица");
-    t.subtitle = QStringLiteral("Группы по полю «%1»; описаний: %2").arg(r.fieldCaption).arg(r.releves.size());
-    if (r.leftOut)
-        t.subtitle += QStringLiteral("; без группы оставлено: %1").arg(r.leftOut);
+    t.subtitle = subtitle(r);
     t.message = r.message;
     const bool layers = hasLayers(r);
     const int perGroup = style.fidelity ? 2 : 1;
@@ -206,9 +211,7 @@ LaidTable releveTable(const SynopticResult &r, const TableStyle &style)
 {
     LaidTable t;
     t.title = QStringLiteral("Таблица описаний");
-    t.subtitle = QStringLiteral("Группы по полю «%1»; описаний: %2").arg(r.fieldCaption).arg(r.releves.size());
-    if (r.leftOut)
-        t.subtitle += QStringLiteral("; без группы оставлено: %1").arg(r.leftOut);
+    t.subtitle = subtitle(r);
     t.message = r.message;
     const bool layers = hasLayers(r);
     t.headingColumns = layers ? 2 : 1;
@@ -243,7 +246,7 @@ LaidTable releveTable(const SynopticResult &r, const TableStyle &style)
             }
             LaidCell c = heading(h == 1 ? d.officeNumber : h == 2 ? d.date : d.plotArea);
             c.toolTip = d.file.isEmpty() ? QStringLiteral("строка %1").arg(d.row)
-                                         : QStringLiteral("%1, строка %2").arg(d.file).arg(d.row);
+                                         : QStringLiteral("%1, строка %2").arg(d.file, QString::number(d.row));
             c.number = h != 2;
             cells << c;
         }

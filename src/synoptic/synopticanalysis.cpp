@@ -71,8 +71,7 @@ SynopticResult analyse(const QList<Releve> &input, const QString &fieldCaption, 
 
     if (result.releves.isEmpty()) {
         result.message = result.leftOut ? QStringLiteral("Нет описаний с заполненным полем «%1»: все %2 оставлены без группы.")
-                                              .arg(fieldCaption)
-                                              .arg(result.leftOut)
+                                              .arg(fieldCaption, QString::number(result.leftOut))
                                         : QStringLiteral("Нет описаний: таблицы пусты.");
         return result;
     }
@@ -97,15 +96,15 @@ SynopticResult analyse(const QList<Releve> &input, const QString &fieldCaption, 
             }
             double value = 0;
             const bool number = TidyDescriptions::coverNumber(o.cover, rule, options.coverLocale, &value);
-            const Releve &r = result.releves[d];
-            const QString where = QStringLiteral("%1строка %2 (%3%4)")
-                                      .arg(r.file.isEmpty() ? QString() : r.file + QStringLiteral(", "))
-                                      .arg(r.row)
-                                      .arg(o.name, options.layers && !o.layer.isEmpty()
-                                                       ? QStringLiteral(", ярус ") + o.layer
-                                                       : QString());
+            // Texts from the files go in with one arg() call, so that a "%1" in them stays text.
+            const auto where = [&] {
+                const Releve &r = result.releves[d];
+                return QStringLiteral("%1строка %2 (%3%4)")
+                    .arg(r.file.isEmpty() ? QString() : r.file + QStringLiteral(", "), QString::number(r.row), o.name,
+                         options.layers && !o.layer.isEmpty() ? QStringLiteral(", ярус ") + o.layer : QString());
+            };
             if (!number)
-                result.reports << where
+                result.reports << where()
                                       + (o.cover.isEmpty()
                                              ? QStringLiteral(": покрытие не указано; в покрытии группы не учтено")
                                              : QStringLiteral(": покрытие \"%1\" не является числом; в покрытии группы "
@@ -114,7 +113,7 @@ SynopticResult analyse(const QList<Releve> &input, const QString &fieldCaption, 
             QHash<int, Presence> &in = presence[*it];
             auto p = in.find(int(d));
             if (p != in.end())
-                result.reports << where + QStringLiteral(": вид указан в описании ещё раз; покрытия сложены");
+                result.reports << where() + QStringLiteral(": вид указан в описании ещё раз; покрытия сложены");
             if (p == in.end()) {
                 in.insert(int(d), {o.cover, value, number});
             } else {

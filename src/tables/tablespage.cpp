@@ -355,11 +355,9 @@ void TablesPage::showResult()
     for (const SpeciesRow &s : m_result.species)
         diagnostic += s.block >= 0;
     QString text = QStringLiteral("Описаний: %1, групп: %2 (по полю «%3»), видов: %4, из них диагностических: %5.")
-                       .arg(m_result.releves.size())
-                       .arg(m_result.groups.size())
-                       .arg(m_result.fieldCaption)
-                       .arg(m_result.species.size())
-                       .arg(diagnostic);
+                       .arg(QString::number(m_result.releves.size()), QString::number(m_result.groups.size()),
+                            m_result.fieldCaption, QString::number(m_result.species.size()),
+                            QString::number(diagnostic));
     if (m_result.leftOut)
         text += QStringLiteral(" Без группы оставлено: %1.").arg(m_result.leftOut);
     // What the cover figures leave out, in the tool tip (the first hundred lines).

@@ -272,7 +272,8 @@ void TestSynoptic::speciesEverywhereIsNoDiagnostic()
 void TestSynoptic::groupOfOne()
 {
     QList<Releve> list = twoGroups();
-    list << releve(QStringLiteral("C"), {QStringLiteral("Z")});
+    // Its name holds what QString::arg() would take for its own markers.
+    list << releve(QStringLiteral("C %2 %3"), {QStringLiteral("Z")});
     const SynopticResult r = analyse(list, QStringLiteral("Ассоциация"), {});
     QCOMPARE(r.groups.size(), 3);
     const SpeciesRow *z = findSpecies(r, QStringLiteral("Z"));
@@ -292,6 +293,7 @@ void TestSynoptic::groupOfOne()
         QCOMPARE(row[5].text, QStringLiteral("V¹⁰⁰"));
         QCOMPARE(row[6].text, QString());
         QVERIFY(row[6].toolTip.contains(c.fidelity.reason));
+        QVERIFY2(row[5].toolTip.contains(QStringLiteral("C %2 %3: в 1 из 1 описаний")), qPrintable(row[5].toolTip));
         return;
     }
     QFAIL("no row for Z");
