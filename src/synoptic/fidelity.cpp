@@ -7,17 +7,6 @@
 namespace verdanta::synoptic {
 namespace {
 
-double logFactorial(int k)
-{
-    // lgamma(k + 1) is exact to the last bits for the sizes of any vegetation data set.
-    return std::lgamma(double(k) + 1.0);
-}
-
-double logChoose(int a, int b)
-{
-    return logFactorial(a) - logFactorial(b) - logFactorial(a - b);
-}
-
 double phiOf(double N, double Np, double n, double np)
 {
     const double outside = N - Np;
@@ -79,25 +68,42 @@ double standardisedPhi(const Contingency &c, double standardSize)
     return phiOf(N, standardSize, n, np);
 }
 
-double fisherUpperP(const Contingency &c)
+LogFactorials::LogFactorials(int n) : m_values(size_t(std::max(0, n)) + 1)
+{
+    // lgamma(k + 1) is exact to the last bits for the sizes of any vegetation data set.
+    for (int k = 0; k <= n; ++k)
+        m_values[size_t(k)] = std::lgamma(double(k) + 1.0);
+}
+
+double fisherUpperP(const Contingency &c, const LogFactorials &lf)
 {
     const int last = std::min(c.n, c.Np);
-    const int first = std::max(c.np, std::max(0, c.n + c.Np - c.N));
     if (c.np > last)
         return 0.0;
     // The least count the margins allow: the whole distribution, exactly 1.
     if (c.N <= 0 || c.np <= std::max(0, c.n + c.Np - c.N))
         return 1.0;
-    // P(X = x) = C(n, x) C(N - n, Np - x) / C(N, Np); the terms are summed relative to the
-    // largest so that none underflows before it counts.
-    const double total = logChoose(c.N, c.Np);
-    double largest = -std::numeric_limits<double>::infinity();
-    for (int x = first; x <= last; ++x)
-        largest = std::max(largest, logChoose(c.n, x) + logChoose(c.N - c.n, c.Np - x));
+    // ln P(X = x) = ln C(n, x) + ln C(N - n, Np - x) - ln C(N, Np).
+    const auto logChoose = [&lf](int a, int b) { return lf(a) - lf(b) - lf(a - b); };
+    const auto logTerm = [&](int x) { return logChoose(c.n, x) + logChoose(c.N - c.n, c.Np - x); };
+    // The terms are summed relative to the largest of the tail, so that none underflows before it
+    // counts: the mode of the distribution where it lies in the tail, else the tail's first.
+    const int mode = int((double(c.n) + 1) * (double(c.Np) + 1) / (double(c.N) + 2));
+    const double largest = logTerm(std::clamp(mode, c.np, last));
     double sum = 0;
-    for (int x = first; x <= last; ++x)
-        sum += std::exp(logChoose(c.n, x) + logChoose(c.N - c.n, c.Np - x) - largest);
-    return std::min(1.0, std::exp(largest - total) * sum);
+    for (int x = c.np; x <= last; ++x) {
+        const double term = std::exp(logTerm(x) - largest);
+        sum += term;
+        // Past the mode the terms only shrink; the rest no longer changes the sum.
+        if (x > mode && term < 1e-18 * sum)
+            break;
+    }
+    return std::min(1.0, std::exp(largest - logChoose(c.N, c.Np)) * sum);
+}
+
+double fisherUpperP(const Contingency &c)
+{
+    return fisherUpperP(c, LogFactorials(c.N));
 }
 
 } // namespace verdanta::synoptic

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace verdanta::synoptic {
 
 // The numbers of one species against one group of descriptions, as the 2 x 2 table of
@@ -33,9 +35,22 @@ double phi(const Contingency &c);
 // that size and the others the rest of N. Fidelity then no longer grows with a group's size.
 double standardisedPhi(const Contingency &c, double standardSize);
 
+// ln k! for k = 0..n, made once for every test of a table.
+class LogFactorials
+{
+public:
+    explicit LogFactorials(int n);
+    double operator()(int k) const { return m_values[k]; }
+    int size() const { return int(m_values.size()); }
+
+private:
+    std::vector<double> m_values;
+};
+
 // One-sided Fisher exact test for a positive association: the probability, with the margins
 // fixed, of np or more occurrences in the group (the upper tail of the hypergeometric
-// distribution), summed exactly over log-factorials.
+// distribution), summed exactly over log-factorials. `logFactorials` must reach N.
+double fisherUpperP(const Contingency &c, const LogFactorials &logFactorials);
 double fisherUpperP(const Contingency &c);
 
 } // namespace verdanta::synoptic

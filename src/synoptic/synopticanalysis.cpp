@@ -131,6 +131,7 @@ SynopticResult analyse(const QList<Releve> &input, const QString &fieldCaption, 
     const int N = int(result.releves.size());
     const int G = int(result.groups.size());
     const double standardSize = double(N) / G;
+    const LogFactorials logFactorials(N);
     for (qsizetype s = 0; s < result.species.size(); ++s) {
         SpeciesRow &row = result.species[s];
         const QHash<int, Presence> &in = presence[s];
@@ -173,7 +174,7 @@ SynopticResult analyse(const QList<Releve> &input, const QString &fieldCaption, 
                 f.known = true;
                 f.phi = phi(c);
                 f.standardisedPhi = standardisedPhi(c, standardSize);
-                f.p = fisherUpperP(c);
+                f.p = fisherUpperP(c, logFactorials);
                 cell.diagnostic = f.standardisedPhi >= options.minPhi && f.p < options.maxP;
             }
             row.cells.append(cell);

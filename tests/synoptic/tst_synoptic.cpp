@@ -129,6 +129,9 @@ void TestSynoptic::fidelity_data()
     // (36 − 20) / √(5·4·7·8); (C(5,3) C(7,1) + C(5,4) C(7,0)) / C(12,4) = 75/495.
     QTest::newRow("3 of 4, 2 of 8 elsewhere") << 12 << 4 << 5 << 3 << 16 / std::sqrt(1120.0) << 75 / 495.0;
     QTest::newRow("only and all of 5 of 20") << 20 << 5 << 5 << 5 << 1.0 << 1 / 15504.0;
+    // Large margins: sum over x >= 500 of C(1000, x) C(1000, 1000 - x) / C(2000, 1000), summed
+    // in exact integers beforehand.
+    QTest::newRow("half of 2000, at the mean") << 2000 << 1000 << 1000 << 500 << 0.0 << 0.517834551951791;
 }
 
 void TestSynoptic::fidelity()
@@ -141,7 +144,8 @@ void TestSynoptic::fidelity()
     QFETCH(double, p);
     const Contingency c{N, Np, n, np};
     QVERIFY2(std::abs(synoptic::phi(c) - phi) < 1e-12, qPrintable(QString::number(synoptic::phi(c), 'g', 17)));
-    QVERIFY2(std::abs(fisherUpperP(c) - p) < 1e-12 * std::max(1.0, p) + 1e-15,
+    // Log-factorials of a few thousand keep about 11 significant digits.
+    QVERIFY2(std::abs(fisherUpperP(c) - p) < 1e-10 * p,
              qPrintable(QString::number(fisherUpperP(c), 'g', 17)));
 }
 
