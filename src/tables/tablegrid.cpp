@@ -4,6 +4,7 @@
 #include "ui/stringtablemodel.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
@@ -121,6 +122,7 @@ void TableGrid::showTable(synoptic::LaidTable laid)
     QList<bool> caption(table.rows.size(), false);
     for (int r : table.captionRows)
         caption[r] = true;
+    QList<int> widths(t->columnCount());
     for (int c = 0; c < t->columnCount(); ++c) {
         int width = c < table.headingColumns ? 40 : m_numeralWidth + 12;
         const LaidCell *longest = nullptr;
@@ -133,8 +135,21 @@ void TableGrid::showTable(synoptic::LaidTable laid)
         }
         if (longest)
             width = qMax(width, widthToShow(longest->text) + (longest->numeralLength ? 4 : 0));
-        setColumnWidth(c, qMin(width, 320));
+        widths[c] = qMin(width, 320);
     }
+    // The width most columns share is the default, so that only the others are set one by one
+    // (each set moves the positions of every later column).
+    QHash<int, int> counts;
+    int common = horizontalHeader()->defaultSectionSize();
+    for (int w : std::as_const(widths))
+        if (++counts[w] > counts.value(common))
+            common = w;
+    horizontalHeader()->setDefaultSectionSize(common);
+    if (QTableView *fixed = fixedRowsView())
+        fixed->horizontalHeader()->setDefaultSectionSize(common);
+    for (int c = 0; c < int(widths.size()); ++c)
+        if (widths[c] != columnWidth(c))
+            setColumnWidth(c, widths[c]);
     // A heading over several columns (a group's name) shows whole: the last of them widens.
     for (int r = 0; r < table.headingRows; ++r) {
         for (int c = 0; c < int(table.rows[r].size()); ++c) {
