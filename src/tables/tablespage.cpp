@@ -199,6 +199,11 @@ TablesPage::TablesPage(TablesHost &host, QWidget *parent) : QWidget(parent), m_h
             Edit_Collection->setText(path);
     });
     connect(SpeedButtonTablesBuild, &QToolButton::clicked, this, &TablesPage::SpeedButtonTablesBuildClick);
+    // Enter in a field the person has typed into builds, as "Построить" would.
+    connect(CmbBx_GroupField->lineEdit(), &QLineEdit::returnPressed, this, &TablesPage::SpeedButtonTablesBuildClick);
+    for (QLineEdit *e : {Edit_Collection, Edit_Species, Edit_Genus, Edit_Formation, Edit_Association, Edit_Author,
+                         Edit_Region, Edit_YearFrom, Edit_YearTo})
+        connect(e, &QLineEdit::returnPressed, this, &TablesPage::SpeedButtonTablesBuildClick);
     connect(SpeedButtonTablesSave, &QToolButton::clicked, this, &TablesPage::SpeedButtonTablesSaveClick);
     // The look of the cells changes without new numbers.
     for (QCheckBox *c : {CheckBoxFidelity, CheckBoxSuperscript})

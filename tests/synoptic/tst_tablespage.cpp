@@ -201,10 +201,14 @@ void TestTablesPage::optionsChangeTheCells()
     const int columns = page.StrGr_SYN->table()->columnCount();
     page.CheckBoxFidelity->setChecked(true);
     QCOMPARE(page.StrGr_SYN->table()->columnCount(), 2 * columns - 1);
-    // Another grouping, by the extra field; the descriptions without it are "без группы".
-    page.CmbBx_GroupField->setCurrentText(QStringLiteral("Почва"));
+    // Another grouping, by the extra field, typed and entered; the descriptions without it
+    // are "без группы".
     page.CheckBoxSkipUngrouped->setChecked(true);
-    page.SpeedButtonTablesBuildClick();
+    page.CmbBx_GroupField->setFocus();
+    // QTest types only Latin letters: the Cyrillic name goes in as typed text.
+    page.CmbBx_GroupField->setEditText(QStringLiteral("почва"));
+    QTest::keyClick(page.CmbBx_GroupField, Qt::Key_Return);
+    QCOMPARE(page.result().fieldCaption, QStringLiteral("почва"));
     QCOMPARE(page.result().groups.size(), 2);
     QCOMPARE(page.result().leftOut, 8);
     page.CheckBoxSkipUngrouped->setChecked(false);
