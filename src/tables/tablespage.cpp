@@ -48,6 +48,13 @@ QToolButton *button(const QString &name, const QString &text, QWidget *parent)
     return b;
 }
 
+QLabel *label(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
 QCheckBox *check(const QString &name, const QString &text, QWidget *parent)
 {
     auto *c = new QCheckBox(text, parent);
@@ -155,7 +162,7 @@ TablesPage::TablesPage(TablesHost &host, QWidget *parent) : QWidget(parent), m_h
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(3);
     auto *source = new QHBoxLayout;
-    source->addWidget(new QLabel(QStringLiteral("Описания:"), this));
+    source->addWidget(label(QStringLiteral("LabelSource"), QStringLiteral("Описания:"), this));
     source->addWidget(CmbBx_Source);
     source->addWidget(Edit_Collection);
     source->addWidget(SpeedButtonCollectionFile);
@@ -163,12 +170,12 @@ TablesPage::TablesPage(TablesHost &host, QWidget *parent) : QWidget(parent), m_h
     source->addStretch(1);
     layout->addLayout(source);
     auto *options = new QHBoxLayout;
-    options->addWidget(new QLabel(QStringLiteral("Группы по полю:"), this));
+    options->addWidget(label(QStringLiteral("LabelGroupField"), QStringLiteral("Группы по полю:"), this));
     options->addWidget(CmbBx_GroupField);
     options->addWidget(CheckBoxSkipUngrouped);
     options->addWidget(CheckBoxLayers);
     options->addSpacing(8);
-    options->addWidget(new QLabel(QStringLiteral("Индекс:"), this));
+    options->addWidget(label(QStringLiteral("LabelSuffix"), QStringLiteral("Индекс:"), this));
     options->addWidget(CmbBx_Suffix);
     options->addWidget(CheckBoxSuperscript);
     options->addWidget(CheckBoxFidelity);
