@@ -54,7 +54,7 @@ class WindowLayout;
 
 // Verdanta's one window. It starts as the splash panel; 800 ms later the start-up step reads the
 // reference files of the working directory and opens the window over the screen with the tabs
-// "Данные", "Шкалы" and "О программе". The controls keep the program's own names, and the
+// "Данные", "Шкалы", "Таблицы" and "О программе". The controls keep the program's own names, and the
 // handlers are public so that one operation can run another as a click would (and so can tests).
 class TForm1 : public QWidget, private BrowseHost, private ScalesHost, private EntryHost, private FileCommandsHost,
                private TablesHost
