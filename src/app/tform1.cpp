@@ -68,7 +68,9 @@ TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *paren
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     TabSheet3 = new QWidget;
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    for (QWidget *tab : {TabSheet1, TabSheet2, TabSheet3})
+    TabSheetTables = new QWidget;
+    TabSheetTables->setObjectName(QStringLiteral("TabSheetTables"));
+    for (QWidget *tab : {TabSheet1, TabSheet2, TabSheet3, TabSheetTables})
         paintMoneyGreen(tab);
     // The data tab packs many grids with fixed column widths: a compact font keeps their
     // captions readable.
@@ -77,6 +79,7 @@ TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *paren
     TabSheet1->setFont(compact);
     PageControl1->addTab(TabSheet1, QStringLiteral("Данные"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Шкалы"));
+    PageControl1->addTab(TabSheetTables, QStringLiteral("Таблицы"));
     PageControl1->addTab(TabSheet3, QStringLiteral("О программе"));
     PageControl1->hide();
 
@@ -107,6 +110,8 @@ TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *paren
             m_scales.get();
         else if (PageControl1->currentWidget() == TabSheet3)
             m_about.get();
+        else if (PageControl1->currentWidget() == TabSheetTables)
+            m_tables.get();
     });
     // Pointer movement over the page control redraws the separator lines of the analysis table.
     for (QWidget *w : {static_cast<QWidget *>(PageControl1), static_cast<QWidget *>(PageControl1->tabBar())}) {

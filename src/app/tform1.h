@@ -13,6 +13,7 @@
 #include "browse/browsehost.h"
 #include "entry/entryhost.h"
 #include "scales/scaleshost.h"
+#include "tables/tableshost.h"
 #include "store/descriptiontable.h"
 
 #include <QStringList>
@@ -43,6 +44,7 @@ class EntryPanel;
 class FileCommands;
 class ImageCanvas;
 class ScalesPage;
+class TablesPage;
 class AboutPage;
 class MaintenanceTabs;
 class PanelSwitch;
@@ -52,9 +54,10 @@ class WindowLayout;
 
 // Verdanta's one window. It starts as the splash panel; 800 ms later the start-up step reads the
 // reference files of the working directory and opens the window over the screen with the tabs
-// "Данные", "Шкалы" and "О программе". The controls keep the program's own names, and the
+// "Данные", "Шкалы", "Таблицы" and "О программе". The controls keep the program's own names, and the
 // handlers are public so that one operation can run another as a click would (and so can tests).
-class TForm1 : public QWidget, private BrowseHost, private ScalesHost, private EntryHost, private FileCommandsHost
+class TForm1 : public QWidget, private BrowseHost, private ScalesHost, private EntryHost, private FileCommandsHost,
+               private TablesHost
 {
     Q_OBJECT
 public:
@@ -128,6 +131,8 @@ public:
     void SpeedButtonORDINAZIAClick();
     // Built when the tab is first shown, or here.
     ScalesPage *scalesPage() const { return m_scales.get(); }
+    // The tab "Таблицы", built when first shown, or here.
+    TablesPage *tablesPage() const { return m_tables.get(); }
     // The tab "О программе", built when first shown.
     AboutPage *aboutPage() const { return m_about.get(); }
     // The tab "Справочники" of the maintenance tab set, for the analysis work tables.
@@ -173,6 +178,7 @@ public:
     QWidget *TabSheet1;
     QWidget *TabSheet2;
     QWidget *TabSheet3;
+    QWidget *TabSheetTables;
     QFrame *Panel1;
     QLineEdit *EditProsmotr;
     QListWidget *CheckListBoxDannue;
@@ -219,6 +225,7 @@ private:
     EntryPanel *buildEntryPanel();
     ScalesPage *buildScalesPage();
     AboutPage *buildAboutPage();
+    TablesPage *buildTablesPage();
     void prepareScalesPage(ScalesPage &page);
     bool entryShown() const;
     void arrangeDataTab();
@@ -232,6 +239,7 @@ private:
     ExchangeCommands *m_exchange = nullptr;
     OnDemand<ScalesPage> m_scales{[this] { return buildScalesPage(); }, [this](ScalesPage &page) { prepareScalesPage(page); }};
     OnDemand<AboutPage> m_about{[this] { return buildAboutPage(); }};
+    OnDemand<TablesPage> m_tables{[this] { return buildTablesPage(); }};
     FileCommands *m_files = nullptr;
     std::unique_ptr<WindowLayout> m_layout;
     int m_current = 1;

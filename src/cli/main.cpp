@@ -5,6 +5,7 @@
 #include "cli/commandsupport.h"
 #include "cli/exportcommands.h"
 #include "cli/storecommands.h"
+#include "cli/synopticcommand.h"
 #include "cli/validatecommand.h"
 #include "store/qttranslations.h"
 #ifdef VERDANTA_CLI_ANALYSIS
@@ -41,6 +42,7 @@ QString usage()
     text += exportCommandsUsage();
     text += exchangeCommandsUsage();
     text += collectionCommandsUsage();
+    text += synopticCommandUsage();
 #ifdef VERDANTA_CLI_ANALYSIS
     text += analysisCommandsUsage();
 #endif
@@ -85,7 +87,8 @@ int main(int argc, char *argv[])
     // The graph is drawn with fonts, which need a GUI application; the tool never shows a
     // window, so it needs no display either. The file commands need neither: they start
     // without loading a platform and its fonts.
-    const bool graphics = argc > 1 && (std::strcmp(argv[1], "analyse") == 0 || std::strcmp(argv[1], "graph") == 0);
+    const bool graphics = argc > 1 && (std::strcmp(argv[1], "analyse") == 0 || std::strcmp(argv[1], "graph") == 0
+                                        || std::strcmp(argv[1], "synoptic") == 0);
     if (graphics && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QCoreApplication> application(graphics ? new QGuiApplication(argc, argv)
@@ -120,6 +123,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("export"), runExportCommand},
         {QStringLiteral("import"), runImportCommand},
         {QStringLiteral("collection"), runCollectionCommand},
+        {QStringLiteral("synoptic"), runSynopticCommand},
 #ifdef VERDANTA_CLI_ANALYSIS
         {QStringLiteral("analyse"), runAnalyseCommand},
         {QStringLiteral("graph"), runGraphCommand},

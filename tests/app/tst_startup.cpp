@@ -108,10 +108,11 @@ void TestStartup::startupLoadsEveryStore()
     QVERIFY(!form.Panel_Vv1->isVisibleTo(&form));
     QCOMPARE(form.Panel_Vv1->geometry(), form.rect());
     QVERIFY(form.size().width() > 562);
-    QCOMPARE(form.PageControl1->count(), 3);
+    QCOMPARE(form.PageControl1->count(), 4);
     QCOMPARE(form.PageControl1->tabText(0), QStringLiteral("Данные"));
     QCOMPARE(form.PageControl1->tabText(1), QStringLiteral("Шкалы"));
-    QCOMPARE(form.PageControl1->tabText(2), QStringLiteral("О программе"));
+    QCOMPARE(form.PageControl1->tabText(2), QStringLiteral("Таблицы"));
+    QCOMPARE(form.PageControl1->tabText(3), QStringLiteral("О программе"));
     QCOMPARE(f.dialogs.shown.size(), 0);
 
     QCOMPARE(form.windowTitle(), QStringLiteral("Строка 0"));
