@@ -11,6 +11,7 @@
 #include "entry/specieslist.h"
 #include "entry/woodylayer.h"
 #include "store/cp1251.h"
+#include "store/descriptionidentifier.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
 #include "ui/dialogs.h"
@@ -330,6 +331,11 @@ void EntryPanel::ButtonGotovoPriviazkaClick()
 
     DescriptionTable &table = m_host.descriptionTable();
     const int r = m_host.currentDescription();
+    // An edited description keeps its identifier; a new one gets its own.
+    if (table.isDescription(r))
+        identifier::stamp(table, r);
+    else
+        identifier::giveNew(table, r);
     table.setCell(record::MarkerColumn, r, record::Marker);
     // The table holds what the file will hold, so the view shows no character the file loses.
     for (const EntryField &field : std::as_const(m_fields))

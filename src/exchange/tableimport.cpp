@@ -1,6 +1,7 @@
 #include "exchange/tableimport.h"
 
 #include "exchange/descriptionsite.h"
+#include "store/descriptionidentifier.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
 #include "store/numbertext.h"
@@ -289,6 +290,7 @@ bool importTables(const ImportRequest &request, DescriptionTable *gbo, ImportSum
         for (int n = 1; n <= record::PhotoCount; ++n)
             gbo->setCell(record::photoColumn(n), r, record::NoPhotoPrompt);
         gbo->setCell(record::NoteColumn, r, record::EmptyNote);
+        identifier::giveNew(*gbo, r);
         if (!keysAreRows)
             gbo->setCell(record::FieldNumberColumn, r, plot.key);
         for (qsizetype s = 0; s < plot.records.size(); ++s) {

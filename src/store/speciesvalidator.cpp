@@ -1,5 +1,6 @@
 #include "store/speciesvalidator.h"
 
+#include "store/descriptionidentifier.h"
 #include "store/descriptionrecord.h"
 #include "store/stringtable.h"
 
@@ -68,6 +69,9 @@ QList<SpeciesValidator::Replacement> SpeciesValidator::validateRow(StringTable &
         const QString name = table.cell(column, row);
         const QString valid = validName(name);
         if (valid != name) {
+            // The line changes: it keeps the identifier it had.
+            if (replaced.isEmpty() && table.cellEquals(record::MarkerColumn, row, record::Marker))
+                identifier::stamp(table, row);
             table.setCell(column, row, valid);
             replaced.append({slot, name, valid});
         }
