@@ -113,28 +113,29 @@ QByteArray cornellCondensed(const DescriptionTable &gbo, const QString &title, c
     };
     QStringList matrixReports;
     const TidyTable matrix = TidyDescriptions(gbo, QLocale(QLocale::Russian)).matrix(rule, &matrixReports);
-    for (const QString &r : matrixReports)
-        report(r.endsWith(QStringLiteral("(NA)")) ? r.left(r.indexOf(QStringLiteral("; в матрице")))
-                                                        + QStringLiteral("; в CEP не вошло")
-                                                  : r);
-    const QStringList allSpecies = matrix.header.mid(1);
+    for (QString r : matrixReports)
+        report(r.replace(QStringLiteral("в матрице NA"), QStringLiteral("в CEP не вошло"))
+                   .replace(QStringLiteral("в матрице"), QStringLiteral("в CEP")));
+    // The matrix's columns: row, id, then the species.
+    constexpr int FirstSpecies = 2;
+    const QStringList allSpecies = matrix.header.mid(FirstSpecies);
 
     // The couplets of each site as (matrix column, cover text). Readers take the largest numbers
     // for the counts of sites and species and read that many names, so only sites and species
     // with at least one cover are numbered, 1, 2, 3 ... without gaps.
     QList<QList<QPair<qsizetype, QString>>> entries;
     QList<int> rowsWritten;
-    QList<bool> used(allSpecies.size() + 1, false);
+    QList<bool> used(allSpecies.size() + FirstSpecies, false);
     for (const QVariantList &row : matrix.rows) {
         const int gboRow = row[0].toInt();
         QList<QPair<qsizetype, QString>> site;
-        for (qsizetype sp = 1; sp < row.size(); ++sp) {
-            if (!row[sp].isValid())
+        for (qsizetype sp = FirstSpecies; sp < row.size(); ++sp) {
+            if (row[sp].typeId() != QMetaType::Double) // "NA": the format has no missing value
                 continue;
             const double cover = row[sp].toDouble();
             if (cover == 0) // not in the description: the condensed form lists only what is there
                 continue;
-            const QString where = QStringLiteral("строка %1 (%2)").arg(gboRow).arg(allSpecies[sp - 1]);
+            const QString where = QStringLiteral("строка %1 (%2)").arg(gboRow).arg(allSpecies[sp - FirstSpecies]);
             const QString written = numberText(cover);
             if (written.size() > CoverWidth || std::round(cover * 100) <= 0) {
                 report(where + QStringLiteral(": покрытие %1 не помещается в формат; в CEP не вошло").arg(cover));
@@ -153,10 +154,10 @@ QByteArray cornellCondensed(const DescriptionTable &gbo, const QString &title, c
         rowsWritten << gboRow;
     }
     QStringList species;
-    QList<int> number(allSpecies.size() + 1, 0);
-    for (qsizetype sp = 1; sp <= allSpecies.size(); ++sp)
+    QList<int> number(allSpecies.size() + FirstSpecies, 0);
+    for (qsizetype sp = FirstSpecies; sp < allSpecies.size() + FirstSpecies; ++sp)
         if (used[sp]) {
-            species << allSpecies[sp - 1];
+            species << allSpecies[sp - FirstSpecies];
             number[sp] = int(species.size());
         }
     const QStringList speciesCodes = cepCodes(species);

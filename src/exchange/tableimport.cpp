@@ -8,12 +8,27 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QUuid>
 
 namespace verdanta::exchange {
 namespace {
 
 inline constexpr int SpeciesPerPlot = 150; // the slots the entry panel shows
 const QString RowKey = QStringLiteral("row");
+// The identifier column the exports write beside the key.
+const QString IdColumn = QStringLiteral("id");
+
+bool hasIdColumn(const QStringList &header)
+{
+    return header.size() > 1 && header[1].trimmed() == IdColumn;
+}
+
+// A UUID as the exports write it, null for anything else.
+QUuid identifierText(const QString &cell)
+{
+    const QString t = cell.trimmed();
+    return t.size() == 36 ? QUuid::fromString(t) : QUuid();
+}
 
 struct Record
 {
@@ -27,6 +42,7 @@ struct Plot
     int row = 0;
     QList<Record> records;
     int siteRow = -1; // in the sites table, -1 for none
+    QString id;       // the "id" cell of the covers or the sites table
 };
 
 // How a cover cell of the table reads: absent, or present with the cover text of the record.
@@ -42,6 +58,9 @@ Cover readCover(const QString &cell, bool blanksAreAbsent)
     const QString t = cell.trimmed();
     if (t.isEmpty())
         return {!blanksAreAbsent, QString(), QString()};
+    // What the matrix export writes with --missing NA: recorded without a cover.
+    if (t == QLatin1String("NA"))
+        return {true, QString(), QString()};
     if (blanksAreAbsent && (t == QLatin1String(".") || t == QLatin1String("-")))
         return {};
     if (t == QLatin1String("+"))
@@ -99,7 +118,7 @@ int fillSiteFields(const ImportRequest &request, int siteRow, const QSet<qsizety
     int written = 0;
     QStringList extraHeaders;
     QList<QPair<ExtraColumn, QString>> extras;
-    for (qsizetype j = 1; j < header.size(); ++j) {
+    for (qsizetype j = hasIdColumn(header) ? 2 : 1; j < header.size(); ++j) {
         const QString name = header[j].trimmed();
         const QString value = values.value(j).trimmed();
         const qsizetype field = fields.indexOf(name);
@@ -178,6 +197,8 @@ bool importTables(const ImportRequest &request, DescriptionTable *gbo, ImportSum
     }
     const QStringList header = rows[0];
     const bool keyedByRow = header[0].trimmed() == RowKey;
+    const bool coversHaveIds = !request.speciesInRows && hasIdColumn(header);
+    const qsizetype firstSpecies = coversHaveIds ? 2 : 1;
 
     // Plots with their records, in the order of the table.
     QList<Plot> plots;
@@ -202,12 +223,12 @@ bool importTables(const ImportRequest &request, DescriptionTable *gbo, ImportSum
                     QStringLiteral("%1, строка %2, столбец %3").arg(request.coversName).arg(i + 1).arg(j + 1));
     } else {
         for (qsizetype i = 1; i < rows.size(); ++i) {
-            plots.append({rows[i][0].trimmed(), 0, {}, -1});
+            plots.append({rows[i][0].trimmed(), 0, {}, -1, coversHaveIds ? rows[i].value(1).trimmed() : QString()});
             if (rows[i].size() > header.size())
                 problem(QStringLiteral("%1, строка %2: ячейки правее последнего вида не вошли")
                             .arg(request.coversName)
                             .arg(i + 1));
-            for (qsizetype j = 1; j < header.size(); ++j)
+            for (qsizetype j = firstSpecies; j < header.size(); ++j)
                 add(int(i - 1), header[j].trimmed(), rows[i].value(j),
                     QStringLiteral("%1, строка %2, столбец %3").arg(request.coversName).arg(i + 1).arg(j + 1));
         }
@@ -274,7 +295,8 @@ bool importTables(const ImportRequest &request, DescriptionTable *gbo, ImportSum
     gbo->setRowCount(qMax(lastRow + 1, DescriptionTable::InitialRowCount));
     // Columns without any value, kept by the first plot that has a sites row.
     QSet<qsizetype> namesOnly;
-    for (qsizetype j = 1; !siteRows.isEmpty() && j < siteRows[0].size(); ++j) {
+    for (qsizetype j = !siteRows.isEmpty() && hasIdColumn(siteRows[0]) ? 2 : 1;
+         !siteRows.isEmpty() && j < siteRows[0].size(); ++j) {
         bool empty = true;
         for (qsizetype i = 1; i < siteRows.size() && empty; ++i)
             empty = siteRows[i].value(j).trimmed().isEmpty();
@@ -282,6 +304,7 @@ bool importTables(const ImportRequest &request, DescriptionTable *gbo, ImportSum
             namesOnly.insert(j);
     }
     QSet<QString> unknown;
+    QSet<QUuid> usedIds;
     for (const Plot &plot : plots) {
         const int r = plot.row;
         // What the entry panel writes for fields left alone: no date, no photos, no note.
@@ -290,7 +313,21 @@ bool importTables(const ImportRequest &request, DescriptionTable *gbo, ImportSum
         for (int n = 1; n <= record::PhotoCount; ++n)
             gbo->setCell(record::photoColumn(n), r, record::NoPhotoPrompt);
         gbo->setCell(record::NoteColumn, r, record::EmptyNote);
-        identifier::giveNew(*gbo, r);
+        // A table the exports wrote brings the descriptions' identifiers back; any other plot is
+        // a new description.
+        QString id = plot.id;
+        if (id.isEmpty() && plot.siteRow >= 0 && hasIdColumn(siteRows[0]))
+            id = siteRows[plot.siteRow].value(1).trimmed();
+        const QUuid uuid = identifierText(id);
+        if (!uuid.isNull() && !usedIds.contains(uuid)) {
+            usedIds.insert(uuid);
+            gbo->setCell(record::IdentifierColumn, r, identifier::text(uuid));
+        } else {
+            if (!uuid.isNull())
+                problem(QStringLiteral("%1: площадка \"%2\": идентификатор %3 уже взят другой площадкой; дан новый")
+                            .arg(request.coversName, plot.key, id));
+            identifier::giveNew(*gbo, r);
+        }
         if (!keysAreRows)
             gbo->setCell(record::FieldNumberColumn, r, plot.key);
         for (qsizetype s = 0; s < plot.records.size(); ++s) {

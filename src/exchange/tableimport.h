@@ -19,9 +19,11 @@ namespace verdanta::exchange {
 // spreadsheet relevé tables: species names in the first column, one column per plot, the plot
 // keys in the header. A key column "row" of whole numbers 1 to 1001 puts each plot into that row
 // of the description table; other keys number the plots 1, 2, 3 ... and go into "№ полевой".
+// A column "id" after the key (as the exports write it, in the covers or the sites table) gives
+// each plot its description identifier when it holds a UUID; every other plot gets a new one.
 //
 // Covers: a number (decimal point or comma) from 0 to 100, "+", "r" or "Ед." ("r" and "*" are
-// solitary individuals, "Ед."). 0 is "not in the plot". An empty cell means what the matrix
+// solitary individuals, "Ед."). 0 is "not in the plot"; "NA" is recorded without a cover. An empty cell means what the matrix
 // export means by it, a species recorded without a cover; in the species-in-rows layout, where
 // published tables leave blanks, "", "." and "-" mean "not in the plot". A cover that cannot be
 // read keeps its species with an empty cover and is reported.

@@ -1,7 +1,9 @@
 #include "store/tidydescriptions.h"
 
+#include "store/descriptionidentifier.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
+#include "store/gridlayout.h"
 #include "store/numbertext.h"
 
 #include <QHash>
@@ -14,17 +16,7 @@ namespace verdanta {
 namespace {
 
 const QString RowColumn = QStringLiteral("row");
-
-struct Grid
-{
-    record::LayerGrid grid;
-    const char *name;
-};
-
-constexpr Grid Grids[] = {{record::LayerGrid::Tree1, "tree1"},
-                          {record::LayerGrid::Tree2, "tree2"},
-                          {record::LayerGrid::Tree3, "tree3"},
-                          {record::LayerGrid::Shrub, "shrub"}};
+const QString IdColumn = QStringLiteral("id");
 
 bool anyFilled(const DescriptionTable &gbo, int row, int firstColumn, int count)
 {
@@ -55,10 +47,24 @@ QVariant TidyDescriptions::value(int column, int row) const
     return t;
 }
 
-TidyTable TidyDescriptions::sites() const
+QHash<int, QString> TidyDescriptions::identifiers(QStringList *reports) const
+{
+    QHash<int, QString> ids;
+    ExportIdentifiers unique;
+    for (int d : m_gbo.descriptionRows()) {
+        QString report;
+        ids.insert(d, unique.take(m_gbo, d, QStringLiteral("строка %1").arg(d), &report));
+        if (!report.isEmpty() && reports)
+            reports->append(report);
+    }
+    return ids;
+}
+
+TidyTable TidyDescriptions::sites(QStringList *reports) const
 {
     TidyTable table;
-    QStringList fixed = QStringList{RowColumn} + record::siteFieldNames();
+    const QHash<int, QString> ids = identifiers(reports);
+    QStringList fixed = QStringList{RowColumn, IdColumn} + record::siteFieldNames();
     QStringList tail;
     for (int n = 1; n <= record::PhotoCount; ++n)
         tail << QStringLiteral("Фото %1").arg(n);
@@ -103,7 +109,7 @@ TidyTable TidyDescriptions::sites() const
     table.header = fixed + extraHeaders + tail;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const int d = rows[i];
-        QVariantList row{d};
+        QVariantList row{d, ids.value(d)};
         for (int c = record::FirstSiteColumn; c <= record::LastSiteColumn; ++c) {
             if (c == record::DateColumn) {
                 // Day, month and year as the entry panel joins them, without the padding of the
@@ -128,47 +134,41 @@ TidyTable TidyDescriptions::sites() const
     return table;
 }
 
-TidyTable TidyDescriptions::species() const
+TidyTable TidyDescriptions::species(QStringList *reports) const
 {
     TidyTable table;
-    // The seven values of a layer-grid row, named after the captions of the grids' columns.
-    table.header = {RowColumn,
-                    QStringLiteral("grid"),
-                    QStringLiteral("slot"),
-                    QStringLiteral("species"),
-                    QStringLiteral("cover"),
-                    QStringLiteral("height"),
-                    QStringLiteral("layer"),
-                    QStringLiteral("phase"),
-                    QStringLiteral("height_m"),
-                    QStringLiteral("diameter_cm"),
-                    QStringLiteral("age_years"),
-                    QStringLiteral("closure"),
-                    QStringLiteral("stems"),
-                    QStringLiteral("site_class"),
-                    QStringLiteral("vitality")};
-    constexpr int GridValueCount = record::LayerGridColumnCount - 1;
+    const QHash<int, QString> ids = identifiers(reports);
+    const record::GridRowLayout &list = record::speciesRowLayout();
+    table.header = {RowColumn, IdColumn, QStringLiteral("grid"), QStringLiteral("slot"), QStringLiteral("species")};
+    for (const record::GridValue &v : list.values)
+        table.header << v.name;
+    const QStringList &woodyNames = record::woodyValueNames();
+    table.header += woodyNames;
     for (int d : m_gbo.descriptionRows()) {
         for (int s = 0; s <= record::LastSpeciesSlot; ++s) {
             if (!anyFilled(m_gbo, d, record::speciesNameColumn(s), 5))
                 continue;
-            QVariantList row{d, QStringLiteral("species"), s + 1, text(record::speciesNameColumn(s), d),
-                             value(record::speciesCoverColumn(s), d), value(record::speciesHeightColumn(s), d),
-                             value(record::speciesLayerColumn(s), d), value(record::speciesPhaseColumn(s), d)};
-            for (int v = 0; v < GridValueCount; ++v)
+            QVariantList row{d, ids.value(d), list.name, s + 1, text(record::speciesNameColumn(s), d)};
+            for (const record::GridValue &v : list.values)
+                row << value(list.rowColumn(s + 1) + v.gridColumn, d);
+            for (qsizetype v = 0; v < woodyNames.size(); ++v)
                 row << QVariant();
             table.rows << row;
         }
-        for (const Grid &g : Grids) {
-            for (int n = 1; n <= record::layerGridRowCount(g.grid); ++n) {
-                const int first = record::layerGridColumn(g.grid, n, 0);
-                if (!anyFilled(m_gbo, d, first, record::LayerGridColumnCount))
+        for (const record::GridRowLayout *grid : record::woodyLayouts()) {
+            for (int n = 1; n <= grid->rowCount; ++n) {
+                const int first = grid->rowColumn(n);
+                // The shrub grid's last cell lies past the record.
+                const int count = qMin(grid->columnsPerRow, record::ColumnCount - first);
+                if (!anyFilled(m_gbo, d, first, count))
                     continue;
-                QVariantList row{d, QString::fromLatin1(g.name), n, text(first, d)};
-                for (int v = 0; v < 4; ++v)
+                QVariantList row{d, ids.value(d), grid->name, n, text(first + grid->nameColumn, d)};
+                for (qsizetype v = 0; v < list.values.size(); ++v)
                     row << QVariant();
-                for (int c = 1; c <= GridValueCount; ++c)
-                    row << value(first + c, d);
+                for (const QString &name : woodyNames) {
+                    const int column = grid->valueColumn(n, name);
+                    row << (column >= 0 && column < record::ColumnCount ? value(column, d) : QVariant());
+                }
                 table.rows << row;
             }
         }
@@ -199,6 +199,7 @@ TidyTable TidyDescriptions::matrix(const CoverRule &rule, QStringList *reports) 
     const QList<int> rows = m_gbo.descriptionRows();
     QList<QHash<QString, double>> covers;
     QSet<QString> names;
+    int missing = 0;
     for (int d : rows) {
         QHash<QString, double> cover;
         QHash<QString, int> firstSlot;
@@ -215,12 +216,17 @@ TidyTable TidyDescriptions::matrix(const CoverRule &rule, QStringList *reports) 
             }
             const QString where = QStringLiteral("строка %1, слот %2 (%3)").arg(d).arg(s + 1).arg(name);
             double v = std::nan("");
-            if (text.isEmpty())
-                report(where + QStringLiteral(": покрытие не указано; в матрице - пропуск (NA)"));
-            else if (!coverNumber(text, rule, m_locale, &v)) {
-                v = std::nan("");
-                report(where + QStringLiteral(": покрытие \"%1\" не является числом; в матрице - пропуск (NA)").arg(text));
+            const QString given = rule.missingNA ? QStringLiteral("NA")
+                                                 : QStringLiteral("%1").arg(rule.missingValue());
+            if (text.isEmpty()) {
+                ++missing;
+                report(where + QStringLiteral(": покрытие не указано; в матрице %1").arg(given));
+            } else if (!coverNumber(text, rule, m_locale, &v)) {
+                ++missing;
+                report(where + QStringLiteral(": покрытие \"%1\" не является числом; в матрице %2").arg(text, given));
             }
+            if (std::isnan(v) && !rule.missingNA)
+                v = rule.missingValue();
             if (firstSlot.contains(name)) {
                 report(where + QStringLiteral(": вид уже указан в слоте %1; покрытия сложены").arg(firstSlot.value(name) + 1));
                 cover[name] += v;
@@ -233,18 +239,23 @@ TidyTable TidyDescriptions::matrix(const CoverRule &rule, QStringList *reports) 
         covers << cover;
     }
 
+    if (missing > 0)
+        report(QStringLiteral("видов без числового покрытия: %1; в матрице %2 (--missing)")
+                   .arg(missing)
+                   .arg(rule.missingNA ? QStringLiteral("NA") : QStringLiteral("%1").arg(rule.missingValue())));
+    const QHash<int, QString> ids = identifiers(reports);
     QStringList species(names.cbegin(), names.cend());
     std::sort(species.begin(), species.end());
     TidyTable table;
-    table.header = QStringList{RowColumn} + species;
+    table.header = QStringList{RowColumn, IdColumn} + species;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        QVariantList row{rows[i]};
+        QVariantList row{rows[i], ids.value(rows[i])};
         for (const QString &name : species) {
             const auto it = covers[i].constFind(name);
             if (it == covers[i].cend())
                 row << 0.0;
             else
-                row << (std::isnan(*it) ? QVariant() : QVariant(*it));
+                row << (std::isnan(*it) ? QVariant(QStringLiteral("NA")) : QVariant(*it));
         }
         table.rows << row;
     }

@@ -2,6 +2,7 @@
 
 #include "store/tidytable.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QStringList>
 
@@ -11,7 +12,10 @@ class DescriptionTable;
 
 // The descriptions of a table (rows 1..1001 that hold the record marker) in the tidy forms that
 // R (vegan, vegdata) and spreadsheets read. Every table starts with the column "row", the
-// description's row number, which joins the tables with each other and with the analysis. Texts
+// description's row number, which joins the tables with each other and with the analysis, and
+// the column "id", the description's identifier (descriptionidentifier.h), which stays the same
+// under any file name and in every export; a copied description's "id" gets its row appended,
+// and each such case is told in the reports. Texts
 // are trimmed, and a cell that holds only the blank of an empty field is missing. A species slot
 // or a layer-grid row counts as "slot" from 1, as the entry panel numbers them.
 class TidyDescriptions
@@ -22,6 +26,14 @@ public:
     {
         double plus = 0.1;     // "+"
         double solitary = 0.1; // "Ед."
+        // A species recorded without a cover, or with one that is no number: by default the
+        // value of "+" (so that the matrix has no missing value, which vegan's ordinations
+        // refuse); `missingNA` writes the text "NA" instead, never an empty cell.
+        bool missingAsPlus = true;
+        double missing = 0.1;
+        bool missingNA = false;
+
+        double missingValue() const { return missingAsPlus ? plus : missing; }
     };
 
     // The number a species' cover text (trimmed) stands for, as the matrix counts it: "+" and
@@ -33,16 +45,20 @@ public:
 
     // One row per description: the row, the 26 site fields under the program's own names, the
     // extra fields under the names the descriptions give them, the four photo paths and the note.
-    TidyTable sites() const;
+    TidyTable sites(QStringList *reports = nullptr) const;
     // The long form: one row per filled species slot, then per filled row of the tree and shrub
-    // layer grids, with the column "grid" telling where the row comes from.
-    TidyTable species() const;
+    // layer grids, with the column "grid" telling where the row comes from. The values of a
+    // layer grid row go under the names the grid's row layout gives them (gridlayout.h).
+    TidyTable species(QStringList *reports = nullptr) const;
     // Descriptions x species: one column per species name of the species lists, sorted; the
     // cover as a number, 0 where the description lacks the species. Every cover that cannot
-    // become a number (a missing value in the matrix), every cover without a species name (left
+    // become a number (given the rule's missing value), every cover without a species name (left
     // out) and every species listed twice in one description (covers added up) is told in
     // `reports`, one line each, naming the row and the slot.
     TidyTable matrix(const CoverRule &rule, QStringList *reports) const;
+
+    // The identifiers the tables write, by row; a repeated one is told in `reports`.
+    QHash<int, QString> identifiers(QStringList *reports) const;
 
 private:
     QVariant text(int column, int row) const;

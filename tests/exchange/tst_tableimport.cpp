@@ -4,6 +4,7 @@
 #include "clirun.h"
 
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 using namespace verdanta;
@@ -79,8 +80,11 @@ void TestTableImport::speciesInRows()
 
     const CsvTable species = readCsv(QString::fromUtf8(runCli({"export", path("published.gbo"), "--table", "species"}).out));
     QStringList cells;
-    for (const QStringList &row : species.rows)
-        cells << row.mid(0, 5).join('|');
+    for (const QStringList &row : species.rows) {
+        // A new description's identifier is random (version 4).
+        QCOMPARE(QUuid::fromString(row.value(1)).version(), QUuid::Random);
+        cells << (QStringList{row[0]} + row.mid(2, 4)).join('|');
+    }
     QCOMPARE(cells, QStringList({"1|species|1|Carex acuta|25", "1|species|2|Poa pratensis|Ед.",
                                  "2|species|1|Carex acuta|+", "2|species|2|Poa pratensis|0.5",
                                  "2|species|3|Festuca pratensis|3", "2|species|4|Sp. nova|",
@@ -105,8 +109,11 @@ void TestTableImport::spreadsheetForms()
     QVERIFY(r.err.contains("покрытие -1 вне 0-100 %"));
     const CsvTable species = readCsv(QString::fromUtf8(runCli({"export", path("hand.gbo"), "--table", "species"}).out));
     QStringList cells;
-    for (const QStringList &row : species.rows)
-        cells << row.mid(0, 5).join('|');
+    for (const QStringList &row : species.rows) {
+        // A new description's identifier is random (version 4).
+        QCOMPARE(QUuid::fromString(row.value(1)).version(), QUuid::Random);
+        cells << (QStringList{row[0]} + row.mid(2, 4)).join('|');
+    }
     // "row" puts the plots into rows 2 and 5; the line break in a name became a blank.
     QCOMPARE(cells, QStringList({"2|species|1|Carex acuta|", "2|species|2|Poa annua|0.5", "5|species|1|Carex acuta|",
                                  "5|species|2|Poa annua|"}));
