@@ -143,13 +143,13 @@ void ExchangeCommands::exportTo(Format format)
         TidyTable codes;
         bytes = exchange::cornellCondensed(gbo, QStringLiteral("Verdanta: ") + sources[0].fileName, {}, &warnings,
                                            &codes);
-        const QFileInfo info(path);
-        const QString codesPath = info.dir().filePath(info.completeBaseName() + QStringLiteral(".species.csv"));
-        if (!writeTextBytes(codesPath, CsvFormat().document(codes).toUtf8(), &error)) {
+        // The CEP file and its code list are written as a pair, both or neither.
+        if (!exchange::writeCepPair(path, bytes, codes, &error)) {
             report(ErrorTitle, error, true);
             return;
         }
-        break;
+        finishExport(path, warnings);
+        return;
     }
     case Format::Dwca:
         if (!exchange::darwinCoreArchive(sources, {}, &bytes, &warnings, &error)) {
@@ -162,7 +162,12 @@ void ExchangeCommands::exportTo(Format format)
         report(ErrorTitle, error, true);
         return;
     }
-    m_host.status(QStringLiteral("Экспорт: %1 описаний записано в %2").arg(gbo.countDescriptions()).arg(path));
+    finishExport(path, warnings);
+}
+
+void ExchangeCommands::finishExport(const QString &path, const QStringList &warnings)
+{
+    m_host.status(QStringLiteral("Экспорт: %1 описаний записано в %2").arg(m_host.table().countDescriptions()).arg(path));
     if (!warnings.isEmpty())
         report(QStringLiteral("Мирвела // Экспорт"),
                QStringLiteral("Файл %1 записан. Замечания (%2):\n\n%3").arg(path).arg(warnings.size()).arg(listed(warnings)),

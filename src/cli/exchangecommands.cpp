@@ -2,6 +2,7 @@
 
 #include "cli/commandoptions.h"
 #include "cli/commandsupport.h"
+#include "cli/exportcommands.h"
 #include "exchange/cepexport.h"
 #include "exchange/dwcaexport.h"
 #include "exchange/geojsonexport.h"
@@ -50,16 +51,6 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QTextStream &err)
     return false;
 }
 
-// The map of codes written beside the CEP file: "dune.cep" -> "dune.species.csv".
-QString codesPath(const QString &cepPath)
-{
-    const QFileInfo info(cepPath);
-    const QString base = info.suffix().compare(QLatin1String("cep"), Qt::CaseInsensitive) == 0
-                             ? info.completeBaseName()
-                             : info.fileName();
-    return info.dir().filePath(base + QStringLiteral(".species.csv"));
-}
-
 bool coverNumber(const CommandOptions &o, const QString &option, double *value, QTextStream &err)
 {
     if (!o.has(option))
@@ -86,8 +77,8 @@ int runExchangeExport(const QStringList &args, QTextStream &out, QTextStream &er
     Words w;
     if (!parseWords(args,
                     {QStringLiteral("table"), QStringLiteral("out"), QStringLiteral("dwca"), QStringLiteral("plus"),
-                     QStringLiteral("solitary"), QStringLiteral("title"), QStringLiteral("creator"),
-                     QStringLiteral("licence")},
+                     QStringLiteral("solitary"), QStringLiteral("missing"), QStringLiteral("title"),
+                     QStringLiteral("creator"), QStringLiteral("licence"), QStringLiteral("library")},
                     {}, "export", &w, err))
         return 2;
     const CommandOptions &o = w.options;
@@ -106,11 +97,12 @@ int runExchangeExport(const QStringList &args, QTextStream &out, QTextStream &er
     }
     TidyDescriptions::CoverRule rule;
     if (!coverNumber(o, QStringLiteral("plus"), &rule.plus, err)
-        || !coverNumber(o, QStringLiteral("solitary"), &rule.solitary, err))
+        || !coverNumber(o, QStringLiteral("solitary"), &rule.solitary, err)
+        || !missingCoverOption(o, QLocale(QLocale::Russian), &rule, err))
         return 2;
     const QString output = dwca ? o.value(QStringLiteral("dwca")) : o.value(QStringLiteral("out"));
     if (!outputIsNoInput(output, w.files, "export", err)
-        || (table == QLatin1String("cep") && !outputIsNoInput(codesPath(output), w.files, "export", err)))
+        || (table == QLatin1String("cep") && !outputIsNoInput(exchange::cepCodesPath(output), w.files, "export", err)))
         return 2;
 
     std::vector<std::unique_ptr<DescriptionTable>> tables;
@@ -155,9 +147,12 @@ int runExchangeExport(const QStringList &args, QTextStream &out, QTextStream &er
     const QByteArray cep = exchange::cornellCondensed(*sources[0].table, QStringLiteral("Verdanta: ") + sources[0].fileName,
                                                       rule, &warnings, &codes);
     tell();
-    return writeBytes(output, cep, err) && writeBytes(codesPath(output), CsvFormat().document(codes).toUtf8(), err)
-               ? 0
-               : 1;
+    QString error;
+    if (!exchange::writeCepPair(output, cep, codes, &error)) {
+        err << "verdanta-cli: export: " << error << Qt::endl;
+        return 1;
+    }
+    return 0;
 }
 
 QString exchangeCommandsUsage()
@@ -168,9 +163,12 @@ QString exchangeCommandsUsage()
         "                           описание без читаемых координат - объект без геометрии;\n"
         "                           что не прочитано (координата, дата) - строка в stderr\n"
         "  export FILE.gbo --table cep --out ФАЙЛ.cep [--plus ЧИСЛО] [--solitary ЧИСЛО]\n"
+        "          [--missing ЧИСЛО|NA]\n"
         "                           матрица в сжатом формате Корнелла (TWINSPAN, CANOCO,\n"
-        "                           vegan::read.cep); рядом ФАЙЛ.species.csv - коды видов\n"
-        "                           (8 знаков) и полные названия; покрытия как в --table matrix\n"
+        "                           vegan::read.cep); рядом ФАЙЛ.cep.codes.csv - коды видов\n"
+        "                           (8 знаков) и полные названия; пишутся оба файла или ни\n"
+        "                           одного, и чужой файл с именем таблицы кодов не заменяется\n"
+        "                           (код 1); покрытия как в --table matrix (NA - вид не входит)\n"
         "  export FILE.gbo... --dwca АРХИВ.zip [--title НАЗВАНИЕ] [--creator АВТОР]\n"
         "          [--licence ЛИЦЕНЗИЯ]\n"
         "                           Darwin Core Archive для GBIF: события (описания), встречи\n"

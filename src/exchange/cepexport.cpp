@@ -1,6 +1,13 @@
 #include "exchange/cepexport.h"
 
+#include "store/csvformat.h"
 #include "store/descriptiontable.h"
+#include "store/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <QSet>
 
@@ -185,6 +192,102 @@ QByteArray cornellCondensed(const DescriptionTable &gbo, const QString &title, c
     text += nameLines(speciesCodes);
     text += nameLines(siteNames);
     return text.toLatin1();
+}
+
+namespace {
+
+const QByteArray CodesHeader = QByteArrayLiteral("code,species,cep_file");
+
+// One file of the pair, written beside its place and not yet put there.
+struct PendingFile
+{
+    explicit PendingFile(const QString &p) : path(p), file(p) {}
+    QString path;
+    QSaveFile file;
+    bool existed = false;
+    QByteArray before; // what was there, to put back should the pair be undone
+};
+
+bool writePending(PendingFile &f, const QByteArray &bytes, QString *error)
+{
+    f.existed = QFileInfo::exists(f.path);
+    if (f.existed) {
+        QFile old(f.path);
+        QString readError;
+        if (!openRegularFile(old, f.path, &readError)) {
+            *error = readError;
+            return false;
+        }
+        f.before = old.readAll();
+    }
+    if (!f.file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *error = QStringLiteral("Не удаётся создать файл \"%1\": %2").arg(f.path, f.file.errorString());
+        return false;
+    }
+    if (f.file.write(bytes) != bytes.size()) {
+        *error = writeFailureText(f.path, bytes.size(), f.file.errorString());
+        f.file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString cepCodesPath(const QString &cepPath)
+{
+    return cepPath + QStringLiteral(".codes.csv");
+}
+
+QByteArray cepCodesCsv(const TidyTable &codes, const QString &cepFileName)
+{
+    TidyTable table;
+    table.header = QString::fromLatin1(CodesHeader).split(u',');
+    for (const QVariantList &row : codes.rows)
+        table.rows << (QVariantList(row) << cepFileName);
+    return CsvFormat().document(table).toUtf8();
+}
+
+bool isCepCodeList(const QString &path)
+{
+    QFile file(path);
+    QString error;
+    if (!openRegularFile(file, path, &error))
+        return false;
+    QByteArray first = file.readLine(CodesHeader.size() + 3);
+    while (first.endsWith('\n') || first.endsWith('\r'))
+        first.chop(1);
+    return first == CodesHeader;
+}
+
+bool writeCepPair(const QString &cepPath, const QByteArray &cep, const TidyTable &codes, QString *error)
+{
+    const QString codesPath = cepCodesPath(cepPath);
+    if (QFileInfo::exists(codesPath) && !isCepCodeList(codesPath)) {
+        *error = QStringLiteral("Файл \"%1\" уже есть и записан не экспортом CEP: таблица кодов видов его не "
+                                "заменит. Файлы не записаны; выберите другое имя для файла CEP.")
+                     .arg(codesPath);
+        return false;
+    }
+    PendingFile codesFile(codesPath), cepFile(cepPath);
+    if (!writePending(codesFile, cepCodesCsv(codes, QFileInfo(cepPath).fileName()), error)
+        || !writePending(cepFile, cep, error))
+        return false; // the destructors throw both new files away
+    if (!codesFile.file.commit()) {
+        *error = writeFailureText(codesPath, 0, codesFile.file.errorString());
+        return false;
+    }
+    if (!cepFile.file.commit()) {
+        *error = writeFailureText(cepPath, cep.size(), cepFile.file.errorString());
+        // Undo the code list, so that no half of a pair is left.
+        QString undoError;
+        if (codesFile.existed)
+            writeTextBytes(codesPath, codesFile.before, &undoError);
+        else
+            QFile::remove(codesPath);
+        return false;
+    }
+    return true;
 }
 
 } // namespace verdanta::exchange

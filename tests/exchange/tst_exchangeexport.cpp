@@ -132,6 +132,8 @@ private slots:
     void geoJson();
     void cepReadBack();
     void cepCodesNeverMerge();
+    void cepPair_data();
+    void cepPair();
     void darwinCoreArchive();
     void errors_data();
     void errors();
@@ -183,9 +185,10 @@ void TestExchangeExport::cepReadBack()
     QCOMPARE(r.exitCode, 0);
     const Cep cep = readCep(fileBytes(out));
     QCOMPARE(cep.problem, QString());
-    const CsvTable codes = readCsv(QString::fromUtf8(fileBytes(m_dir.filePath("sample.species.csv"))));
-    QCOMPARE(codes.header, QStringList({"code", "species"}));
+    const CsvTable codes = readCsv(QString::fromUtf8(fileBytes(m_dir.filePath("sample.cep.codes.csv"))));
+    QCOMPARE(codes.header, QStringList({"code", "species", "cep_file"}));
     QCOMPARE(codes.rows.size(), cep.species.size());
+    QCOMPARE(codes.rows.value(0).value(2), QStringLiteral("sample.cep"));
 
     // Every cell of the matrix export, and nothing else, is in the CEP file.
     const CsvTable matrix = readCsv(QString::fromUtf8(runCli({"export", Sample, "--table", "matrix", "--plus", "0.2"}).out));
@@ -193,7 +196,8 @@ void TestExchangeExport::cepReadBack()
     int nonZero = 0;
     for (qsizetype i = 0; i < matrix.rows.size(); ++i) {
         QCOMPARE(cep.sites[i], "R" + matrix.rows[i][0]);
-        for (qsizetype j = 1; j < matrix.header.size(); ++j) {
+        QCOMPARE(matrix.header[1], QStringLiteral("id"));
+        for (qsizetype j = 2; j < matrix.header.size(); ++j) {
             const double v = matrix.rows[i][j].toDouble();
             if (v == 0)
                 continue;
@@ -236,11 +240,67 @@ void TestExchangeExport::cepCodesNeverMerge()
     QVERIFY(cep.species.contains("Careacut"));
     QVERIFY(cep.species.contains("Poaannu"));
     // Each species keeps its own cover.
-    const CsvTable codes = readCsv(QString::fromUtf8(fileBytes(m_dir.filePath("carex.species.csv"))));
+    const CsvTable codes = readCsv(QString::fromUtf8(fileBytes(m_dir.filePath("carex.cep.codes.csv"))));
     for (const QStringList &row : codes.rows) {
         const int sp = int(cep.species.indexOf(row[0])) + 1;
         QCOMPARE(cep.cells.value({1, sp}), double(names.indexOf(row[1]) + 1));
     }
+}
+
+// The CEP file and its code list: both or neither, never over a file a CEP export did not write,
+// and never over the tidy species table a user would call "X.species.csv".
+void TestExchangeExport::cepPair_data()
+{
+    QTest::addColumn<QString>("before");   // what stands at the code list's place: "", "ours", "theirs", "folder"
+    QTest::addColumn<bool>("cepIsFolder"); // the .cep's place is a folder: it cannot be written
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("free places") << "" << false << 0;
+    QTest::newRow("a code list a CEP export wrote") << "ours" << false << 0;
+    QTest::newRow("another file under the code list's name") << "theirs" << false << 1;
+    QTest::newRow("a folder under the code list's name") << "folder" << false << 1;
+    QTest::newRow("the .cep cannot be written") << "" << true << 1;
+    QTest::newRow("the .cep cannot be written, old code list") << "ours" << true << 1;
+}
+
+void TestExchangeExport::cepPair()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, cepIsFolder);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    const QString cep = dir.filePath("X.cep");
+    const QString codes = dir.filePath("X.cep.codes.csv");
+    const QString tidy = dir.filePath("X.species.csv");
+    const QByteArray userTable = "row,id,grid\n1,a,species\n";
+    QVERIFY(writeBytes(tidy, userTable));
+    const QByteArray oldCodes = "code,species,cep_file\nOld,Old one,X.cep\n";
+    if (before == "ours")
+        QVERIFY(writeBytes(codes, oldCodes));
+    else if (before == "theirs")
+        QVERIFY(writeBytes(codes, "моя таблица\n"));
+    else if (before == "folder")
+        QVERIFY(QDir(dir.path()).mkdir("X.cep.codes.csv"));
+    if (cepIsFolder)
+        QVERIFY(QDir(dir.path()).mkdir("X.cep"));
+    const QByteArray codesBefore = fileBytes(codes);
+
+    const CliRun r = runCli({"export", Sample, "--table", "cep", "--out", cep});
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(fileBytes(tidy), userTable);
+    if (exitCode == 0) {
+        QVERIFY(readCep(fileBytes(cep)).problem.isEmpty());
+        const CsvTable list = readCsv(QString::fromUtf8(fileBytes(codes)));
+        QCOMPARE(list.header, QStringList({"code", "species", "cep_file"}));
+        QCOMPARE(list.rows.size(), readCep(fileBytes(cep)).species.size());
+        return;
+    }
+    QVERIFY2(r.err.contains("X.cep"), qPrintable(r.err));
+    // Neither file: the code list's place as it was, no .cep file.
+    QCOMPARE(fileBytes(codes), codesBefore);
+    QCOMPARE(QFileInfo(codes).isDir(), before == "folder");
+    QVERIFY(!QFileInfo(cep).isFile());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size(),
+             1 + (before.isEmpty() ? 0 : 1) + (cepIsFolder ? 1 : 0));
 }
 
 // Darwin Core text guide: meta.xml's indexes fit the files' columns, the core's ids are unique
