@@ -1,6 +1,7 @@
 #include "exchange/geojsonexport.h"
 
 #include "exchange/coordinatereader.h"
+#include "store/descriptionidentifier.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
 
@@ -15,13 +16,11 @@ inline constexpr int RegionColumn = 10;
 inline constexpr int AltitudeColumn = 15;
 inline constexpr int PlotAreaColumn = 17;
 
-QJsonValue json(const QVariant &value)
+// A measurement as a number or null, so that every feature gives GIS the same type.
+QJsonValue number(const QString &cell)
 {
-    if (!value.isValid())
-        return QJsonValue::Null;
-    if (value.typeId() == QMetaType::Double)
-        return value.toDouble();
-    return value.toString();
+    double v = 0;
+    return readDecimal(plainText(cell), &v) ? QJsonValue(v) : QJsonValue(QJsonValue::Null);
 }
 
 QJsonValue text(const DescriptionTable &gbo, int column, int row)
@@ -35,9 +34,14 @@ QJsonValue text(const DescriptionTable &gbo, int column, int row)
 QByteArray geoJson(const QList<DescriptionSource> &sources, QStringList *warnings)
 {
     QJsonArray features;
+    ExportIdentifiers ids;
     for (const DescriptionSource &source : sources) {
         const DescriptionTable &gbo = *source.table;
         for (int row : gbo.descriptionRows()) {
+            QString repeated;
+            const QString id = ids.take(gbo, row, QStringLiteral("%1, строка %2").arg(source.fileName).arg(row), &repeated);
+            if (!repeated.isEmpty() && warnings)
+                warnings->append(repeated);
             const DescriptionSite site = readDescriptionSite(gbo, row, source.fileName, warnings);
             const QString place = localityText(gbo, row);
             QJsonObject properties{
@@ -52,8 +56,11 @@ QByteArray geoJson(const QList<DescriptionSource> &sources, QStringList *warning
                 {QStringLiteral("region"), text(gbo, RegionColumn, row)},
                 {QStringLiteral("locality"),
                  place.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(place)},
-                {QStringLiteral("altitude"), json(numberOrText(gbo.cell(AltitudeColumn, row)))},
-                {QStringLiteral("plot_area"), json(numberOrText(gbo.cell(PlotAreaColumn, row)))},
+                {QStringLiteral("id"), id},
+                {QStringLiteral("altitude"), number(gbo.cell(AltitudeColumn, row))},
+                {QStringLiteral("altitude_text"), text(gbo, AltitudeColumn, row)},
+                {QStringLiteral("plot_area"), number(gbo.cell(PlotAreaColumn, row))},
+                {QStringLiteral("plot_area_text"), text(gbo, PlotAreaColumn, row)},
                 {QStringLiteral("species_count"), speciesCount(gbo, row)},
             };
             QJsonValue geometry(QJsonValue::Null);
@@ -62,6 +69,7 @@ QByteArray geoJson(const QList<DescriptionSource> &sources, QStringList *warning
                                        {QStringLiteral("coordinates"),
                                         QJsonArray{roundDegrees(site.longitude), roundDegrees(site.latitude)}}};
             features.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("Feature")},
+                                        {QStringLiteral("id"), id},
                                         {QStringLiteral("geometry"), geometry},
                                         {QStringLiteral("properties"), properties}});
         }

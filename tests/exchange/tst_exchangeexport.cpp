@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -46,6 +47,9 @@ bool writePlaces(const QString &path)
         gbo.setCell(record::speciesNameColumn(2), 1, QStringLiteral("Carex acutiformis"));
         gbo.setCell(record::speciesCoverColumn(2), 1, QStringLiteral("0,5"));
         gbo.setCell(20, 1, QStringLiteral("5"));
+        gbo.setCell(15, 2, QStringLiteral("около 200 м"));
+        gbo.setCell(17, 2, QStringLiteral("10 x 10"));
+        gbo.setCell(17, 3, QStringLiteral("100"));
     });
 }
 
@@ -166,7 +170,43 @@ void TestExchangeExport::geoJson()
     QCOMPARE(p.value("row").toInt(), 1);
     QCOMPARE(p.value("date").toString(), QStringLiteral("2013-09-15"));
     QCOMPARE(p.value("altitude").toDouble(), 120.5);
+    QCOMPARE(p.value("altitude_text").toString(), QStringLiteral("120,5"));
     QCOMPARE(p.value("species_count").toInt(), 3);
+    // A measurement is a number or null in every feature, as written beside it.
+    for (const QJsonValue &f : features) {
+        const QJsonObject props = f.toObject().value("properties").toObject();
+        for (const char *field : {"altitude", "plot_area"}) {
+            QVERIFY(props.value(field).isDouble() || props.value(field).isNull());
+            QVERIFY(props.contains(QString::fromLatin1(field) + "_text"));
+        }
+    }
+    const QJsonObject p2 = features[1].toObject().value("properties").toObject();
+    QVERIFY(p2.value("altitude").isNull());
+    QCOMPARE(p2.value("altitude_text").toString(), QStringLiteral("около 200 м"));
+    QVERIFY(p2.value("plot_area").isNull());
+    QCOMPARE(p2.value("plot_area_text").toString(), QStringLiteral("10 x 10"));
+    QCOMPARE(features[2].toObject().value("properties").toObject().value("plot_area").toDouble(), 100.0);
+
+    // Every feature's id is its description's identifier, the same as the tidy tables' "id",
+    // unique, and the same under another file name.
+    const CsvTable sites = readCsv(QString::fromUtf8(runCli({"export", places, "--table", "sites"}).out));
+    QSet<QString> ids;
+    for (int i = 0; i < features.size(); ++i) {
+        const QString id = features[i].toObject().value("id").toString();
+        QCOMPARE(QUuid::fromString(id).isNull(), false);
+        QCOMPARE(features[i].toObject().value("properties").toObject().value("id").toString(), id);
+        ids.insert(id);
+        if (i < 4)
+            QCOMPARE(id, sites.cell(QString::number(i + 1), "id"));
+    }
+    QCOMPARE(ids.size(), features.size());
+    const QString renamed = m_dir.filePath("другое имя.gbo");
+    QVERIFY(QFile::copy(places, renamed));
+    const QJsonArray again =
+        QJsonDocument::fromJson(runCli({"export", renamed, "--table", "geojson"}).out).object().value("features").toArray();
+    QCOMPARE(again.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(again[i].toObject().value("id"), features[i].toObject().value("id"));
     QVERIFY(p.contains("formation") && p.value("formation").isNull());
     const QJsonObject s = features[4].toObject().value("properties").toObject();
     QCOMPARE(s.value("file").toString(), QStringLiteral("sample.gbo"));
