@@ -275,8 +275,19 @@ void TestExport::formulasGuardedForSpreadsheets()
     QCOMPARE(t.cell("1", "Ключевые слова"), guard + "=HYPERLINK(\"http://example.org/x\",\"луг\")");
     QCOMPARE(t.cell("1", "Формация"), guard + "+cmd|' /C calc'!A0");
     QCOMPARE(t.cell("1", "Автор"), guard + "@SUM(1+1)");
-    QCOMPARE(t.cell("1", "Дата"), guard + "-");
+    QCOMPARE(t.cell("1", "Дата"), QStringLiteral("-"));        // a dash alone is no formula
     QCOMPARE(t.cell("1", "Ассоциация"), QStringLiteral("-5")); // a number stays one
+
+    // The cover mark "+" is no formula either.
+    QString species = QString::fromUtf8(runExport(QStringList{Fixture, "--table", "species"} + args).out);
+    if (species.startsWith(QChar(0xFEFF)))
+        species.remove(0, 1);
+    const CsvTable covers = readCsv(species, separator[0]);
+    int plus = 0;
+    for (const QStringList &row : covers.rows)
+        if (row.value(4) == QLatin1String("Festuca ovina") && row.value(0) == QLatin1String("1"))
+            plus += row.value(5) == QLatin1String("+");
+    QCOMPARE(plus, 1);
 }
 
 void TestExport::errors_data()
