@@ -151,12 +151,18 @@ void ExchangeCommands::exportTo(Format format)
         finishExport(path, warnings);
         return;
     }
-    case Format::Dwca:
-        if (!exchange::darwinCoreArchive(sources, {}, &bytes, &warnings, &error)) {
+    case Format::Dwca: {
+        // The archive is written as a stream straight to its file.
+        exchange::DwcaSources one;
+        one.fileNames = {sources[0].fileName};
+        one.open = [&gbo](int, QString *) { return &gbo; };
+        if (!exchange::writeDarwinCoreArchive(one, {}, nullptr, path, &warnings, &error)) {
             report(ErrorTitle, QStringLiteral("%1: %2").arg(path, error), true);
             return;
         }
-        break;
+        finishExport(path, warnings);
+        return;
+    }
     }
     if (!writeTextBytes(path, bytes, &error)) {
         report(ErrorTitle, error, true);

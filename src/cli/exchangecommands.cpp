@@ -1,5 +1,8 @@
 #include "cli/exchangecommands.h"
 
+#ifdef VERDANTA_CLI_ANALYSIS
+#include "analysis/analysissession.h"
+#endif
 #include "cli/commandoptions.h"
 #include "cli/commandsupport.h"
 #include "cli/exportcommands.h"
@@ -62,6 +65,73 @@ bool coverNumber(const CommandOptions &o, const QString &option, double *value, 
     return false;
 }
 
+// The archive, reading one description file at a time: the memory of one file, not of all.
+int exportDarwinCore(const QStringList &files, const CommandOptions &o, const QString &output, QTextStream &err)
+{
+    exchange::DwcaMetadata metadata;
+    metadata.title = o.value(QStringLiteral("title"));
+    metadata.contact = o.value(QStringLiteral("creator"));
+    if (o.has(QStringLiteral("licence"))) {
+        metadata.licence = o.value(QStringLiteral("licence"));
+        if (!exchange::dwcaLicence(metadata.licence)) {
+            err << "verdanta-cli: export: --licence: \"" << metadata.licence
+                << "\" - нужна cc0, cc-by или cc-by-nc" << Qt::endl;
+            return 2;
+        }
+    }
+    int method = -1;
+    if (!choiceOption(o, QStringLiteral("method"), {QStringLiteral("mean"), QStringLiteral("sd"), QStringLiteral("median")},
+                      1, &method, err))
+        return 2;
+    QStringList library;
+    exchange::DwcEstimates estimates;
+    if (o.has(QStringLiteral("library"))) {
+        if (!readFileLines(o.value(QStringLiteral("library")), &library, err))
+            return 1;
+        estimates.library = QFileInfo(o.value(QStringLiteral("library"))).fileName();
+        estimates.method = method == 2 ? QStringLiteral("population standard deviation")
+                         : method == 3 ? QStringLiteral("median")
+                                       : QStringLiteral("mean");
+#ifdef VERDANTA_CLI_ANALYSIS
+        estimates.table = [&library, method, &err](const DescriptionTable &gbo) {
+            AnalysisSession session(gbo, QLocale(QLocale::Russian));
+            QString error;
+            if (!session.calculate(method, library, nullptr, &error)) {
+                err << "verdanta-cli: export: " << error << Qt::endl;
+                return TidyTable();
+            }
+            return session.tidyAnalysisTable();
+        };
+#else
+        err << "verdanta-cli: export: --library: эта сборка без анализа по шкалам" << Qt::endl;
+        return 2;
+#endif
+    }
+
+    exchange::DwcaSources sources;
+    for (const QString &file : files)
+        sources.fileNames << QFileInfo(file).fileName();
+    DescriptionTable table;
+    sources.open = [&](int i, QString *error) -> const DescriptionTable * {
+        if (openDescriptions(files[i], table, nullptr, err))
+            return &table;
+        *error = QStringLiteral("файл описаний не прочитан: ") + files[i];
+        return nullptr;
+    };
+    QStringList warnings;
+    QString error;
+    const bool made = exchange::writeDarwinCoreArchive(sources, metadata, o.has(QStringLiteral("library")) ? &estimates : nullptr,
+                                                       output, &warnings, &error);
+    for (const QString &warning : warnings)
+        err << "verdanta-cli: export: " << warning << '\n';
+    if (!made) {
+        err << "verdanta-cli: export: " << output << ": " << error << Qt::endl;
+        return 1;
+    }
+    err.flush();
+    return 0;
+}
+
 } // namespace
 
 bool isExchangeExport(const QStringList &args)
@@ -78,7 +148,8 @@ int runExchangeExport(const QStringList &args, QTextStream &out, QTextStream &er
     if (!parseWords(args,
                     {QStringLiteral("table"), QStringLiteral("out"), QStringLiteral("dwca"), QStringLiteral("plus"),
                      QStringLiteral("solitary"), QStringLiteral("missing"), QStringLiteral("title"),
-                     QStringLiteral("creator"), QStringLiteral("licence"), QStringLiteral("library")},
+                     QStringLiteral("creator"), QStringLiteral("licence"), QStringLiteral("library"),
+                     QStringLiteral("method")},
                     {}, "export", &w, err))
         return 2;
     const CommandOptions &o = w.options;
@@ -105,6 +176,16 @@ int runExchangeExport(const QStringList &args, QTextStream &out, QTextStream &er
         || (table == QLatin1String("cep") && !outputIsNoInput(exchange::cepCodesPath(output), w.files, "export", err)))
         return 2;
 
+    QStringList warnings;
+    const auto tell = [&] {
+        for (const QString &warning : warnings)
+            err << "verdanta-cli: export: " << warning << '\n';
+        warnings.clear();
+        err.flush();
+    };
+    if (dwca)
+        return exportDarwinCore(w.files, o, output, err);
+
     std::vector<std::unique_ptr<DescriptionTable>> tables;
     QList<exchange::DescriptionSource> sources;
     for (const QString &file : w.files) {
@@ -114,25 +195,6 @@ int runExchangeExport(const QStringList &args, QTextStream &out, QTextStream &er
         sources.append({QFileInfo(file).fileName(), tables.back().get()});
     }
 
-    QStringList warnings;
-    const auto tell = [&] {
-        for (const QString &warning : warnings)
-            err << "verdanta-cli: export: " << warning << '\n';
-        err.flush();
-    };
-    if (dwca) {
-        QByteArray zip;
-        QString error;
-        const exchange::DwcaMetadata metadata{o.value(QStringLiteral("title")), o.value(QStringLiteral("creator")),
-                                              o.value(QStringLiteral("licence"))};
-        const bool made = exchange::darwinCoreArchive(sources, metadata, &zip, &warnings, &error);
-        tell();
-        if (!made) {
-            err << "verdanta-cli: export: " << output << ": " << error << Qt::endl;
-            return 1;
-        }
-        return writeBytes(output, zip, err) ? 0 : 1;
-    }
     if (table == QLatin1String("geojson")) {
         const QByteArray json = exchange::geoJson(sources, &warnings);
         tell();
@@ -169,12 +231,15 @@ QString exchangeCommandsUsage()
         "                           (8 знаков) и полные названия; пишутся оба файла или ни\n"
         "                           одного, и чужой файл с именем таблицы кодов не заменяется\n"
         "                           (код 1); покрытия как в --table matrix (NA - вид не входит)\n"
-        "  export FILE.gbo... --dwca АРХИВ.zip [--title НАЗВАНИЕ] [--creator АВТОР]\n"
-        "          [--licence ЛИЦЕНЗИЯ]\n"
+        "  export FILE.gbo... --dwca АРХИВ.zip [--title НАЗВАНИЕ] [--creator КОНТАКТ]\n"
+        "          [--licence cc0|cc-by|cc-by-nc] [--library LIB.vlb [--method mean|sd|median]]\n"
         "                           Darwin Core Archive для GBIF: события (описания), встречи\n"
-        "                           видов, измерения (ярус, фаза, высота, почва); eventID -\n"
-        "                           имя файла и строка; незаданные поля eml.xml - по умолчанию\n"
-        "                           с предупреждением\n"
+        "                           видов и пород ярусов, измерения (ярус, фаза, высота, значения\n"
+        "                           ярусов с единицами, почва; с --library - оценки по шкалам);\n"
+        "                           eventID - urn:uuid: и идентификатор описания (не зависит от\n"
+        "                           имени файла); лицензия по умолчанию cc-by; авторы описаний -\n"
+        "                           создатели набора, --creator (или первый автор) - контакт;\n"
+        "                           файлы читаются по одному\n"
         "  import ТАБЛИЦА.csv --out НОВЫЙ.gbo [--sites SITES.csv] [--species-in-rows]\n"
         "          [--list SpeciesValid.vlb]\n"
         "                           таблица покрытий -> новый файл описаний, по описанию на\n"

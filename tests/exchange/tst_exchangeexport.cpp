@@ -127,6 +127,259 @@ Cep readCep(const QByteArray &bytes)
     return cep;
 }
 
+
+// A Darwin Core Archive read as the text guide and the EML profile describe it, apart from the
+// exporter: meta.xml's core and extensions with their files, delimiters, header lines and
+// indexes; every term checked against the standard's own lists.
+struct DwcArchive
+{
+    struct Table
+    {
+        QString rowType;
+        int idIndex = -1;
+        QMap<int, QString> terms; // index -> term name (without its namespace)
+        QList<QStringList> rows;
+
+        bool has(const char *term) const { return terms.values().contains(QString::fromLatin1(term)); }
+        int index(const QString &term) const { return terms.key(term, -1); }
+        QStringList row(const QString &term, const QString &value) const
+        {
+            const int i = index(term);
+            for (const QStringList &r : rows)
+                if (i >= 0 && r.value(i) == value)
+                    return r;
+            return {};
+        }
+        // The value of `term` in the row whose `key` column is `id` (the id column by default).
+        QString value(const QString &id, const char *term, const char *key = nullptr) const
+        {
+            const QStringList r = key ? row(QString::fromLatin1(key), id) : row(terms.value(idIndex), id);
+            return r.isEmpty() ? QStringLiteral("<none>") : r.value(index(QString::fromLatin1(term)));
+        }
+        QStringList column(const QString &term) const
+        {
+            QStringList out;
+            for (const QStringList &r : rows)
+                out << r.value(index(term));
+            return out;
+        }
+    };
+    QList<Table> tables;
+    QString title, licenceUrl, licenceTitle, contact, metadataProvider;
+    QStringList creators;
+    QStringList problems;
+};
+
+// The terms of Darwin Core (http://rs.tdwg.org/dwc/terms/) and of the Dublin Core terms that
+// Darwin Core uses (http://purl.org/dc/terms/), as the standard's term list names them.
+const QSet<QString> &darwinCoreTerms()
+{
+    static const QSet<QString> terms = {
+        // Record-level
+        "type", "modified", "language", "license", "rightsHolder", "accessRights", "bibliographicCitation",
+        "references", "institutionID", "collectionID", "datasetID", "institutionCode", "collectionCode",
+        "datasetName", "ownerInstitutionCode", "basisOfRecord", "informationWithheld", "dataGeneralizations",
+        "dynamicProperties",
+        // Occurrence
+        "occurrenceID", "catalogNumber", "recordNumber", "recordedBy", "recordedByID", "individualCount",
+        "organismQuantity", "organismQuantityType", "sex", "lifeStage", "reproductiveCondition", "caste", "behavior",
+        "vitality", "establishmentMeans", "degreeOfEstablishment", "pathway", "georeferenceVerificationStatus",
+        "occurrenceStatus", "associatedMedia", "associatedOccurrences", "associatedReferences",
+        "associatedTaxa", "otherCatalogNumbers", "occurrenceRemarks",
+        // Organism
+        "organismID", "organismName", "organismScope", "associatedOrganisms", "previousIdentifications",
+        "organismRemarks",
+        // Event
+        "eventID", "parentEventID", "eventType", "fieldNumber", "eventDate", "eventTime", "startDayOfYear",
+        "endDayOfYear", "year", "month", "day", "verbatimEventDate", "habitat", "samplingProtocol",
+        "sampleSizeValue", "sampleSizeUnit", "samplingEffort", "fieldNotes", "eventRemarks",
+        // Location
+        "locationID", "higherGeographyID", "higherGeography", "continent", "waterBody", "islandGroup", "island",
+        "country", "countryCode", "stateProvince", "county", "municipality", "locality", "verbatimLocality",
+        "minimumElevationInMeters", "maximumElevationInMeters", "verbatimElevation", "verticalDatum",
+        "minimumDepthInMeters", "maximumDepthInMeters", "verbatimDepth",
+        "minimumDistanceAboveSurfaceInMeters", "maximumDistanceAboveSurfaceInMeters", "locationAccordingTo",
+        "locationRemarks", "decimalLatitude", "decimalLongitude", "geodeticDatum", "coordinateUncertaintyInMeters",
+        "coordinatePrecision", "pointRadiusSpatialFit", "verbatimCoordinates", "verbatimLatitude",
+        "verbatimLongitude", "verbatimCoordinateSystem", "verbatimSRS", "footprintWKT", "footprintSRS",
+        "footprintSpatialFit", "georeferencedBy", "georeferencedDate", "georeferenceProtocol", "georeferenceSources",
+        "georeferenceRemarks",
+        // Identification and Taxon
+        "identificationID", "identifiedBy", "dateIdentified", "identificationRemarks", "taxonID", "scientificNameID",
+        "acceptedNameUsageID", "scientificName", "acceptedNameUsage", "higherClassification", "kingdom", "phylum",
+        "class", "order", "family", "genus", "specificEpithet", "infraspecificEpithet", "taxonRank",
+        "verbatimTaxonRank", "scientificNameAuthorship", "vernacularName", "nomenclaturalCode", "taxonomicStatus",
+        "taxonRemarks",
+        // MeasurementOrFact
+        "measurementID", "parentMeasurementID", "measurementType", "measurementValue", "measurementAccuracy",
+        "measurementUnit", "measurementDeterminedBy", "measurementDeterminedDate", "measurementMethod",
+        "measurementRemarks"};
+    return terms;
+}
+
+const QSet<QString> &dublinCoreTerms()
+{
+    static const QSet<QString> terms = {"type", "modified", "language", "license", "rightsHolder", "accessRights",
+                                        "bibliographicCitation", "references", "identifier", "source"};
+    return terms;
+}
+
+QString unescaped(const QString &delimiter)
+{
+    QString d = delimiter;
+    d.replace(QStringLiteral("\\t"), QStringLiteral("\t")).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return d;
+}
+
+DwcArchive readDwcArchive(const QString &zipPath)
+{
+    DwcArchive a;
+    QuaZip zip(zipPath);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        a.problems << "no zip";
+        return a;
+    }
+    QHash<QString, QByteArray> files;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFile f(&zip);
+        if (f.open(QIODevice::ReadOnly))
+            files.insert(zip.getCurrentFileName(), f.readAll());
+    }
+    QXmlStreamReader meta(files.value("meta.xml"));
+    QString metadata;
+    struct Attributes
+    {
+        QString fields, lines, enclosed, encoding;
+        int ignore = 0;
+        QString location;
+    };
+    QList<Attributes> attributes;
+    while (!meta.atEnd()) {
+        if (meta.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = meta.name().toString();
+        const QXmlStreamAttributes at = meta.attributes();
+        if (name == "archive") {
+            metadata = at.value("metadata").toString();
+        } else if (name == "core" || name == "extension") {
+            a.tables.append({at.value("rowType").toString(), -1, {}, {}});
+            attributes.append({unescaped(at.value("fieldsTerminatedBy").toString()),
+                               unescaped(at.value("linesTerminatedBy").toString()),
+                               at.value("fieldsEnclosedBy").toString(), at.value("encoding").toString(),
+                               at.value("ignoreHeaderLines").toInt(), {}});
+            if ((name == "core") != (a.tables.size() == 1))
+                a.problems << "the core is not the first file";
+        } else if (name == "location") {
+            attributes.last().location = meta.readElementText();
+        } else if (name == "id" || name == "coreid") {
+            a.tables.last().idIndex = at.value("index").toInt();
+        } else if (name == "field") {
+            const QString term = at.value("term").toString();
+            const QString local = term.section(u'/', -1);
+            const bool dwc = term.startsWith("http://rs.tdwg.org/dwc/terms/") && darwinCoreTerms().contains(local);
+            const bool dc = term.startsWith("http://purl.org/dc/terms/") && dublinCoreTerms().contains(local);
+            if (!dwc && !dc)
+                a.problems << "not a Darwin Core or Dublin Core term: " + term;
+            if (a.tables.last().terms.contains(at.value("index").toInt()))
+                a.problems << "index given twice: " + term;
+            a.tables.last().terms.insert(at.value("index").toInt(), local);
+        }
+    }
+    if (meta.hasError())
+        a.problems << "meta.xml: " + meta.errorString();
+    for (qsizetype t = 0; t < a.tables.size(); ++t) {
+        DwcArchive::Table &table = a.tables[t];
+        const Attributes &at = attributes[t];
+        if (at.encoding != "UTF-8" || !at.enclosed.isEmpty() || at.fields.size() != 1 || at.lines != "\n")
+            a.problems << at.location + ": delimiters this reader does not expect";
+        if (!files.contains(at.location)) {
+            a.problems << "missing file " + at.location;
+            continue;
+        }
+        QStringList lines = QString::fromUtf8(files.value(at.location)).split(at.lines);
+        if (lines.last().isEmpty())
+            lines.removeLast();
+        else
+            a.problems << at.location + ": no line end after the last row";
+        for (qsizetype i = at.ignore; i < lines.size(); ++i) {
+            const QStringList cells = lines[i].split(at.fields);
+            if (!table.terms.isEmpty() && cells.size() <= table.terms.lastKey())
+                a.problems << at.location + QString(": row %1 too short").arg(i + 1);
+            table.rows << cells;
+        }
+        if (table.idIndex < 0)
+            a.problems << at.location + ": no id index";
+    }
+    // Ids: unique in the core, every extension row pointing at one; the extensions' own ids
+    // (occurrenceID, measurementID) unique too.
+    if (!a.tables.isEmpty()) {
+        QSet<QString> ids;
+        for (const QStringList &row : a.tables[0].rows) {
+            const QString id = row.value(a.tables[0].idIndex);
+            if (id.isEmpty() || ids.contains(id))
+                a.problems << "core id empty or repeated: " + id;
+            ids.insert(id);
+        }
+        for (qsizetype t = 1; t < a.tables.size(); ++t) {
+            QSet<QString> own;
+            const int ownIndex = qMax(a.tables[t].index("occurrenceID") == a.tables[t].idIndex ? -1 : a.tables[t].index("occurrenceID"),
+                                      a.tables[t].index("measurementID"));
+            for (const QStringList &row : a.tables[t].rows) {
+                if (!ids.contains(row.value(a.tables[t].idIndex)))
+                    a.problems << "extension row without its core: " + row.value(a.tables[t].idIndex);
+                const QString id = row.value(ownIndex);
+                if (ownIndex >= 0 && (id.isEmpty() || own.contains(id)))
+                    a.problems << "extension id empty or repeated: " + id;
+                own.insert(id);
+            }
+        }
+    }
+    // The metadata, as GBIF's EML profile places it.
+    QXmlStreamReader eml(files.value(metadata));
+    QStringList path;
+    QString party;
+    while (!eml.atEnd()) {
+        const auto token = eml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            path << eml.name().toString();
+            const QString joined = path.join('/');
+            if (joined.endsWith("dataset/creator") || joined.endsWith("dataset/contact")
+                || joined.endsWith("dataset/metadataProvider"))
+                party = path.last();
+            if (joined.endsWith("dataset/title"))
+                a.title = eml.readElementText(), path.removeLast();
+            else if (joined.endsWith("intellectualRights/para/ulink"))
+                a.licenceUrl = eml.attributes().value("url").toString();
+            else if (joined.endsWith("intellectualRights/para/ulink/citetitle"))
+                a.licenceTitle = eml.readElementText(), path.removeLast();
+            else if (path.last() == "surName" && !party.isEmpty()) {
+                const QString name = eml.readElementText();
+                path.removeLast();
+                if (party == "creator")
+                    a.creators << name;
+                else if (party == "contact")
+                    a.contact = name;
+                else
+                    a.metadataProvider = name;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (path.last() == party)
+                party.clear();
+            path.removeLast();
+        }
+    }
+    if (eml.hasError())
+        a.problems << "eml.xml: " + eml.errorString();
+    const QStringList licences = {"http://creativecommons.org/publicdomain/zero/1.0/legalcode",
+                                  "http://creativecommons.org/licenses/by/4.0/legalcode",
+                                  "http://creativecommons.org/licenses/by-nc/4.0/legalcode"};
+    if (!licences.contains(a.licenceUrl) || a.licenceTitle.isEmpty())
+        a.problems << "licence not one GBIF reads: " + a.licenceUrl;
+    if (a.title.isEmpty() || a.creators.isEmpty() || a.contact.isEmpty() || a.metadataProvider.isEmpty())
+        a.problems << "eml.xml lacks a title, creator, contact or metadata provider";
+    return a;
+}
+
 } // namespace
 
 class TestExchangeExport : public QObject
@@ -139,6 +392,10 @@ private slots:
     void cepPair_data();
     void cepPair();
     void darwinCoreArchive();
+    void darwinCoreLicence_data();
+    void darwinCoreLicence();
+    void darwinCoreIdentifiersSurviveRename();
+    void darwinCoreEstimates();
     void errors_data();
     void errors();
 
@@ -351,153 +608,193 @@ void TestExchangeExport::darwinCoreArchive()
     QVERIFY(writePlaces(places));
     const QString zipPath = m_dir.filePath("dwca.zip");
     const CliRun r = runCli({"export", Sample, places, "--dwca", zipPath});
-    QCOMPARE(r.exitCode, 0);
-    QVERIFY(r.err.contains("eml.xml: лицензия не задана"));
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(r.err.contains("eml.xml: контактное лицо не задано"));
 
-    QuaZip zip(zipPath);
-    QVERIFY(zip.open(QuaZip::mdUnzip));
-    QHash<QString, QByteArray> files;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFile f(&zip);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        files.insert(zip.getCurrentFileName(), f.readAll());
-    }
-    QVERIFY(files.contains("meta.xml") && files.contains("eml.xml"));
-
-    struct Table
-    {
-        QString rowType;
-        QStringList header;
-        QList<QStringList> rows;
-        QMap<int, QString> terms;
-    };
-    QList<Table> tables;
-    QXmlStreamReader meta(files.value("meta.xml"));
-    while (!meta.atEnd()) {
-        if (meta.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        const QString name = meta.name().toString();
-        if (name == "core" || name == "extension") {
-            QCOMPARE(meta.attributes().value("fieldsTerminatedBy").toString(), QStringLiteral("\\t"));
-            QCOMPARE(meta.attributes().value("ignoreHeaderLines").toString(), QStringLiteral("1"));
-            tables.append({meta.attributes().value("rowType").toString(), {}, {}, {}});
-        } else if (name == "location") {
-            const QString text = QString::fromUtf8(files.value(meta.readElementText()));
-            QVERIFY(!text.isEmpty() && text.endsWith('\n') && !text.contains('\r'));
-            QStringList lines = text.split('\n');
-            lines.removeLast();
-            tables.last().header = lines.takeFirst().split('\t');
-            for (const QString &line : lines)
-                tables.last().rows << line.split('\t');
-        } else if (name == "field") {
-            tables.last().terms.insert(meta.attributes().value("index").toInt(),
-                                       meta.attributes().value("term").toString());
-        } else if (name == "id" || name == "coreid") {
-            QCOMPARE(meta.attributes().value("index").toInt(), 0);
-        }
-    }
-    QVERIFY2(!meta.hasError(), qPrintable(meta.errorString()));
-    QCOMPARE(tables.size(), 3);
-    QCOMPARE(tables[0].rowType, QStringLiteral("http://rs.tdwg.org/dwc/terms/Event"));
-    QCOMPARE(tables[1].rowType, QStringLiteral("http://rs.tdwg.org/dwc/terms/Occurrence"));
-
-    // Each table: as many columns in every row as the header, each index naming its column.
-    QList<QHash<QString, int>> columns;
-    for (const Table &t : tables) {
-        QHash<QString, int> byTerm;
-        for (auto it = t.terms.cbegin(); it != t.terms.cend(); ++it) {
-            QVERIFY(it.key() < t.header.size());
-            QCOMPARE(t.header[it.key()], it.value().section('/', -1));
-            byTerm.insert(it.value().section('/', -1), it.key());
-        }
-        QCOMPARE(t.terms.size(), t.header.size());
-        for (const QStringList &row : t.rows)
-            QCOMPARE(row.size(), t.header.size());
-        columns << byTerm;
-    }
+    const DwcArchive a = readDwcArchive(zipPath);
+    QVERIFY2(a.problems.isEmpty(), qPrintable(a.problems.join('\n')));
+    QCOMPARE(a.tables.size(), 3);
+    QCOMPARE(a.tables[0].rowType, QStringLiteral("http://rs.tdwg.org/dwc/terms/Event"));
+    QCOMPARE(a.tables[1].rowType, QStringLiteral("http://rs.tdwg.org/dwc/terms/Occurrence"));
+    const DwcArchive::Table &events = a.tables[0], &occurrences = a.tables[1], &measurements = a.tables[2];
     for (const char *term : {"eventID", "eventDate", "decimalLatitude", "decimalLongitude", "geodeticDatum",
-                             "verbatimCoordinates", "sampleSizeValue", "sampleSizeUnit", "samplingProtocol"})
-        QVERIFY2(columns[0].contains(term), term);
-    for (const char *term : {"occurrenceID", "eventID", "basisOfRecord", "scientificName", "occurrenceStatus",
+                             "verbatimCoordinates", "sampleSizeValue", "sampleSizeUnit", "samplingProtocol",
+                             "countryCode"})
+        QVERIFY2(events.has(term), term);
+    for (const char *term : {"occurrenceID", "basisOfRecord", "scientificName", "occurrenceStatus", "kingdom",
                              "organismQuantity", "organismQuantityType"})
-        QVERIFY2(columns[1].contains(term), term);
-    for (const char *term : {"measurementID", "measurementType", "measurementValue"})
-        QVERIFY2(columns[2].contains(term), term);
+        QVERIFY2(occurrences.has(term), term);
+    for (const char *term : {"measurementID", "measurementType", "measurementValue", "measurementUnit"})
+        QVERIFY2(measurements.has(term), term);
+    QCOMPARE(events.rows.size(), 7 + 4);
 
-    QSet<QString> events;
-    for (const QStringList &row : tables[0].rows) {
-        QVERIFY2(!events.contains(row[0]), qPrintable(row[0]));
-        events.insert(row[0]);
+    // eventID is urn:uuid: and the description's identifier, the tidy tables' "id".
+    const testsupport::CsvTable sites = readCsv(QString::fromUtf8(runCli({"export", places, "--table", "sites"}).out));
+    const QString place1 = "urn:uuid:" + sites.cell("1", "id");
+    QVERIFY(!QUuid::fromString(sites.cell("1", "id")).isNull());
+    QVERIFY(events.row("eventID", place1).size() > 0);
+    QCOMPARE(events.value(place1, "decimalLatitude"), QStringLiteral("54.4097222"));
+    QCOMPARE(events.value(place1, "eventDate"), QStringLiteral("2013-09-15"));
+    QCOMPARE(events.value(place1, "minimumElevationInMeters"), QStringLiteral("120.5"));
+    const QString place2 = "urn:uuid:" + sites.cell("2", "id"), place4 = "urn:uuid:" + sites.cell("4", "id");
+    QCOMPARE(events.value(place2, "decimalLongitude"), QStringLiteral("-47.25"));
+    QCOMPARE(events.value(place2, "geodeticDatum"), QStringLiteral("not recorded"));
+    QCOMPARE(events.value(place4, "decimalLatitude"), QString());
+    QCOMPARE(events.value(place4, "verbatimCoordinates"), QStringLiteral("54°01'37\", 37°29'05\""));
+    QCOMPARE(events.value(place4, "verbatimSRS"), QStringLiteral("СК-42"));
+
+    // Occurrences: "urn:uuid:…:SLOT", covers as percentage cover, the marks as written.
+    const auto occurrence = [&](const QString &id, const char *term) { return occurrences.value(id, term, "occurrenceID"); };
+    QCOMPARE(occurrence(place1 + ":1", "organismQuantity"), QStringLiteral("+"));
+    QVERIFY(occurrence(place1 + ":1", "occurrenceRemarks").contains("+"));
+    QCOMPARE(occurrence(place1 + ":2", "organismQuantity"), QStringLiteral("Ед."));
+    QVERIFY(occurrence(place1 + ":2", "occurrenceRemarks").contains("solitary"));
+    QCOMPARE(occurrence(place1 + ":3", "organismQuantity"), QStringLiteral("0.5"));
+    QCOMPARE(occurrence(place1 + ":3", "organismQuantityType"), QStringLiteral("percentage cover"));
+    QCOMPARE(occurrence(place1 + ":3", "kingdom"), QStringLiteral("Plantae"));
+    QCOMPARE(occurrence(place1 + ":3", "basisOfRecord"), QStringLiteral("HumanObservation"));
+
+    // The sample's tree layer 2 (description 5): Picea abies, its values under their names and
+    // units, as the file holds them (height 12 m, diameter 14 cm, age 50 years).
+    const testsupport::CsvTable sample = readCsv(QString::fromUtf8(runCli({"export", Sample, "--table", "sites"}).out));
+    const QString spruce = "urn:uuid:" + sample.cell("5", "id") + ":tree2-1";
+    QCOMPARE(occurrence(spruce, "scientificName"), QStringLiteral("Picea abies"));
+    QCOMPARE(occurrence(spruce, "occurrenceRemarks"), QStringLiteral("tree layer 2"));
+    QCOMPARE(events.value("urn:uuid:" + sample.cell("5", "id"), "countryCode"), QStringLiteral("RU"));
+    const QList<std::tuple<QString, QString, QString>> woody = {{"height_m", "12", "m"},
+                                                                 {"diameter_cm", "14", "cm"},
+                                                                 {"age_years", "50", "years"},
+                                                                 {"closure", "0.2", ""},
+                                                                 {"stems", "15", ""}};
+    for (const auto &[key, value, unit] : woody) {
+        const QString id = spruce + ":" + key;
+        QCOMPARE(measurements.value(id, "measurementValue", "measurementID"), value);
+        QCOMPARE(measurements.value(id, "measurementUnit", "measurementID"), unit);
+        QCOMPARE(measurements.value(id, "occurrenceID", "measurementID"), spruce);
     }
-    QCOMPARE(events.size(), 7 + 4);
-    for (int t = 1; t < 3; ++t) {
-        QSet<QString> ids;
-        const int idColumn = columns[t].value(t == 1 ? "occurrenceID" : "measurementID");
-        for (const QStringList &row : tables[t].rows) {
-            QVERIFY2(events.contains(row[0]), qPrintable(row[0]));
-            QVERIFY2(!ids.contains(row[idColumn]), qPrintable(row[idColumn]));
-            ids.insert(row[idColumn]);
+    QVERIFY(measurements.row("measurementID", spruce + ":site_class").isEmpty()); // layer 2 has none
+    // Layer heights with their unit, the species' own measurements.
+    const QString forest = "urn:uuid:" + sample.cell("5", "id");
+    QCOMPARE(measurements.value(forest + ":layer1-height_m", "measurementValue", "measurementID"), QStringLiteral("24"));
+    QCOMPARE(measurements.value(forest + ":layer1-height_m", "measurementUnit", "measurementID"), QStringLiteral("m"));
+    QCOMPARE(measurements.value(place1 + ":2:height", "measurementValue", "measurementID"), QStringLiteral("12.5"));
+    QCOMPARE(measurements.value(place1 + ":2:layer", "measurementRemarks", "measurementID"),
+             QStringLiteral("Травяно-кустарничковый"));
+    QCOMPARE(measurements.value(place1 + ":slope", "occurrenceID", "measurementID"), QString());
+
+    // eml.xml: the licence as GBIF reads it, one creator per author, the contact.
+    QCOMPARE(a.licenceUrl, QStringLiteral("http://creativecommons.org/licenses/by/4.0/legalcode"));
+    QCOMPARE(a.licenceTitle, QStringLiteral("Creative Commons Attribution (CC-BY) 4.0"));
+    QSet<QString> authors;
+    for (const QStringList &row : sample.rows)
+        if (!sample.cell(row[0], "Автор").isEmpty())
+            authors.insert(sample.cell(row[0], "Автор"));
+    QCOMPARE(QSet<QString>(a.creators.cbegin(), a.creators.cend()), authors);
+    QCOMPARE(a.creators.size(), authors.size());
+    QCOMPARE(a.contact, a.creators.first());
+}
+
+void TestExchangeExport::darwinCoreLicence_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("cc0") << QStringList{"--licence", "cc0"} << 0
+                         << "http://creativecommons.org/publicdomain/zero/1.0/legalcode";
+    QTest::newRow("cc-by") << QStringList{"--licence", "cc-by"} << 0
+                           << "http://creativecommons.org/licenses/by/4.0/legalcode";
+    QTest::newRow("cc-by-nc") << QStringList{"--licence", "cc-by-nc"} << 0
+                              << "http://creativecommons.org/licenses/by-nc/4.0/legalcode";
+    QTest::newRow("free text refused") << QStringList{"--licence", "CC0 1.0"} << 2 << "";
+    QTest::newRow("empty refused") << QStringList{"--licence", ""} << 2 << "";
+}
+
+void TestExchangeExport::darwinCoreLicence()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, url);
+    QTemporaryDir dir;
+    const QString zipPath = dir.filePath("dwca.zip");
+    const CliRun r = runCli(QStringList{"export", Sample, "--dwca", zipPath, "--title", "Луга", "--creator",
+                                        "Иванова А. Б."} + args);
+    QCOMPARE(r.exitCode, exitCode);
+    if (exitCode != 0) {
+        QVERIFY2(r.err.contains("cc0, cc-by или cc-by-nc"), qPrintable(r.err));
+        QVERIFY(!QFile::exists(zipPath));
+        return;
+    }
+    QVERIFY2(!r.err.contains("eml.xml"), qPrintable(r.err));
+    const DwcArchive a = readDwcArchive(zipPath);
+    QVERIFY2(a.problems.isEmpty(), qPrintable(a.problems.join('\n')));
+    QCOMPARE(a.licenceUrl, url);
+    QCOMPARE(a.title, QStringLiteral("Луга"));
+    QCOMPARE(a.contact, QStringLiteral("Иванова А. Б."));
+    QCOMPARE(a.metadataProvider, QStringLiteral("Иванова А. Б."));
+}
+
+// The eventIDs come from the descriptions, not from the file names: a renamed copy gives the
+// same ones, and two copies in one archive never share one.
+void TestExchangeExport::darwinCoreIdentifiersSurviveRename()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath("луг.gbo"), renamed = dir.filePath("луг\t.gbo");
+    QVERIFY(QFile::copy(Sample, first) && QFile::copy(Sample, renamed));
+    const auto eventIds = [&](const QStringList &files) {
+        const QString zipPath = dir.filePath("a.zip");
+        QFile::remove(zipPath);
+        const CliRun r = runCli(QStringList{"export"} + files + QStringList{"--dwca", zipPath});
+        const DwcArchive a = readDwcArchive(zipPath);
+        return std::make_pair(r, a.tables.isEmpty() ? QStringList() : a.tables[0].column("eventID"));
+    };
+    const auto [one, ids] = eventIds({first});
+    const auto [other, sameIds] = eventIds({renamed});
+    QCOMPARE(ids.size(), 7);
+    QCOMPARE(sameIds, ids);
+    const auto [both, bothIds] = eventIds({first, renamed});
+    QCOMPARE(both.exitCode, 0);
+    QCOMPARE(bothIds.mid(0, 7), ids);
+    QCOMPARE(QSet<QString>(bothIds.cbegin(), bothIds.cend()).size(), 14);
+    QCOMPARE(bothIds[7], ids[0] + "-1"); // the copy's row appended
+    QCOMPARE(both.err.count("уже есть у описания"), 7);
+}
+
+// With --library, the five midpoints of each description as event measurements, naming the
+// library and the method, and what they rest on.
+void TestExchangeExport::darwinCoreEstimates()
+{
+    QTemporaryDir dir;
+    const QString zipPath = dir.filePath("a.zip");
+    const CliRun r = runCli({"export", Sample, "--dwca", zipPath, "--library", SHIPPED_DATA_DIR "/ScaleRAM.vlb",
+                             "--method", "median"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const DwcArchive a = readDwcArchive(zipPath);
+    QVERIFY2(a.problems.isEmpty(), qPrintable(a.problems.join('\n')));
+    const DwcArchive::Table &m = a.tables[2];
+    const testsupport::CsvTable analysis = readCsv(QString::fromUtf8(
+        runCli({"analyse", Sample, "--library", SHIPPED_DATA_DIR "/ScaleRAM.vlb", "--method", "median", "--csv"}).out));
+    const testsupport::CsvTable sites = readCsv(QString::fromUtf8(runCli({"export", Sample, "--table", "sites"}).out));
+    int found = 0;
+    for (const QStringList &row : analysis.rows) {
+        const QString event = "urn:uuid:" + sites.cell(row[0], "id");
+        for (const char *scale : {"moisture", "richness", "variability", "digression", "alluviality"}) {
+            const QString id = event + ":scale-" + scale;
+            const QString mid = analysis.cell(row[0], QString::fromLatin1(scale) + "_mid");
+            if (mid.isEmpty()) {
+                QVERIFY(m.row("measurementID", id).isEmpty());
+                continue;
+            }
+            ++found;
+            QCOMPARE(m.value(id, "measurementValue", "measurementID").toDouble(), mid.toDouble());
+            QCOMPARE(m.value(id, "occurrenceID", "measurementID"), QString());
+            QVERIFY(m.value(id, "measurementMethod", "measurementID").contains("ScaleRAM.vlb"));
+            QVERIFY(m.value(id, "measurementMethod", "measurementID").contains("median"));
+            QVERIFY(m.value(id, "measurementRemarks", "measurementID")
+                        .startsWith(analysis.cell(row[0], QStringLiteral("n_scored_") + scale) + " of "
+                                    + analysis.cell(row[0], "n_species") + " species"));
         }
     }
-
-    // Values: positions where known, covers as written with their own type, measurements.
-    const auto event = [&](const QString &id, const char *term) {
-        for (const QStringList &row : tables[0].rows)
-            if (row[0] == id)
-                return row[columns[0].value(term)];
-        return QStringLiteral("<none>");
-    };
-    QCOMPARE(event("places.gbo:1", "decimalLatitude"), QStringLiteral("54.4097222"));
-    QCOMPARE(event("places.gbo:1", "eventDate"), QStringLiteral("2013-09-15"));
-    QCOMPARE(event("places.gbo:2", "decimalLongitude"), QStringLiteral("-47.25"));
-    QCOMPARE(event("places.gbo:2", "geodeticDatum"), QStringLiteral("not recorded"));
-    QCOMPARE(event("places.gbo:4", "decimalLatitude"), QString());
-    QCOMPARE(event("places.gbo:4", "verbatimCoordinates"), QStringLiteral("54°01'37\", 37°29'05\""));
-    QCOMPARE(event("places.gbo:4", "verbatimSRS"), QStringLiteral("СК-42"));
-    QCOMPARE(event("places.gbo:1", "minimumElevationInMeters"), QStringLiteral("120.5"));
-    const auto occurrence = [&](const QString &id) {
-        for (const QStringList &row : tables[1].rows)
-            if (row[1] == id)
-                return row;
-        return QStringList();
-    };
-    const QStringList plus = occurrence("places.gbo:1:1"), solitary = occurrence("places.gbo:1:2");
-    QCOMPARE(plus.value(columns[1].value("organismQuantity")), QStringLiteral("+"));
-    QCOMPARE(solitary.value(columns[1].value("organismQuantity")), QStringLiteral("Ед."));
-    QVERIFY(plus.value(columns[1].value("organismQuantityType")) != solitary.value(columns[1].value("organismQuantityType")));
-    QCOMPARE(occurrence("places.gbo:1:3").value(columns[1].value("organismQuantity")), QStringLiteral("0.5"));
-    QCOMPARE(plus.value(columns[1].value("basisOfRecord")), QStringLiteral("HumanObservation"));
-    bool height = false, layer = false, slope = false;
-    for (const QStringList &row : tables[2].rows) {
-        if (row[columns[2].value("measurementID")] == "places.gbo:1:2:height")
-            height = row[columns[2].value("measurementValue")] == "12.5";
-        if (row[columns[2].value("measurementID")] == "places.gbo:1:2:layer")
-            layer = row[columns[2].value("measurementRemarks")] == QStringLiteral("Травяно-кустарничковый");
-        if (row[columns[2].value("measurementID")] == "places.gbo:1:slope")
-            slope = row[columns[2].value("occurrenceID")].isEmpty();
-    }
-    QVERIFY(height && layer && slope);
-
-    // eml.xml: the required fields, from the options when given, without warnings then.
-    const CliRun named = runCli({"export", Sample, "--dwca", zipPath, "--title", "Луга Оки", "--creator",
-                                 "Иванова А. Б.", "--licence", "CC0 1.0"});
-    QCOMPARE(named.exitCode, 0);
-    QVERIFY(!named.err.contains("eml.xml"));
-    QuaZip again(zipPath);
-    QVERIFY(again.open(QuaZip::mdUnzip) && again.setCurrentFile("eml.xml"));
-    QuaZipFile emlFile(&again);
-    QVERIFY(emlFile.open(QIODevice::ReadOnly));
-    const QString eml = QString::fromUtf8(emlFile.readAll());
-    for (const QString &part : {QStringLiteral("<title>Луга Оки</title>"), QStringLiteral("<surName>Иванова А. Б.</surName>"),
-                                QStringLiteral("<para>CC0 1.0</para>")})
-        QVERIFY2(eml.contains(part), qPrintable(eml));
-
-    // The same file gives the same events in every export.
-    QuaZipFile events2(&again);
-    QVERIFY(again.setCurrentFile("event.txt") && events2.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = events2.readAll().split('\n');
-    QCOMPARE(QString::fromUtf8(lines.value(1)).section('\t', 0, 0), QStringLiteral("sample.gbo:1"));
-    QCOMPARE(QString::fromUtf8(lines.value(1)), tables[0].rows[0].join('\t'));
+    QVERIFY(found >= 5);
 }
 
 void TestExchangeExport::errors_data()
@@ -508,7 +805,8 @@ void TestExchangeExport::errors_data()
     QTest::newRow("cep without --out") << QStringList{Sample, "--table", "cep"} << 2 << "--out";
     QTest::newRow("cep of two files") << QStringList{Sample, Sample, "--table", "cep", "--out", "x.cep"} << 2 << "один файл";
     QTest::newRow("dwca and table") << QStringList{Sample, "--table", "geojson", "--dwca", "x.zip"} << 2 << "либо";
-    QTest::newRow("dwca of one name twice") << QStringList{Sample, Sample, "--dwca", "x.zip"} << 1 << "sample.gbo";
+    QTest::newRow("dwca with an unknown licence") << QStringList{Sample, "--dwca", "x.zip", "--licence", "GPL"} << 2
+                                                  << "GPL";
     QTest::newRow("output is the input") << QStringList{Sample, "--table", "geojson", "--out", Sample} << 2 << "входной";
     QTest::newRow("missing file") << QStringList{"nothing.gbo", "--table", "geojson"} << 1 << "nothing.gbo";
     QTest::newRow("unknown option") << QStringList{Sample, "--dwca", "x.zip", "--colour", "red"} << 2 << "--colour";
