@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QXmlStreamReader>
@@ -380,6 +381,56 @@ DwcArchive readDwcArchive(const QString &zipPath)
     return a;
 }
 
+
+// The fields of a description file's line, read by the comma-text rule apart from the program's
+// reader: a quoted field up to its closing quote (doubled quotes inside), an unquoted one up to
+// a blank or a comma; an empty field reads as a blank.
+QStringList commaFields(const QString &line)
+{
+    QStringList fields;
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (i < n) {
+        while (i < n && line[i] <= u' ')
+            ++i;
+        if (i >= n)
+            break;
+        QString field;
+        if (line[i] == u'"') {
+            for (++i; i < n; ++i) {
+                if (line[i] == u'"') {
+                    if (i + 1 < n && line[i + 1] == u'"') {
+                        field += u'"';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += line[i];
+            }
+        } else {
+            while (i < n && line[i] > u' ' && line[i] != u',')
+                field += line[i++];
+        }
+        fields << (field.isEmpty() ? QStringLiteral(" ") : field);
+        while (i < n && line[i] <= u' ')
+            ++i;
+        if (i < n && line[i] == u',')
+            ++i;
+    }
+    return fields;
+}
+
+QList<QStringList> descriptionLines(const QString &path)
+{
+    QList<QStringList> rows;
+    const QString text = QStringDecoder("windows-1251").decode(fileBytes(path));
+    for (const QString &line : text.split(QStringLiteral("\r\n")))
+        rows << commaFields(line);
+    return rows;
+}
+
 } // namespace
 
 class TestExchangeExport : public QObject
@@ -396,6 +447,9 @@ private slots:
     void darwinCoreLicence();
     void darwinCoreIdentifiersSurviveRename();
     void darwinCoreEstimates();
+    void identifiersKept();
+    void woodyValuesByCaption_data();
+    void woodyValuesByCaption();
     void errors_data();
     void errors();
 
@@ -795,6 +849,124 @@ void TestExchangeExport::darwinCoreEstimates()
         }
     }
     QVERIFY(found >= 5);
+}
+
+// A description's identifier stays through every way a file travels: another name, resave,
+// a collection and back, and a change by validation.
+void TestExchangeExport::identifiersKept()
+{
+    QTemporaryDir dir;
+    const auto ids = [](const QString &file) {
+        const testsupport::CsvTable t = readCsv(QString::fromUtf8(runCli({"export", file, "--table", "sites"}).out));
+        QStringList out;
+        for (const QStringList &row : t.rows)
+            out << row.value(0) + ' ' + row.value(1);
+        return out;
+    };
+    const QStringList original = ids(Sample);
+    QCOMPARE(original.size(), 7);
+    const QString renamed = dir.filePath("другое имя.gbo");
+    QVERIFY(QFile::copy(Sample, renamed));
+    QCOMPARE(ids(renamed), original);
+
+    const QString resaved = dir.filePath("resaved.gbo");
+    QCOMPARE(runCli({"resave", Sample, resaved}).exitCode, 0);
+    QCOMPARE(ids(resaved), original);
+
+    const QString collection = dir.filePath("c.sqlite"), back = dir.filePath("back.gbo");
+    QCOMPARE(runCli({"collection", "import", collection, renamed}).exitCode, 0);
+    const CliRun exported = runCli({"collection", "export", collection, "--out", back});
+    QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
+    QStringList fromCollection = ids(back);
+    QStringList idsOnly, originalIds;
+    for (const QString &line : fromCollection)
+        idsOnly << line.section(' ', 1);
+    for (const QString &line : original)
+        originalIds << line.section(' ', 1);
+    idsOnly.sort();
+    originalIds.sort();
+    QCOMPARE(idsOnly, originalIds);
+
+    // Validation changes row 1's line; it keeps the identifier it had.
+    const QString list = dir.filePath("SpeciesValid.vlb"), validated = dir.filePath("validated.gbo");
+    QVERIFY(writeBytes(list, "Список\r\nAlopecurus pratensiz\r\n"));
+    const CliRun v = runCli({"validate", renamed, "--list", list, "--out", validated});
+    QVERIFY2(v.exitCode == 0 && v.out.contains("Alopecurus pratensiz"), qPrintable(v.err));
+    QVERIFY(fileBytes(validated) != fileBytes(renamed));
+    QCOMPARE(ids(validated), original);
+    // A changed line now carries it in column 52, so later changes keep it too; an unchanged
+    // one stays as it was.
+    DescriptionTable gbo, before;
+    QString error;
+    QVERIFY(gbo.readFile(validated, nullptr, &error) && before.readFile(renamed, nullptr, &error));
+    int stamped = 0;
+    for (int r = 1; r <= 7; ++r) {
+        const bool changed = gbo.lineBytes(r, record::ColumnCount, true) != before.lineBytes(r, record::ColumnCount, true);
+        const QString cell = gbo.cell(record::IdentifierColumn, r).trimmed();
+        QCOMPARE(cell, changed ? original[r - 1].section(' ', 1) : QString());
+        stamped += changed;
+    }
+    QVERIFY(stamped > 0 && stamped < 7);
+}
+
+// Every value of every woody layer row of the sample, read from the file apart from the
+// program, under the column its caption on the panel names ("Interface.vlb": the grids show
+// windows of lines 56 to 73, shifted by 8, 1 and 1), in the species table and the archive.
+void TestExchangeExport::woodyValuesByCaption_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<int>("base");         // the record column of the grid's row 1, column 0
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("firstCaption"); // the line of "Interface.vlb" (from 1) over column 0
+    QTest::newRow("tree layer 1") << "tree1" << 960 << 5 << 56;
+    QTest::newRow("tree layer 2") << "tree2" << 1000 << 5 << 64;
+    QTest::newRow("tree layer 3") << "tree3" << 1040 << 5 << 65;
+    QTest::newRow("shrub layer") << "shrub" << 1080 << 10 << 66;
+}
+
+void TestExchangeExport::woodyValuesByCaption()
+{
+    QFETCH(QString, grid);
+    QFETCH(int, base);
+    QFETCH(int, rows);
+    QFETCH(int, firstCaption);
+    const QHash<QString, QString> columnOfCaption = {
+        {"Высота, м", "height_m"},   {"Диаметр, см", "diameter_cm"}, {"Возраст, лет", "age_years"},
+        {"Сомкнутость", "closure"},  {"Число стволов", "stems"},     {"Класс бонитета", "site_class"},
+        {"Жизненное состояние", "vitality"}, {"III ярус древостоя: порода", "tree3_species"},
+        {"Подлесок и подрост: вид", "shrub_species"}};
+    const QStringList captions =
+        QString(QStringDecoder("windows-1251").decode(fileBytes(SHIPPED_DATA_DIR "/Interface.vlb"))).split(QStringLiteral("\r\n"));
+    const QList<QStringList> lines = descriptionLines(Sample);
+    const testsupport::CsvTable species = readCsv(QString::fromUtf8(runCli({"export", Sample, "--table", "species"}).out));
+    int checked = 0;
+    for (qsizetype d = 1; d < lines.size(); ++d) {
+        if (lines[d].value(0) != QStringLiteral("Мирвела//Verdanta 1.1"))
+            continue;
+        for (int n = 1; n <= rows; ++n) {
+            const int first = base + 8 * (n - 1);
+            const QString name = lines[d].value(first).trimmed();
+            if (name.isEmpty())
+                continue;
+            QStringList row;
+            for (const QStringList &r : species.rows)
+                if (r.value(0) == QString::number(d) && r.value(2) == grid && r.value(3) == QString::number(n))
+                    row = r;
+            QCOMPARE(row.value(4), name);
+            for (int c = 1; c <= 7 && first + c < 1159; ++c) {
+                const QString caption = captions.value(firstCaption - 1 + c);
+                const QString column = columnOfCaption.value(caption);
+                QVERIFY2(!column.isEmpty(), qPrintable(caption));
+                const QString cell = lines[d].value(first + c).trimmed();
+                QString expected = cell;
+                expected.replace(u',', u'.');
+                QCOMPARE(row.value(species.header.indexOf(column)), expected);
+                checked += !cell.isEmpty();
+            }
+        }
+    }
+    // The sample has no third tree layer.
+    QVERIFY(grid == "tree3" || checked > 5);
 }
 
 void TestExchangeExport::errors_data()
