@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <QHash>
 #include <QSet>
 
 #include <charconv>
@@ -99,11 +100,19 @@ QStringList cepCodes(const QStringList &names)
 {
     QStringList codes;
     QSet<QString> taken;
+    // The next number to try for each code, so that many names of one code take linear time.
+    QHash<QString, int> next;
     for (const QString &name : names) {
-        QString c = code(name);
-        for (int n = 2; taken.contains(c.toLower()); ++n) {
-            const QString digits = QString::number(n);
-            c = code(name).left(8 - digits.size()) + digits;
+        const QString base = code(name);
+        QString c = base;
+        if (taken.contains(c.toLower())) {
+            int &n = next[base.toLower()];
+            for (n = qMax(n, 2);; ++n) {
+                const QString digits = QString::number(n);
+                c = base.left(8 - digits.size()) + digits;
+                if (!taken.contains(c.toLower()))
+                    break;
+            }
         }
         taken.insert(c.toLower());
         codes << c;

@@ -81,6 +81,10 @@ TidyTable TidyDescriptions::sites(QStringList *reports) const
     const QList<int> rows = m_gbo.descriptionRows();
     for (int d : rows) {
         QHash<int, QVariant> values;
+        // Headers this description has filled, and the next "(n)" to try for each name: the
+        // later fields of a name never retry the numbers taken before.
+        QSet<QString> used;
+        QHash<QString, int> nextNumber;
         for (int k = 1; k <= record::ExtraFieldCount; ++k) {
             const QVariant value = text(record::extraValueColumn(k), d);
             QString name = m_gbo.cell(record::extraNameColumn(k), d).trimmed();
@@ -91,11 +95,13 @@ TidyTable TidyDescriptions::sites(QStringList *reports) const
             if (fixedNames.contains(name) || tailNames.contains(name))
                 name += QStringLiteral(" (доп.)");
             QString header = name;
-            int index = extraIndex.value(header, -1);
-            for (int i = 2; index >= 0 && values.contains(index); ++i) {
-                header = QStringLiteral("%1 (%2)").arg(name).arg(i);
-                index = extraIndex.value(header, -1);
+            if (used.contains(header)) {
+                int &i = nextNumber[name];
+                for (i = qMax(i, 2); used.contains(header = QStringLiteral("%1 (%2)").arg(name).arg(i)); ++i) {
+                }
             }
+            used.insert(header);
+            int index = extraIndex.value(header, -1);
             if (index < 0) {
                 index = int(extraHeaders.size());
                 extraHeaders << header;
