@@ -6,6 +6,7 @@
 #include "store/csvformat.h"
 #include "store/descriptiontable.h"
 #include "store/numbertext.h"
+#include "store/textfile.h"
 #include "store/tidydescriptions.h"
 
 namespace verdanta::cli {
@@ -22,6 +23,47 @@ bool coverRuleNumber(const CommandOptions &o, const QString &option, const QLoca
     if (parseNumber(text, value, QLocale::c()) || parseNumber(text, value, locale))
         return true;
     err << "verdanta-cli: export: --" << option << ": \"" << text << "\" не является числом" << Qt::endl;
+    return false;
+}
+
+// Writes the table as its rows come, a description at a time: to the file through one atomic
+// write in pieces, or to standard output.
+bool writeRows(const QString &path, const CsvFormat &format, TidyRows &rows, QTextStream &out, QTextStream &err)
+{
+    QString text;
+    if (format.byteOrderMark)
+        text += QChar(0xFEFF);
+    text += format.line(rows.header) + u'\n';
+    QList<QVariantList> some;
+    // Whole descriptions until about 256 KB of text.
+    const auto more = [&] {
+        while (text.size() < 128 * 1024 && rows.next(&some))
+            for (const QVariantList &row : std::as_const(some))
+                text += format.line(row) + u'\n';
+        return !text.isEmpty();
+    };
+    if (path.isEmpty()) {
+        while (more()) {
+            out << text;
+            text.clear();
+        }
+        out.flush();
+        return true;
+    }
+    QByteArray piece;
+    QString error;
+    if (writeTextPieces(path,
+                        [&]() -> QByteArrayView {
+                            piece.clear();
+                            if (more()) {
+                                piece = text.toUtf8();
+                                text.clear();
+                            }
+                            return piece;
+                        },
+                        &error))
+        return true;
+    err << "verdanta-cli: " << error << Qt::endl;
     return false;
 }
 
@@ -105,13 +147,14 @@ int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
         return 1;
     const TidyDescriptions tidy(gbo, locale);
     QStringList reports;
-    const TidyTable result = table == 0   ? tidy.sites(&reports)
-                             : table == 1 ? tidy.species(&reports)
-                                          : tidy.matrix(rule, &reports);
+    const std::unique_ptr<TidyRows> rows = table == 0   ? tidy.siteRows(&reports)
+                                           : table == 1 ? tidy.speciesRows(&reports)
+                                                        : tidy.matrixRows(rule, &reports);
+    const bool written = writeRows(o.value(QStringLiteral("out")), format, *rows, out, err);
     for (const QString &report : reports)
         err << "verdanta-cli: export: " << report << '\n';
     err.flush();
-    return writeOutput(o.value(QStringLiteral("out")), format.document(result), out, err) ? 0 : 1;
+    return written ? 0 : 1;
 }
 
 } // namespace verdanta::cli

@@ -6,9 +6,25 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 namespace verdanta {
 
 class DescriptionTable;
+
+// The rows of a tidy table made one description at a time, so that an export holds at most what
+// one description produces.
+class TidyRows
+{
+public:
+    virtual ~TidyRows() = default;
+    QStringList header;
+    // The rows of the next description, in place of what *rows held; false after the last.
+    virtual bool next(QList<QVariantList> *rows) = 0;
+    // Every row at once: the whole table.
+    static TidyTable collect(TidyRows &rows);
+};
 
 // The descriptions of a table (rows 1..1001 that hold the record marker) in the tidy forms that
 // R (vegan, vegdata) and spreadsheets read. Every table starts with the column "row", the
@@ -57,10 +73,23 @@ public:
     // `reports`, one line each, naming the row and the slot.
     TidyTable matrix(const CoverRule &rule, QStringList *reports) const;
 
+    // The same tables one description at a time. The sites and the matrix take a first pass to
+    // find their columns (and the matrix tells then what it made of the covers); a repeated
+    // identifier is told as its rows come. This object and `reports` must outlive the rows.
+    std::unique_ptr<TidyRows> siteRows(QStringList *reports) const;
+    std::unique_ptr<TidyRows> speciesRows(QStringList *reports) const;
+    std::unique_ptr<TidyRows> matrixRows(const CoverRule &rule, QStringList *reports) const;
+
     // The identifiers the tables write, by row; a repeated one is told in `reports`.
     QHash<int, QString> identifiers(QStringList *reports) const;
 
 private:
+    // The extra fields of description `d` under their headers, in field order.
+    void extraFields(int d, const std::function<void(const QString &header, const QVariant &value)> &take) const;
+    // The covers of description `d` by species, as the matrix counts them; what it had to make of
+    // them goes to `report` (when given), and *missing counts the covers given the missing value.
+    QHash<QString, double> descriptionCovers(int d, const CoverRule &rule,
+                                             const std::function<void(const QString &)> &report, int *missing) const;
     QVariant text(int column, int row) const;
     QVariant value(int column, int row) const;
 
