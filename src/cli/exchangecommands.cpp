@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <memory>
 
@@ -186,6 +187,44 @@ int runExchangeExport(const QStringList &args, QTextStream &out, QTextStream &er
     if (dwca)
         return exportDarwinCore(w.files, o, output, err);
 
+    if (table == QLatin1String("geojson")) {
+        // A feature at a time, one file in memory at a time.
+        exchange::DescriptionFiles files;
+        for (const QString &file : w.files)
+            files.fileNames << QFileInfo(file).fileName();
+        DescriptionTable current;
+        files.open = [&](int i, QString *error) -> const DescriptionTable * {
+            if (openDescriptions(w.files[i], current, nullptr, err))
+                return &current;
+            *error = QStringLiteral("файл описаний не прочитан: ") + w.files[i];
+            return nullptr;
+        };
+        exchange::GeoJsonPieces pieces(files, &warnings);
+        bool written = true;
+        if (output.isEmpty()) {
+            for (QByteArray piece = pieces.next(); !piece.isEmpty(); piece = pieces.next())
+                out << QString::fromUtf8(piece);
+            out.flush();
+            written = out.status() == QTextStream::Ok;
+        } else {
+            // Whole or not at all: a file that cannot be read leaves no cut-off collection.
+            QSaveFile file(output);
+            written = file.open(QIODevice::WriteOnly);
+            for (QByteArray piece = written ? pieces.next() : QByteArray(); written && !piece.isEmpty();
+                 piece = pieces.next())
+                written = file.write(piece) == piece.size();
+            if (!written || !pieces.error().isEmpty())
+                file.cancelWriting();
+            if (!file.commit() && pieces.error().isEmpty())
+                err << "verdanta-cli: " << writeFailureText(output, file.size(), file.errorString()) << Qt::endl;
+            written = written && pieces.error().isEmpty();
+        }
+        tell();
+        if (!pieces.error().isEmpty())
+            err << "verdanta-cli: export: " << pieces.error() << Qt::endl;
+        return written && pieces.error().isEmpty() ? 0 : 1;
+    }
+
     std::vector<std::unique_ptr<DescriptionTable>> tables;
     QList<exchange::DescriptionSource> sources;
     for (const QString &file : w.files) {
@@ -195,16 +234,6 @@ int runExchangeExport(const QStringList &args, QTextStream &out, QTextStream &er
         sources.append({QFileInfo(file).fileName(), tables.back().get()});
     }
 
-    if (table == QLatin1String("geojson")) {
-        const QByteArray json = exchange::geoJson(sources, &warnings);
-        tell();
-        if (output.isEmpty()) {
-            out << QString::fromUtf8(json);
-            out.flush();
-            return out.status() == QTextStream::Ok ? 0 : 1;
-        }
-        return writeBytes(output, json, err) ? 0 : 1;
-    }
     TidyTable codes;
     const QByteArray cep = exchange::cornellCondensed(*sources[0].table, QStringLiteral("Verdanta: ") + sources[0].fileName,
                                                       rule, &warnings, &codes);

@@ -76,14 +76,8 @@ struct DwcaMetadata
     QString licence = QStringLiteral("cc-by"); // a key of dwcaLicences()
 };
 
-// The description files of an archive, read one at a time when their turn comes, so that the
-// archive takes the memory of one file, not of all of them.
-struct DwcaSources
-{
-    QStringList fileNames; // as the exports show them, without folders
-    // The table of file i, valid until the next call; null (with *error) when it cannot be read.
-    std::function<const DescriptionTable *(int i, QString *error)> open;
-};
+// The description files of an archive, read one at a time.
+using DwcaSources = DescriptionFiles;
 
 // Writes the archive (meta.xml, eml.xml and one UTF-8 tab-separated file per table) to `path`
 // through QSaveFile, as a stream: the events straight into the zip, the occurrences and the

@@ -981,6 +981,10 @@ void TestExchangeExport::errors_data()
                                                   << "GPL";
     QTest::newRow("output is the input") << QStringList{Sample, "--table", "geojson", "--out", Sample} << 2 << "входной";
     QTest::newRow("missing file") << QStringList{"nothing.gbo", "--table", "geojson"} << 1 << "nothing.gbo";
+    QTest::newRow("second file missing: no cut-off collection")
+        << QStringList{Sample, "nothing.gbo", "--table", "geojson", "--out", "x.geojson"} << 1 << "nothing.gbo";
+    QTest::newRow("second file missing: no archive") << QStringList{Sample, "nothing.gbo", "--dwca", "x.zip"} << 1
+                                                     << "nothing.gbo";
     QTest::newRow("unknown option") << QStringList{Sample, "--dwca", "x.zip", "--colour", "red"} << 2 << "--colour";
 }
 
@@ -992,7 +996,7 @@ void TestExchangeExport::errors()
     const CliRun r = runCli(QStringList{"export"} + args);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
-    QVERIFY(!QFile::exists("x.zip") && !QFile::exists("x.cep"));
+    QVERIFY(!QFile::exists("x.zip") && !QFile::exists("x.cep") && !QFile::exists("x.geojson"));
 }
 
 QTEST_GUILESS_MAIN(TestExchangeExport)
