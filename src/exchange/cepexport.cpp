@@ -127,14 +127,14 @@ QByteArray cornellCondensed(const DescriptionTable &gbo, const QString &title, c
         if (reports)
             reports->append(text);
     };
+    const qsizetype firstReport = reports ? reports->size() : 0;
     QStringList matrixReports;
-    const TidyTable matrix = TidyDescriptions(gbo, QLocale(QLocale::Russian)).matrix(rule, &matrixReports);
-    for (QString r : matrixReports)
-        report(r.replace(QStringLiteral("в матрице NA"), QStringLiteral("в CEP не вошло"))
-                   .replace(QStringLiteral("в матрице"), QStringLiteral("в CEP")));
+    // The matrix a description at a time: only the couplets are kept, never the dense rows.
+    const TidyDescriptions tidy(gbo, QLocale(QLocale::Russian));
+    const std::unique_ptr<TidyRows> matrix = tidy.matrixRows(rule, &matrixReports);
     // The matrix's columns: row, id, then the species.
     constexpr int FirstSpecies = 2;
-    const QStringList allSpecies = matrix.header.mid(FirstSpecies);
+    const QStringList allSpecies = matrix->header.mid(FirstSpecies);
 
     // The couplets of each site as (matrix column, cover text). Readers take the largest numbers
     // for the counts of sites and species and read that many names, so only sites and species
@@ -142,7 +142,9 @@ QByteArray cornellCondensed(const DescriptionTable &gbo, const QString &title, c
     QList<QList<QPair<qsizetype, QString>>> entries;
     QList<int> rowsWritten;
     QList<bool> used(allSpecies.size() + FirstSpecies, false);
-    for (const QVariantList &row : matrix.rows) {
+    QList<QVariantList> some;
+    while (matrix->next(&some)) {
+        const QVariantList &row = some.first();
         const int gboRow = row[0].toInt();
         QList<QPair<qsizetype, QString>> site;
         for (qsizetype sp = FirstSpecies; sp < row.size(); ++sp) {
@@ -169,6 +171,11 @@ QByteArray cornellCondensed(const DescriptionTable &gbo, const QString &title, c
         entries << site;
         rowsWritten << gboRow;
     }
+    // What the matrix made of the covers comes before what the format could not hold.
+    for (qsizetype i = 0; reports && i < matrixReports.size(); ++i)
+        reports->insert(firstReport + i, matrixReports[i]
+                                             .replace(QStringLiteral("в матрице NA"), QStringLiteral("в CEP не вошло"))
+                                             .replace(QStringLiteral("в матрице"), QStringLiteral("в CEP")));
     QStringList species;
     QList<int> number(allSpecies.size() + FirstSpecies, 0);
     for (qsizetype sp = FirstSpecies; sp < allSpecies.size() + FirstSpecies; ++sp)
