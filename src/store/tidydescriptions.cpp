@@ -91,7 +91,7 @@ private:
 };
 
 // The identifier of each description as the rows come, a repeated one told in the reports.
-struct IdentifierColumn
+struct RowIdentifiers
 {
     const DescriptionTable *gbo;
     QStringList *reports;
@@ -175,7 +175,7 @@ std::unique_ptr<TidyRows> TidyDescriptions::siteRows(QStringList *reports) const
             }
         });
     const int extraCount = int(extraHeaders.size());
-    auto ids = std::make_shared<IdentifierColumn>(IdentifierColumn{&m_gbo, reports, {}});
+    auto ids = std::make_shared<RowIdentifiers>(RowIdentifiers{&m_gbo, reports, {}});
     return std::make_unique<DescriptionRows>(fixed + extraHeaders + tail, rows, [this, extraIndex, extraCount, ids](int d, QList<QVariantList> *out) {
         QVariantList row{d, ids->take(d)};
         for (int c = record::FirstSiteColumn; c <= record::LastSiteColumn; ++c) {
@@ -218,7 +218,7 @@ std::unique_ptr<TidyRows> TidyDescriptions::speciesRows(QStringList *reports) co
         header << v.name;
     const QStringList &woodyNames = record::woodyValueNames();
     header += woodyNames;
-    auto ids = std::make_shared<IdentifierColumn>(IdentifierColumn{&m_gbo, reports, {}});
+    auto ids = std::make_shared<RowIdentifiers>(RowIdentifiers{&m_gbo, reports, {}});
     return std::make_unique<DescriptionRows>(header, m_gbo.descriptionRows(), [this, ids, &list, &woodyNames](int d, QList<QVariantList> *out) {
         const QString id = ids->take(d);
         for (int s = 0; s <= record::LastSpeciesSlot; ++s) {
@@ -336,7 +336,7 @@ std::unique_ptr<TidyRows> TidyDescriptions::matrixRows(const CoverRule &rule, QS
                    .arg(rule.missingNA ? QStringLiteral("NA") : QStringLiteral("%1").arg(rule.missingValue())));
     auto species = std::make_shared<QStringList>(names.cbegin(), names.cend());
     std::sort(species->begin(), species->end());
-    auto ids = std::make_shared<IdentifierColumn>(IdentifierColumn{&m_gbo, reports, {}});
+    auto ids = std::make_shared<RowIdentifiers>(RowIdentifiers{&m_gbo, reports, {}});
     return std::make_unique<DescriptionRows>(QStringList{RowColumn, IdColumn} + *species, rows,
                                              [this, rule, species, ids](int d, QList<QVariantList> *out) {
         int uncounted = 0;
