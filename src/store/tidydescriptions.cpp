@@ -50,19 +50,6 @@ QVariant TidyDescriptions::value(int column, int row) const
     return t;
 }
 
-QHash<int, QString> TidyDescriptions::identifiers(QStringList *reports) const
-{
-    QHash<int, QString> ids;
-    ExportIdentifiers unique;
-    for (int d : m_gbo.descriptionRows()) {
-        QString report;
-        ids.insert(d, unique.take(m_gbo, d, QStringLiteral("строка %1").arg(d), &report));
-        if (!report.isEmpty() && reports)
-            reports->append(report);
-    }
-    return ids;
-}
-
 namespace {
 
 // Rows made by a function, one description at a time.

@@ -80,9 +80,6 @@ public:
     std::unique_ptr<TidyRows> speciesRows(QStringList *reports) const;
     std::unique_ptr<TidyRows> matrixRows(const CoverRule &rule, QStringList *reports) const;
 
-    // The identifiers the tables write, by row; a repeated one is told in `reports`.
-    QHash<int, QString> identifiers(QStringList *reports) const;
-
 private:
     // The extra fields of description `d` under their headers, in field order.
     void extraFields(int d, const std::function<void(const QString &header, const QVariant &value)> &take) const;
