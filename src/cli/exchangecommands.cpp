@@ -252,6 +252,8 @@ QString exchangeCommandsUsage()
         "  export FILE.gbo... --table geojson [--out ФАЙЛ]\n"
         "                           точки описаний для ГИС (GeoJSON, RFC 7946, WGS-84):\n"
         "                           описание без читаемых координат - объект без геометрии;\n"
+        "                           id объекта - идентификатор описания; altitude и plot_area -\n"
+        "                           число или null, как записано - altitude_text, plot_area_text;\n"
         "                           что не прочитано (координата, дата) - строка в stderr\n"
         "  export FILE.gbo --table cep --out ФАЙЛ.cep [--plus ЧИСЛО] [--solitary ЧИСЛО]\n"
         "          [--missing ЧИСЛО|NA]\n"
