@@ -448,6 +448,8 @@ private slots:
     void darwinCoreIdentifiersSurviveRename();
     void darwinCoreEstimates();
     void identifiersKept();
+    void repeatedIdentifiers_data();
+    void repeatedIdentifiers();
     void woodyValuesByCaption_data();
     void woodyValuesByCaption();
     void errors_data();
@@ -967,6 +969,58 @@ void TestExchangeExport::woodyValuesByCaption()
     }
     // The sample has no third tree layer.
     QVERIFY(grid == "tree3" || checked > 5);
+}
+
+// Two descriptions with one identifier (a copied line, a copied column 52): every export tells
+// it, and the later one gets its row appended, never a silent duplicate.
+void TestExchangeExport::repeatedIdentifiers_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("sites") << QStringList{"--table", "sites"};
+    QTest::newRow("species") << QStringList{"--table", "species"};
+    QTest::newRow("matrix") << QStringList{"--table", "matrix"};
+    QTest::newRow("geojson") << QStringList{"--table", "geojson"};
+    QTest::newRow("dwca") << QStringList{"--dwca"};
+}
+
+void TestExchangeExport::repeatedIdentifiers()
+{
+    QFETCH(QStringList, args);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("copies.gbo");
+    const QString stored = QStringLiteral("0b1e8f4a-6c2d-4d8e-9f3a-1b2c3d4e5f60");
+    QVERIFY(writeDescriptions(path, 4, [&](DescriptionTable &gbo) {
+        for (int r = 1; r <= 4; ++r) {
+            gbo.setCell(record::speciesNameColumn(0), r, r <= 2 ? QStringLiteral("Carex acuta") : QStringLiteral("Poa annua"));
+            gbo.setCell(record::speciesCoverColumn(0), r, QString::number(r <= 2 ? 5 : r));
+        }
+        // Rows 3 and 4 differ but carry one stored identifier.
+        gbo.setCell(record::IdentifierColumn, 3, stored);
+        gbo.setCell(record::IdentifierColumn, 4, stored);
+    }));
+    if (args == QStringList{"--dwca"})
+        args << dir.filePath("a.zip");
+    const CliRun r = runCli(QStringList{"export", path} + args);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.err.count("уже есть у описания"), 2);
+    QStringList ids;
+    if (args.first() == "--dwca") {
+        for (const QString &id : readDwcArchive(args.last()).tables.value(0).column("eventID"))
+            ids << id.mid(9);
+    } else if (args.last() == "geojson") {
+        for (const QJsonValue &f : QJsonDocument::fromJson(r.out).object().value("features").toArray())
+            ids << f.toObject().value("id").toString();
+    } else {
+        const testsupport::CsvTable t = readCsv(QString::fromUtf8(r.out));
+        for (const QStringList &row : t.rows)
+            if (ids.isEmpty() || ids.last() != row.value(1))
+                ids << row.value(1);
+    }
+    QCOMPARE(ids.size(), 4);
+    QCOMPARE(ids[1], ids[0] + "-2");
+    QCOMPARE(QUuid::fromString(ids[0]).version(), QUuid::Sha1);
+    QCOMPARE(ids[2], stored);
+    QCOMPARE(ids[3], stored + "-4");
 }
 
 void TestExchangeExport::errors_data()
