@@ -143,26 +143,37 @@ void ExchangeCommands::exportTo(Format format)
         TidyTable codes;
         bytes = exchange::cornellCondensed(gbo, QStringLiteral("Verdanta: ") + sources[0].fileName, {}, &warnings,
                                            &codes);
-        const QFileInfo info(path);
-        const QString codesPath = info.dir().filePath(info.completeBaseName() + QStringLiteral(".species.csv"));
-        if (!writeTextBytes(codesPath, CsvFormat().document(codes).toUtf8(), &error)) {
+        // The CEP file and its code list are written as a pair, both or neither.
+        if (!exchange::writeCepPair(path, bytes, codes, &error)) {
             report(ErrorTitle, error, true);
             return;
         }
-        break;
+        finishExport(path, warnings);
+        return;
     }
-    case Format::Dwca:
-        if (!exchange::darwinCoreArchive(sources, {}, &bytes, &warnings, &error)) {
+    case Format::Dwca: {
+        // The archive is written as a stream straight to its file.
+        exchange::DwcaSources one;
+        one.fileNames = {sources[0].fileName};
+        one.open = [&gbo](int, QString *) { return &gbo; };
+        if (!exchange::writeDarwinCoreArchive(one, {}, nullptr, path, &warnings, &error)) {
             report(ErrorTitle, QStringLiteral("%1: %2").arg(path, error), true);
             return;
         }
-        break;
+        finishExport(path, warnings);
+        return;
+    }
     }
     if (!writeTextBytes(path, bytes, &error)) {
         report(ErrorTitle, error, true);
         return;
     }
-    m_host.status(QStringLiteral("Экспорт: %1 описаний записано в %2").arg(gbo.countDescriptions()).arg(path));
+    finishExport(path, warnings);
+}
+
+void ExchangeCommands::finishExport(const QString &path, const QStringList &warnings)
+{
+    m_host.status(QStringLiteral("Экспорт: %1 описаний записано в %2").arg(m_host.table().countDescriptions()).arg(path));
     if (!warnings.isEmpty())
         report(QStringLiteral("Мирвела // Экспорт"),
                QStringLiteral("Файл %1 записан. Замечания (%2):\n\n%3").arg(path).arg(warnings.size()).arg(listed(warnings)),

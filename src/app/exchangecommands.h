@@ -46,6 +46,8 @@ public:
 
     // A menu item of "Экспорт": asks for the file and writes the open descriptions to it.
     void exportTo(Format format);
+    // The status line and the warnings after an export wrote `path`.
+    void finishExport(const QString &path, const QStringList &warnings);
     // "Импорт таблицы": the close query, the table (and the sites table), the layout, the new
     // file; then the new file is opened and a summary of what was read and what was not shown.
     void SpeedButtonImportClick();

@@ -4,6 +4,7 @@
 #include "browse/descriptionview.h"
 #include "entry/entrypanel.h"
 #include "store/datafiles.h"
+#include "store/gridlayout.h"
 #include "store/textfile.h"
 #include "ui/stringgrid.h"
 
@@ -97,7 +98,10 @@ void ReferenceData::writeInterfaceTexts(EntryPanel *panel, DescriptionBrowser &b
         v->StrGr_BOD->setCell(n - 44, 3, line(n));
     // The four layer views take windows of one run of lines, shifted by 8, 1 and 1.
     const struct { StringGrid *view; int first; } layers[] = {
-        {v->StrGr_YP1, 55}, {v->StrGr_YP2, 63}, {v->StrGr_YP3, 64}, {v->StrGr_YPK, 65}};
+        {v->StrGr_YP1, record::layerGridLayout(record::LayerGrid::Tree1).firstCaptionLine},
+        {v->StrGr_YP2, record::layerGridLayout(record::LayerGrid::Tree2).firstCaptionLine},
+        {v->StrGr_YP3, record::layerGridLayout(record::LayerGrid::Tree3).firstCaptionLine},
+        {v->StrGr_YPK, record::layerGridLayout(record::LayerGrid::Shrub).firstCaptionLine}};
     for (const auto &l : layers)
         for (int c = 0; c <= 7; ++c)
             l.view->setCell(c, 0, line(l.first + c));

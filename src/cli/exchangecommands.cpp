@@ -1,7 +1,11 @@
 #include "cli/exchangecommands.h"
 
+#ifdef VERDANTA_CLI_ANALYSIS
+#include "analysis/analysissession.h"
+#endif
 #include "cli/commandoptions.h"
 #include "cli/commandsupport.h"
+#include "cli/exportcommands.h"
 #include "exchange/cepexport.h"
 #include "exchange/dwcaexport.h"
 #include "exchange/geojsonexport.h"
@@ -12,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <memory>
 
@@ -50,16 +55,6 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QTextStream &err)
     return false;
 }
 
-// The map of codes written beside the CEP file: "dune.cep" -> "dune.species.csv".
-QString codesPath(const QString &cepPath)
-{
-    const QFileInfo info(cepPath);
-    const QString base = info.suffix().compare(QLatin1String("cep"), Qt::CaseInsensitive) == 0
-                             ? info.completeBaseName()
-                             : info.fileName();
-    return info.dir().filePath(base + QStringLiteral(".species.csv"));
-}
-
 bool coverNumber(const CommandOptions &o, const QString &option, double *value, QTextStream &err)
 {
     if (!o.has(option))
@@ -69,6 +64,73 @@ bool coverNumber(const CommandOptions &o, const QString &option, double *value, 
         return true;
     err << "verdanta-cli: export: --" << option << ": \"" << text << "\" не является числом" << Qt::endl;
     return false;
+}
+
+// The archive, reading one description file at a time: the memory of one file, not of all.
+int exportDarwinCore(const QStringList &files, const CommandOptions &o, const QString &output, QTextStream &err)
+{
+    exchange::DwcaMetadata metadata;
+    metadata.title = o.value(QStringLiteral("title"));
+    metadata.contact = o.value(QStringLiteral("creator"));
+    if (o.has(QStringLiteral("licence"))) {
+        metadata.licence = o.value(QStringLiteral("licence"));
+        if (!exchange::dwcaLicence(metadata.licence)) {
+            err << "verdanta-cli: export: --licence: \"" << metadata.licence
+                << "\" - нужна cc0, cc-by или cc-by-nc" << Qt::endl;
+            return 2;
+        }
+    }
+    int method = -1;
+    if (!choiceOption(o, QStringLiteral("method"), {QStringLiteral("mean"), QStringLiteral("sd"), QStringLiteral("median")},
+                      1, &method, err))
+        return 2;
+    QStringList library;
+    exchange::DwcEstimates estimates;
+    if (o.has(QStringLiteral("library"))) {
+        if (!readFileLines(o.value(QStringLiteral("library")), &library, err))
+            return 1;
+        estimates.library = QFileInfo(o.value(QStringLiteral("library"))).fileName();
+        estimates.method = method == 2 ? QStringLiteral("population standard deviation")
+                         : method == 3 ? QStringLiteral("median")
+                                       : QStringLiteral("mean");
+#ifdef VERDANTA_CLI_ANALYSIS
+        estimates.table = [&library, method, &err](const DescriptionTable &gbo) {
+            AnalysisSession session(gbo, QLocale(QLocale::Russian));
+            QString error;
+            if (!session.calculate(method, library, nullptr, &error)) {
+                err << "verdanta-cli: export: " << error << Qt::endl;
+                return TidyTable();
+            }
+            return session.tidyAnalysisTable();
+        };
+#else
+        err << "verdanta-cli: export: --library: эта сборка без анализа по шкалам" << Qt::endl;
+        return 2;
+#endif
+    }
+
+    exchange::DwcaSources sources;
+    for (const QString &file : files)
+        sources.fileNames << QFileInfo(file).fileName();
+    DescriptionTable table;
+    sources.open = [&](int i, QString *error) -> const DescriptionTable * {
+        if (openDescriptions(files[i], table, nullptr, err))
+            return &table;
+        *error = QStringLiteral("файл описаний не прочитан: ") + files[i];
+        return nullptr;
+    };
+    QStringList warnings;
+    QString error;
+    const bool made = exchange::writeDarwinCoreArchive(sources, metadata, o.has(QStringLiteral("library")) ? &estimates : nullptr,
+                                                       output, &warnings, &error);
+    for (const QString &warning : warnings)
+        err << "verdanta-cli: export: " << warning << '\n';
+    if (!made) {
+        err << "verdanta-cli: export: " << output << ": " << error << Qt::endl;
+        return 1;
+    }
+    err.flush();
+    return 0;
 }
 
 } // namespace
@@ -86,8 +148,9 @@ int runExchangeExport(const QStringList &args, QTextStream &out, QTextStream &er
     Words w;
     if (!parseWords(args,
                     {QStringLiteral("table"), QStringLiteral("out"), QStringLiteral("dwca"), QStringLiteral("plus"),
-                     QStringLiteral("solitary"), QStringLiteral("title"), QStringLiteral("creator"),
-                     QStringLiteral("licence")},
+                     QStringLiteral("solitary"), QStringLiteral("missing"), QStringLiteral("title"),
+                     QStringLiteral("creator"), QStringLiteral("licence"), QStringLiteral("library"),
+                     QStringLiteral("method")},
                     {}, "export", &w, err))
         return 2;
     const CommandOptions &o = w.options;
@@ -106,12 +169,61 @@ int runExchangeExport(const QStringList &args, QTextStream &out, QTextStream &er
     }
     TidyDescriptions::CoverRule rule;
     if (!coverNumber(o, QStringLiteral("plus"), &rule.plus, err)
-        || !coverNumber(o, QStringLiteral("solitary"), &rule.solitary, err))
+        || !coverNumber(o, QStringLiteral("solitary"), &rule.solitary, err)
+        || !missingCoverOption(o, QLocale(QLocale::Russian), &rule, err))
         return 2;
     const QString output = dwca ? o.value(QStringLiteral("dwca")) : o.value(QStringLiteral("out"));
     if (!outputIsNoInput(output, w.files, "export", err)
-        || (table == QLatin1String("cep") && !outputIsNoInput(codesPath(output), w.files, "export", err)))
+        || (table == QLatin1String("cep") && !outputIsNoInput(exchange::cepCodesPath(output), w.files, "export", err)))
         return 2;
+
+    QStringList warnings;
+    const auto tell = [&] {
+        for (const QString &warning : warnings)
+            err << "verdanta-cli: export: " << warning << '\n';
+        warnings.clear();
+        err.flush();
+    };
+    if (dwca)
+        return exportDarwinCore(w.files, o, output, err);
+
+    if (table == QLatin1String("geojson")) {
+        // A feature at a time, one file in memory at a time.
+        exchange::DescriptionFiles files;
+        for (const QString &file : w.files)
+            files.fileNames << QFileInfo(file).fileName();
+        DescriptionTable current;
+        files.open = [&](int i, QString *error) -> const DescriptionTable * {
+            if (openDescriptions(w.files[i], current, nullptr, err))
+                return &current;
+            *error = QStringLiteral("файл описаний не прочитан: ") + w.files[i];
+            return nullptr;
+        };
+        exchange::GeoJsonPieces pieces(files, &warnings);
+        bool written = true;
+        if (output.isEmpty()) {
+            for (QByteArray piece = pieces.next(); !piece.isEmpty(); piece = pieces.next())
+                out << QString::fromUtf8(piece);
+            out.flush();
+            written = out.status() == QTextStream::Ok;
+        } else {
+            // Whole or not at all: a file that cannot be read leaves no cut-off collection.
+            QSaveFile file(output);
+            written = file.open(QIODevice::WriteOnly);
+            for (QByteArray piece = written ? pieces.next() : QByteArray(); written && !piece.isEmpty();
+                 piece = pieces.next())
+                written = file.write(piece) == piece.size();
+            if (!written || !pieces.error().isEmpty())
+                file.cancelWriting();
+            if (!file.commit() && pieces.error().isEmpty())
+                err << "verdanta-cli: " << writeFailureText(output, file.size(), file.errorString()) << Qt::endl;
+            written = written && pieces.error().isEmpty();
+        }
+        tell();
+        if (!pieces.error().isEmpty())
+            err << "verdanta-cli: export: " << pieces.error() << Qt::endl;
+        return written && pieces.error().isEmpty() ? 0 : 1;
+    }
 
     std::vector<std::unique_ptr<DescriptionTable>> tables;
     QList<exchange::DescriptionSource> sources;
@@ -122,42 +234,16 @@ int runExchangeExport(const QStringList &args, QTextStream &out, QTextStream &er
         sources.append({QFileInfo(file).fileName(), tables.back().get()});
     }
 
-    QStringList warnings;
-    const auto tell = [&] {
-        for (const QString &warning : warnings)
-            err << "verdanta-cli: export: " << warning << '\n';
-        err.flush();
-    };
-    if (dwca) {
-        QByteArray zip;
-        QString error;
-        const exchange::DwcaMetadata metadata{o.value(QStringLiteral("title")), o.value(QStringLiteral("creator")),
-                                              o.value(QStringLiteral("licence"))};
-        const bool made = exchange::darwinCoreArchive(sources, metadata, &zip, &warnings, &error);
-        tell();
-        if (!made) {
-            err << "verdanta-cli: export: " << output << ": " << error << Qt::endl;
-            return 1;
-        }
-        return writeBytes(output, zip, err) ? 0 : 1;
-    }
-    if (table == QLatin1String("geojson")) {
-        const QByteArray json = exchange::geoJson(sources, &warnings);
-        tell();
-        if (output.isEmpty()) {
-            out << QString::fromUtf8(json);
-            out.flush();
-            return out.status() == QTextStream::Ok ? 0 : 1;
-        }
-        return writeBytes(output, json, err) ? 0 : 1;
-    }
     TidyTable codes;
     const QByteArray cep = exchange::cornellCondensed(*sources[0].table, QStringLiteral("Verdanta: ") + sources[0].fileName,
                                                       rule, &warnings, &codes);
     tell();
-    return writeBytes(output, cep, err) && writeBytes(codesPath(output), CsvFormat().document(codes).toUtf8(), err)
-               ? 0
-               : 1;
+    QString error;
+    if (!exchange::writeCepPair(output, cep, codes, &error)) {
+        err << "verdanta-cli: export: " << error << Qt::endl;
+        return 1;
+    }
+    return 0;
 }
 
 QString exchangeCommandsUsage()
@@ -166,17 +252,25 @@ QString exchangeCommandsUsage()
         "  export FILE.gbo... --table geojson [--out ФАЙЛ]\n"
         "                           точки описаний для ГИС (GeoJSON, RFC 7946, WGS-84):\n"
         "                           описание без читаемых координат - объект без геометрии;\n"
+        "                           id объекта - идентификатор описания; altitude и plot_area -\n"
+        "                           число или null, как записано - altitude_text, plot_area_text;\n"
         "                           что не прочитано (координата, дата) - строка в stderr\n"
         "  export FILE.gbo --table cep --out ФАЙЛ.cep [--plus ЧИСЛО] [--solitary ЧИСЛО]\n"
+        "          [--missing ЧИСЛО|NA]\n"
         "                           матрица в сжатом формате Корнелла (TWINSPAN, CANOCO,\n"
-        "                           vegan::read.cep); рядом ФАЙЛ.species.csv - коды видов\n"
-        "                           (8 знаков) и полные названия; покрытия как в --table matrix\n"
-        "  export FILE.gbo... --dwca АРХИВ.zip [--title НАЗВАНИЕ] [--creator АВТОР]\n"
-        "          [--licence ЛИЦЕНЗИЯ]\n"
+        "                           vegan::read.cep); рядом ФАЙЛ.cep.codes.csv - коды видов\n"
+        "                           (8 знаков) и полные названия; пишутся оба файла или ни\n"
+        "                           одного, и чужой файл с именем таблицы кодов не заменяется\n"
+        "                           (код 1); покрытия как в --table matrix (NA - вид не входит)\n"
+        "  export FILE.gbo... --dwca АРХИВ.zip [--title НАЗВАНИЕ] [--creator КОНТАКТ]\n"
+        "          [--licence cc0|cc-by|cc-by-nc] [--library LIB.vlb [--method mean|sd|median]]\n"
         "                           Darwin Core Archive для GBIF: события (описания), встречи\n"
-        "                           видов, измерения (ярус, фаза, высота, почва); eventID -\n"
-        "                           имя файла и строка; незаданные поля eml.xml - по умолчанию\n"
-        "                           с предупреждением\n"
+        "                           видов и пород ярусов, измерения (ярус, фаза, высота, значения\n"
+        "                           ярусов с единицами, почва; с --library - оценки по шкалам);\n"
+        "                           eventID - urn:uuid: и идентификатор описания (не зависит от\n"
+        "                           имени файла); лицензия по умолчанию cc-by; авторы описаний -\n"
+        "                           создатели набора, --creator (или первый автор) - контакт;\n"
+        "                           файлы читаются по одному\n"
         "  import ТАБЛИЦА.csv --out НОВЫЙ.gbo [--sites SITES.csv] [--species-in-rows]\n"
         "          [--header-rows N] [--scale percent|braun-blanquet|londo|domin|presence]\n"
         "          [--encoding utf-8|cp1251] [--sep comma|semicolon|tab] [--century 19|20]\n"

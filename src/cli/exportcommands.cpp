@@ -6,6 +6,7 @@
 #include "store/csvformat.h"
 #include "store/descriptiontable.h"
 #include "store/numbertext.h"
+#include "store/textfile.h"
 #include "store/tidydescriptions.h"
 
 namespace verdanta::cli {
@@ -25,33 +26,90 @@ bool coverRuleNumber(const CommandOptions &o, const QString &option, const QLoca
     return false;
 }
 
+// Writes the table as its rows come, a description at a time: to the file through one atomic
+// write in pieces, or to standard output.
+bool writeRows(const QString &path, const CsvFormat &format, TidyRows &rows, QTextStream &out, QTextStream &err)
+{
+    QString text;
+    if (format.byteOrderMark)
+        text += QChar(0xFEFF);
+    text += format.line(rows.header) + u'\n';
+    QList<QVariantList> some;
+    // Whole descriptions until about 256 KB of text.
+    const auto more = [&] {
+        while (text.size() < 128 * 1024 && rows.next(&some))
+            for (const QVariantList &row : std::as_const(some))
+                text += format.line(row) + u'\n';
+        return !text.isEmpty();
+    };
+    if (path.isEmpty()) {
+        while (more()) {
+            out << text;
+            text.clear();
+        }
+        out.flush();
+        return true;
+    }
+    QByteArray piece;
+    QString error;
+    if (writeTextPieces(path,
+                        [&]() -> QByteArrayView {
+                            piece.clear();
+                            if (more()) {
+                                piece = text.toUtf8();
+                                text.clear();
+                            }
+                            return piece;
+                        },
+                        &error))
+        return true;
+    err << "verdanta-cli: " << error << Qt::endl;
+    return false;
+}
+
 } // namespace
+
+bool missingCoverOption(const CommandOptions &o, const QLocale &locale, TidyDescriptions::CoverRule *rule,
+                        QTextStream &err)
+{
+    if (!o.has(QStringLiteral("missing")))
+        return true;
+    if (o.value(QStringLiteral("missing")) == QLatin1String("NA")) {
+        rule->missingNA = true;
+        return true;
+    }
+    rule->missingAsPlus = false;
+    return coverRuleNumber(o, QStringLiteral("missing"), locale, &rule->missing, err);
+}
 
 QString exportCommandsUsage()
 {
     return QStringLiteral(
         "  export FILE.gbo --table sites|species|matrix [--out ФАЙЛ]\n"
         "          [--sep comma|tab|semicolon] [--decimal point|comma] [--bom yes|no]\n"
-        "          [--plus ЧИСЛО] [--solitary ЧИСЛО] [--locale ИМЯ]\n"
+        "          [--plus ЧИСЛО] [--solitary ЧИСЛО] [--missing ЧИСЛО|NA] [--locale ИМЯ]\n"
         "                           описания таблицей для R и электронных таблиц: UTF-8, одна\n"
         "                           строка заголовка, CSV по RFC 4180, строки через LF; в --out\n"
         "                           или на экран. По умолчанию запятая и десятичная точка (как\n"
         "                           ждёт read.csv); --sep semicolon --decimal comma открывается\n"
         "                           двойным щелчком в таблицах с русской локалью (с десятичной\n"
         "                           запятой пишется метка порядка байтов, если не --bom no).\n"
-        "                           Первый столбец row - номер строки описания в файле.\n"
+        "                           Первые столбцы: row - номер строки описания в файле, id -\n"
+        "                           его идентификатор (UUID, не меняется при переименовании).\n"
         "                           sites: по строке на описание - поля описания под их\n"
         "                           названиями, доп. поля под названиями из описаний, фото 1-4,\n"
         "                           примечание;\n"
         "                           species: длинная форма - row, grid (species - список видов,\n"
         "                           tree1-tree3 - ярусы древостоя, shrub - подлесок), slot (с 1),\n"
-        "                           species, cover, height, layer, phase и семь значений строки\n"
-        "                           яруса (height_m ... vitality);\n"
+        "                           species, cover, height, layer, phase и значения строки яруса\n"
+        "                           под их названиями (height_m, diameter_cm, age_years, closure,\n"
+        "                           stems, site_class, vitality, tree3_species, shrub_species);\n"
         "                           matrix: описания x виды (столбцы по алфавиту), покрытие\n"
         "                           числом, 0 - вида нет; \"+\" = --plus, \"Ед.\" = --solitary (по\n"
-        "                           умолчанию 0.1); пустое или нечисловое покрытие - пропуск\n"
-        "                           (NA), покрытие без вида не входит, повторный вид\n"
-        "                           складывается: каждый случай - строка в stderr\n");
+        "                           умолчанию 0.1); пустое или нечисловое покрытие - --missing\n"
+        "                           (по умолчанию как \"+\"; NA - текст NA), покрытие без вида не\n"
+        "                           входит, повторный вид складывается: каждый случай - строка\n"
+        "                           в stderr\n");
 }
 
 int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -62,7 +120,7 @@ int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
     if (!parseCommandOptions(args,
                              {QStringLiteral("table"), QStringLiteral("out"), QStringLiteral("sep"),
                               QStringLiteral("decimal"), QStringLiteral("bom"), QStringLiteral("plus"),
-                              QStringLiteral("solitary"), QStringLiteral("locale")},
+                              QStringLiteral("solitary"), QStringLiteral("missing"), QStringLiteral("locale")},
                              {}, "export", &o, err))
         return 2;
     if (o.file.isEmpty() || !o.has(QStringLiteral("table"))) {
@@ -78,7 +136,8 @@ int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
     const QLocale locale = localeOption(o);
     TidyDescriptions::CoverRule rule;
     if (!coverRuleNumber(o, QStringLiteral("plus"), locale, &rule.plus, err)
-        || !coverRuleNumber(o, QStringLiteral("solitary"), locale, &rule.solitary, err))
+        || !coverRuleNumber(o, QStringLiteral("solitary"), locale, &rule.solitary, err)
+        || !missingCoverOption(o, locale, &rule, err))
         return 2;
 
     if (!outputIsNoInput(o.value(QStringLiteral("out")), {o.file}, "export", err))
@@ -88,11 +147,14 @@ int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
         return 1;
     const TidyDescriptions tidy(gbo, locale);
     QStringList reports;
-    const TidyTable result = table == 0 ? tidy.sites() : table == 1 ? tidy.species() : tidy.matrix(rule, &reports);
+    const std::unique_ptr<TidyRows> rows = table == 0   ? tidy.siteRows(&reports)
+                                           : table == 1 ? tidy.speciesRows(&reports)
+                                                        : tidy.matrixRows(rule, &reports);
+    const bool written = writeRows(o.value(QStringLiteral("out")), format, *rows, out, err);
     for (const QString &report : reports)
         err << "verdanta-cli: export: " << report << '\n';
     err.flush();
-    return writeOutput(o.value(QStringLiteral("out")), format.document(result), out, err) ? 0 : 1;
+    return written ? 0 : 1;
 }
 
 } // namespace verdanta::cli

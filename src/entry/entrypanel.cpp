@@ -11,8 +11,10 @@
 #include "entry/specieslist.h"
 #include "entry/woodylayer.h"
 #include "store/cp1251.h"
+#include "store/descriptionidentifier.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
+#include "store/gridlayout.h"
 #include "ui/dialogs.h"
 #include "ui/stringgrid.h"
 #include "ui/stringtablemodel.h"
@@ -200,10 +202,10 @@ void EntryPanel::applyInterfaceTexts(const QStringList &lines)
 {
     site->setCaptions(lines);
     soil->setCaptions(lines);
-    // The four layer grids take windows of one run of lines, shifted by 8, 1 and 1.
-    const int firstLines[] = {55, 63, 64, 65};
+    // The four layer grids take windows of one run of lines, shifted by 8, 1 and 1: their row
+    // layouts say which, and the exports name the values by the same layouts.
     for (int i = 0; i < woodyLayers.size(); ++i)
-        woodyLayers[i]->setCaptions(lines, firstLines[i]);
+        woodyLayers[i]->setCaptions(lines, record::woodyLayouts()[i]->firstCaptionLine);
     legend->setCaptions(lines);
     layOut();
 }
@@ -330,10 +332,25 @@ void EntryPanel::ButtonGotovoPriviazkaClick()
 
     DescriptionTable &table = m_host.descriptionTable();
     const int r = m_host.currentDescription();
-    table.setCell(record::MarkerColumn, r, record::Marker);
     // The table holds what the file will hold, so the view shows no character the file loses.
-    for (const EntryField &field : std::as_const(m_fields))
-        table.setCell(field.column, r, cp1251Stored(field.read()));
+    QStringList texts;
+    texts.reserve(m_fields.size());
+    bool changes = !table.isDescription(r);
+    for (const EntryField &field : std::as_const(m_fields)) {
+        texts.append(cp1251Stored(field.read()));
+        changes = changes || !table.cellEquals(field.column, r, texts.last());
+    }
+    // An edited description keeps its identifier, a new one gets its own; a commit that changes
+    // nothing leaves the line as it was.
+    if (changes) {
+        if (table.isDescription(r))
+            identifier::stamp(table, r);
+        else
+            identifier::giveNew(table, r);
+    }
+    table.setCell(record::MarkerColumn, r, record::Marker);
+    for (qsizetype i = 0; i < m_fields.size(); ++i)
+        table.setCell(m_fields[i].column, r, texts[i]);
 
     m_host.refreshView();
     Button3Click();

@@ -1,7 +1,15 @@
 #include "exchange/cepexport.h"
 
+#include "store/csvformat.h"
 #include "store/descriptiontable.h"
+#include "store/textfile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <QHash>
 #include <QSet>
 
 #include <charconv>
@@ -92,11 +100,19 @@ QStringList cepCodes(const QStringList &names)
 {
     QStringList codes;
     QSet<QString> taken;
+    // The next number to try for each code, so that many names of one code take linear time.
+    QHash<QString, int> next;
     for (const QString &name : names) {
-        QString c = code(name);
-        for (int n = 2; taken.contains(c.toLower()); ++n) {
-            const QString digits = QString::number(n);
-            c = code(name).left(8 - digits.size()) + digits;
+        const QString base = code(name);
+        QString c = base;
+        if (taken.contains(c.toLower())) {
+            int &n = next[base.toLower()];
+            for (n = qMax(n, 2);; ++n) {
+                const QString digits = QString::number(n);
+                c = base.left(8 - digits.size()) + digits;
+                if (!taken.contains(c.toLower()))
+                    break;
+            }
         }
         taken.insert(c.toLower());
         codes << c;
@@ -111,30 +127,33 @@ QByteArray cornellCondensed(const DescriptionTable &gbo, const QString &title, c
         if (reports)
             reports->append(text);
     };
+    const qsizetype firstReport = reports ? reports->size() : 0;
     QStringList matrixReports;
-    const TidyTable matrix = TidyDescriptions(gbo, QLocale(QLocale::Russian)).matrix(rule, &matrixReports);
-    for (const QString &r : matrixReports)
-        report(r.endsWith(QStringLiteral("(NA)")) ? r.left(r.indexOf(QStringLiteral("; в матрице")))
-                                                        + QStringLiteral("; в CEP не вошло")
-                                                  : r);
-    const QStringList allSpecies = matrix.header.mid(1);
+    // The matrix a description at a time: only the couplets are kept, never the dense rows.
+    const TidyDescriptions tidy(gbo, QLocale(QLocale::Russian));
+    const std::unique_ptr<TidyRows> matrix = tidy.matrixRows(rule, &matrixReports);
+    // The matrix's columns: row, id, then the species.
+    constexpr int FirstSpecies = 2;
+    const QStringList allSpecies = matrix->header.mid(FirstSpecies);
 
     // The couplets of each site as (matrix column, cover text). Readers take the largest numbers
     // for the counts of sites and species and read that many names, so only sites and species
     // with at least one cover are numbered, 1, 2, 3 ... without gaps.
     QList<QList<QPair<qsizetype, QString>>> entries;
     QList<int> rowsWritten;
-    QList<bool> used(allSpecies.size() + 1, false);
-    for (const QVariantList &row : matrix.rows) {
+    QList<bool> used(allSpecies.size() + FirstSpecies, false);
+    QList<QVariantList> some;
+    while (matrix->next(&some)) {
+        const QVariantList &row = some.first();
         const int gboRow = row[0].toInt();
         QList<QPair<qsizetype, QString>> site;
-        for (qsizetype sp = 1; sp < row.size(); ++sp) {
-            if (!row[sp].isValid())
+        for (qsizetype sp = FirstSpecies; sp < row.size(); ++sp) {
+            if (row[sp].typeId() != QMetaType::Double) // "NA": the format has no missing value
                 continue;
             const double cover = row[sp].toDouble();
             if (cover == 0) // not in the description: the condensed form lists only what is there
                 continue;
-            const QString where = QStringLiteral("строка %1 (%2)").arg(gboRow).arg(allSpecies[sp - 1]);
+            const QString where = QStringLiteral("строка %1 (%2)").arg(gboRow).arg(allSpecies[sp - FirstSpecies]);
             const QString written = numberText(cover);
             if (written.size() > CoverWidth || std::round(cover * 100) <= 0) {
                 report(where + QStringLiteral(": покрытие %1 не помещается в формат; в CEP не вошло").arg(cover));
@@ -152,11 +171,16 @@ QByteArray cornellCondensed(const DescriptionTable &gbo, const QString &title, c
         entries << site;
         rowsWritten << gboRow;
     }
+    // What the matrix made of the covers comes before what the format could not hold.
+    for (qsizetype i = 0; reports && i < matrixReports.size(); ++i)
+        reports->insert(firstReport + i, matrixReports[i]
+                                             .replace(QStringLiteral("в матрице NA"), QStringLiteral("в CEP не вошло"))
+                                             .replace(QStringLiteral("в матрице"), QStringLiteral("в CEP")));
     QStringList species;
-    QList<int> number(allSpecies.size() + 1, 0);
-    for (qsizetype sp = 1; sp <= allSpecies.size(); ++sp)
+    QList<int> number(allSpecies.size() + FirstSpecies, 0);
+    for (qsizetype sp = FirstSpecies; sp < allSpecies.size() + FirstSpecies; ++sp)
         if (used[sp]) {
-            species << allSpecies[sp - 1];
+            species << allSpecies[sp - FirstSpecies];
             number[sp] = int(species.size());
         }
     const QStringList speciesCodes = cepCodes(species);
@@ -184,6 +208,102 @@ QByteArray cornellCondensed(const DescriptionTable &gbo, const QString &title, c
     text += nameLines(speciesCodes);
     text += nameLines(siteNames);
     return text.toLatin1();
+}
+
+namespace {
+
+const QByteArray CodesHeader = QByteArrayLiteral("code,species,cep_file");
+
+// One file of the pair, written beside its place and not yet put there.
+struct PendingFile
+{
+    explicit PendingFile(const QString &p) : path(p), file(p) {}
+    QString path;
+    QSaveFile file;
+    bool existed = false;
+    QByteArray before; // what was there, to put back should the pair be undone
+};
+
+bool writePending(PendingFile &f, const QByteArray &bytes, QString *error)
+{
+    f.existed = QFileInfo::exists(f.path);
+    if (f.existed) {
+        QFile old(f.path);
+        QString readError;
+        if (!openRegularFile(old, f.path, &readError)) {
+            *error = readError;
+            return false;
+        }
+        f.before = old.readAll();
+    }
+    if (!f.file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *error = QStringLiteral("Не удаётся создать файл \"%1\": %2").arg(f.path, f.file.errorString());
+        return false;
+    }
+    if (f.file.write(bytes) != bytes.size()) {
+        *error = writeFailureText(f.path, bytes.size(), f.file.errorString());
+        f.file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString cepCodesPath(const QString &cepPath)
+{
+    return cepPath + QStringLiteral(".codes.csv");
+}
+
+QByteArray cepCodesCsv(const TidyTable &codes, const QString &cepFileName)
+{
+    TidyTable table;
+    table.header = QString::fromLatin1(CodesHeader).split(u',');
+    for (const QVariantList &row : codes.rows)
+        table.rows << (QVariantList(row) << cepFileName);
+    return CsvFormat().document(table).toUtf8();
+}
+
+bool isCepCodeList(const QString &path)
+{
+    QFile file(path);
+    QString error;
+    if (!openRegularFile(file, path, &error))
+        return false;
+    QByteArray first = file.readLine(CodesHeader.size() + 3);
+    while (first.endsWith('\n') || first.endsWith('\r'))
+        first.chop(1);
+    return first == CodesHeader;
+}
+
+bool writeCepPair(const QString &cepPath, const QByteArray &cep, const TidyTable &codes, QString *error)
+{
+    const QString codesPath = cepCodesPath(cepPath);
+    if (QFileInfo::exists(codesPath) && !isCepCodeList(codesPath)) {
+        *error = QStringLiteral("Файл \"%1\" уже есть и записан не экспортом CEP: таблица кодов видов его не "
+                                "заменит. Файлы не записаны; выберите другое имя для файла CEP.")
+                     .arg(codesPath);
+        return false;
+    }
+    PendingFile codesFile(codesPath), cepFile(cepPath);
+    if (!writePending(codesFile, cepCodesCsv(codes, QFileInfo(cepPath).fileName()), error)
+        || !writePending(cepFile, cep, error))
+        return false; // the destructors throw both new files away
+    if (!codesFile.file.commit()) {
+        *error = writeFailureText(codesPath, 0, codesFile.file.errorString());
+        return false;
+    }
+    if (!cepFile.file.commit()) {
+        *error = writeFailureText(cepPath, cep.size(), cepFile.file.errorString());
+        // Undo the code list, so that no half of a pair is left.
+        QString undoError;
+        if (codesFile.existed)
+            writeTextBytes(codesPath, codesFile.before, &undoError);
+        else
+            QFile::remove(codesPath);
+        return false;
+    }
+    return true;
 }
 
 } // namespace verdanta::exchange

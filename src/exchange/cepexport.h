@@ -31,4 +31,23 @@ QString asciiText(const QString &text);
 QByteArray cornellCondensed(const DescriptionTable &gbo, const QString &title, const TidyDescriptions::CoverRule &rule,
                             QStringList *reports, TidyTable *codes);
 
+// The code list written beside a CEP file: "dune.cep" -> "dune.cep.codes.csv", a name no one
+// gives another table.
+QString cepCodesPath(const QString &cepPath);
+
+// The code list as CSV for R and spreadsheets (UTF-8, LF). Its header, "code,species,cep_file",
+// marks a file that a CEP export wrote: the third column names the CEP file the codes belong to.
+QByteArray cepCodesCsv(const TidyTable &codes, const QString &cepFileName);
+
+// Whether the file at `path` is a code list that a CEP export wrote (its first line is that
+// header), so that writing a new one over it loses nothing the user made.
+bool isCepCodeList(const QString &path);
+
+// Writes the CEP file and its code list as a pair: both or neither. The code list's place must
+// be free or hold a code list a CEP export wrote; anything else there is refused and nothing is
+// written. Both files are written whole beside their places first and put in place only when
+// both are; should the second replacement fail, the first is undone. False with *error (in
+// Russian, naming the file) when nothing was written.
+bool writeCepPair(const QString &cepPath, const QByteArray &cep, const TidyTable &codes, QString *error);
+
 } // namespace verdanta::exchange

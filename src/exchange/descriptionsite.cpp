@@ -110,6 +110,15 @@ DescriptionSite readDescriptionSite(const DescriptionTable &gbo, int row, const 
 
 namespace verdanta::exchange {
 
+DescriptionFiles DescriptionFiles::of(const QList<DescriptionSource> &sources)
+{
+    DescriptionFiles files;
+    for (const DescriptionSource &s : sources)
+        files.fileNames << s.fileName;
+    files.open = [sources](int i, QString *) { return sources.value(i).table; };
+    return files;
+}
+
 QString localityText(const DescriptionTable &gbo, int row)
 {
     QStringList place;

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 namespace verdanta {
 class DescriptionTable;
 }
@@ -55,6 +57,18 @@ struct DescriptionSource
 {
     QString fileName;
     const DescriptionTable *table = nullptr;
+};
+
+// Description files an export reads one at a time when their turn comes, so that it takes the
+// memory of one file, not of all of them.
+struct DescriptionFiles
+{
+    QStringList fileNames; // as the exports show them, without folders
+    // The table of file i, valid until the next call; null (with *error) when it cannot be read.
+    std::function<const DescriptionTable *(int i, QString *error)> open;
+
+    // Files already in memory.
+    static DescriptionFiles of(const QList<DescriptionSource> &sources);
 };
 
 // The place as people name it: the nearest settlement and the object, joined by ", ".

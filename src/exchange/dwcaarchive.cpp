@@ -1,5 +1,6 @@
 #include "exchange/dwcaexport.h"
 
+#include "store/descriptionidentifier.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
 
@@ -7,31 +8,41 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
-#include <QBuffer>
 #include <QDate>
+#include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QUuid>
 #include <QXmlStreamWriter>
 
 namespace verdanta::exchange {
 namespace {
 
-// Tabs separate the fields and LF ends the rows, with no quoting: a cell never holds either,
-// and plainText() has made blanks of the date's tab.
-QByteArray tableText(const DwcTable &table)
+const QString DwcTerms = QStringLiteral("http://rs.tdwg.org/dwc/terms/");
+
+// Tabs separate the fields and LF ends the rows, with no quoting: plainText() has made blanks
+// of every tab and line break a cell held.
+QByteArray rowText(const QStringList &cells)
 {
-    QString text = table.terms.join(u'\t').replace(QStringLiteral("http://rs.tdwg.org/dwc/terms/"), QString())
-                 + u'\n';
-    for (const QStringList &row : table.rows) {
-        QStringList cells;
-        for (const QString &c : row)
-            cells << plainText(c);
-        text += cells.join(u'\t') + u'\n';
+    QString text;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i)
+            text += u'\t';
+        text += plainText(cells[i]);
     }
+    text += u'\n';
     return text.toUtf8();
 }
 
-QByteArray metaXml(const QList<DwcTable> &tables)
+QByteArray headerText(const DwcTableLayout &table)
+{
+    QStringList names;
+    for (const QString &term : table.terms)
+        names << term.section(u'/', -1);
+    return rowText(names);
+}
+
+QByteArray metaXml()
 {
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
@@ -40,8 +51,9 @@ QByteArray metaXml(const QList<DwcTable> &tables)
     xml.writeStartElement(QStringLiteral("archive"));
     xml.writeDefaultNamespace(QStringLiteral("http://rs.tdwg.org/dwc/text/"));
     xml.writeAttribute(QStringLiteral("metadata"), QStringLiteral("eml.xml"));
+    const QList<DwcTableLayout> &tables = darwinCoreLayouts();
     for (qsizetype t = 0; t < tables.size(); ++t) {
-        const DwcTable &table = tables[t];
+        const DwcTableLayout &table = tables[t];
         xml.writeStartElement(t == 0 ? QStringLiteral("core") : QStringLiteral("extension"));
         xml.writeAttribute(QStringLiteral("encoding"), QStringLiteral("UTF-8"));
         xml.writeAttribute(QStringLiteral("fieldsTerminatedBy"), QStringLiteral("\\t"));
@@ -75,7 +87,8 @@ void writeParty(QXmlStreamWriter &xml, const QString &element, const QString &na
     xml.writeEndElement();
 }
 
-QByteArray emlXml(const DwcaMetadata &m, const QString &packageId)
+QByteArray emlXml(const DwcaMetadata &m, const DwcaLicence &licence, const QStringList &creators,
+                  const QString &contact, const QString &packageId)
 {
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
@@ -93,92 +106,204 @@ QByteArray emlXml(const DwcaMetadata &m, const QString &packageId)
     xml.writeAttribute(QStringLiteral("xml:lang"), QStringLiteral("ru"));
     xml.writeStartElement(QStringLiteral("dataset"));
     xml.writeTextElement(QStringLiteral("title"), m.title);
-    writeParty(xml, QStringLiteral("creator"), m.creator);
-    writeParty(xml, QStringLiteral("metadataProvider"), m.creator);
+    for (const QString &creator : creators)
+        writeParty(xml, QStringLiteral("creator"), creator);
+    writeParty(xml, QStringLiteral("metadataProvider"), contact);
     xml.writeTextElement(QStringLiteral("pubDate"), QDate::currentDate().toString(Qt::ISODate));
     xml.writeTextElement(QStringLiteral("language"), QStringLiteral("rus"));
     xml.writeStartElement(QStringLiteral("abstract"));
     xml.writeTextElement(QStringLiteral("para"),
                          QStringLiteral("Геоботанические описания (sampling events) с проективным покрытием видов."));
     xml.writeEndElement();
+    // As GBIF's registry reads a licence: the ulink's url and its citetitle, in a paragraph
+    // without indentation inside it.
     xml.writeStartElement(QStringLiteral("intellectualRights"));
-    xml.writeTextElement(QStringLiteral("para"), m.licence);
+    xml.writeStartElement(QStringLiteral("para"));
+    xml.setAutoFormatting(false);
+    xml.writeCharacters(licence.key == QLatin1String("cc0")
+                            ? QStringLiteral("To the extent possible under law, the publisher has waived all rights "
+                                             "to these data and has dedicated them to the ")
+                            : QStringLiteral("This work is licensed under a "));
+    xml.writeStartElement(QStringLiteral("ulink"));
+    xml.writeAttribute(QStringLiteral("url"), licence.url);
+    xml.writeTextElement(QStringLiteral("citetitle"), licence.title);
     xml.writeEndElement();
-    writeParty(xml, QStringLiteral("contact"), m.creator);
+    xml.writeCharacters(licence.key == QLatin1String("cc0") ? QStringLiteral(".") : QStringLiteral(" License."));
+    xml.writeEndElement();
+    xml.setAutoFormatting(true);
+    xml.writeEndElement();
+    writeParty(xml, QStringLiteral("contact"), contact);
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();
     return bytes;
 }
 
-bool addFile(QuaZip &zip, const QString &name, const QByteArray &bytes)
+QuaZipNewInfo entryInfo(const QString &name)
 {
-    QuaZipFile file(&zip);
     QuaZipNewInfo info(name);
     info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                         | QFileDevice::ReadOther);
-    if (!file.open(QIODevice::WriteOnly, info))
+    return info;
+}
+
+bool addFile(QuaZip &zip, const QString &name, const QByteArray &bytes)
+{
+    QuaZipFile file(&zip);
+    if (!file.open(QIODevice::WriteOnly, entryInfo(name)))
         return false;
     const bool written = file.write(bytes) == bytes.size();
     file.close();
     return written && file.getZipError() == 0;
 }
 
+// A temporary file's whole text into a new entry of the zip, a piece at a time.
+bool addFileFrom(QuaZip &zip, const QString &name, QTemporaryFile &from)
+{
+    QuaZipFile file(&zip);
+    if (!from.flush() || !from.seek(0) || !file.open(QIODevice::WriteOnly, entryInfo(name)))
+        return false;
+    bool written = true;
+    QByteArray piece;
+    while (written && !from.atEnd()) {
+        piece = from.read(256 * 1024);
+        written = !piece.isEmpty() && file.write(piece) == piece.size();
+    }
+    file.close();
+    return written && file.getZipError() == 0;
+}
+
 } // namespace
 
-bool darwinCoreArchive(const QList<DescriptionSource> &sources, DwcaMetadata metadata, QByteArray *zipBytes,
-                       QStringList *warnings, QString *error)
+const QList<DwcaLicence> &dwcaLicences()
 {
-    QSet<QString> names;
-    QStringList fileNames, authors;
-    for (const DescriptionSource &s : sources) {
-        if (names.contains(s.fileName)) {
-            *error = QStringLiteral("два файла с именем %1: их eventID совпали бы; переименуйте один").arg(s.fileName);
-            return false;
-        }
-        names.insert(s.fileName);
-        fileNames << s.fileName;
-        for (int row : s.table->descriptionRows())
-            if (const QString a = plainText(s.table->cell(record::AuthorColumn, row));
-                !a.isEmpty() && !authors.contains(a))
-                authors << a;
+    // The texts GBIF's IPT writes and its registry recognises.
+    static const QList<DwcaLicence> licences = {
+        {QStringLiteral("cc0"), QStringLiteral("http://creativecommons.org/publicdomain/zero/1.0/legalcode"),
+         QStringLiteral("Public Domain (CC0 1.0)")},
+        {QStringLiteral("cc-by"), QStringLiteral("http://creativecommons.org/licenses/by/4.0/legalcode"),
+         QStringLiteral("Creative Commons Attribution (CC-BY) 4.0")},
+        {QStringLiteral("cc-by-nc"), QStringLiteral("http://creativecommons.org/licenses/by-nc/4.0/legalcode"),
+         QStringLiteral("Creative Commons Attribution Non Commercial (CC-BY-NC) 4.0")},
+    };
+    return licences;
+}
+
+const DwcaLicence *dwcaLicence(QStringView key)
+{
+    for (const DwcaLicence &l : dwcaLicences())
+        if (l.key == key)
+            return &l;
+    return nullptr;
+}
+
+bool writeDarwinCoreArchive(const DwcaSources &sources, DwcaMetadata metadata, const DwcEstimates *estimates,
+                            const QString &path, QStringList *warnings, QString *error)
+{
+    const DwcaLicence *licence = dwcaLicence(metadata.licence);
+    if (!licence) {
+        *error = QStringLiteral("лицензия \"%1\" неизвестна: нужна cc0, cc-by или cc-by-nc").arg(metadata.licence);
+        return false;
     }
     const auto warn = [warnings](const QString &text) {
         if (warnings)
             warnings->append(text);
     };
     if (metadata.title.trimmed().isEmpty()) {
-        metadata.title = QStringLiteral("Геоботанические описания: ") + fileNames.join(QStringLiteral(", "));
+        metadata.title = QStringLiteral("Геоботанические описания: ") + sources.fileNames.join(QStringLiteral(", "));
         warn(QStringLiteral("eml.xml: название не задано (--title); взято \"%1\"").arg(metadata.title));
     }
-    if (metadata.creator.trimmed().isEmpty()) {
-        metadata.creator = authors.isEmpty() ? QStringLiteral("не указан") : authors.join(QStringLiteral(", "));
-        warn(QStringLiteral("eml.xml: автор набора не задан (--creator); взято \"%1\"").arg(metadata.creator));
+
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("не удаётся создать файл \"%1\": %2").arg(path, out.errorString());
+        return false;
     }
-    if (metadata.licence.trimmed().isEmpty()) {
-        metadata.licence = QStringLiteral("This work is licensed under a Creative Commons Attribution (CC-BY 4.0) "
-                                          "License.");
-        warn(QStringLiteral("eml.xml: лицензия не задана (--licence); взята CC-BY 4.0"));
+    QTemporaryFile occurrences, measurements;
+    const QList<DwcTableLayout> &layouts = darwinCoreLayouts();
+    QuaZip zip(&out);
+    zip.setUtf8Enabled(true);
+    QuaZipFile events(&zip);
+    bool ok = occurrences.open() && measurements.open() && zip.open(QuaZip::mdCreate)
+           && events.open(QIODevice::WriteOnly, entryInfo(layouts[0].location));
+    const auto put = [&ok](QIODevice &device, const QByteArray &bytes) {
+        ok = ok && device.write(bytes) == bytes.size();
+    };
+    put(events, headerText(layouts[0]));
+    put(occurrences, headerText(layouts[1]));
+    put(measurements, headerText(layouts[2]));
+
+    ExportIdentifiers ids;
+    QStringList authors;
+    QSet<QString> seenAuthors;
+    QString readError;
+    for (int i = 0; ok && i < sources.fileNames.size(); ++i) {
+        const QString &fileName = sources.fileNames[i];
+        const DescriptionTable *gbo = sources.open(i, &readError);
+        if (!gbo) {
+            ok = false;
+            break;
+        }
+        QHash<int, QVariantMap> estimated;
+        if (estimates && estimates->table) {
+            const TidyTable table = estimates->table(*gbo);
+            for (const QVariantList &row : table.rows) {
+                QVariantMap values;
+                for (qsizetype c = 1; c < table.header.size() && c < row.size(); ++c)
+                    values.insert(table.header[c], row[c]);
+                estimated.insert(row.value(0).toInt(), values);
+            }
+        }
+        for (int row : gbo->descriptionRows()) {
+            QString repeated;
+            const QString id = ids.take(*gbo, row, QStringLiteral("%1, строка %2").arg(fileName).arg(row), &repeated);
+            if (!repeated.isEmpty())
+                warn(repeated);
+            if (const QString a = plainText(gbo->cell(record::AuthorColumn, row)); !a.isEmpty() && !seenAuthors.contains(a)) {
+                seenAuthors.insert(a);
+                authors << a;
+            }
+            const DwcRows rows =
+                darwinCoreRows(*gbo, row, fileName, id, estimated.value(row), estimates, warnings);
+            for (const QStringList &r : rows.events)
+                put(events, rowText(r));
+            for (const QStringList &r : rows.occurrences)
+                put(occurrences, rowText(r));
+            for (const QStringList &r : rows.measurements)
+                put(measurements, rowText(r));
+        }
+    }
+    if (events.isOpen()) {
+        events.close();
+        ok = ok && events.getZipError() == 0;
     }
 
-    const QList<DwcTable> tables = darwinCoreTables(sources, warnings);
+    QString contact = metadata.contact.trimmed();
+    if (contact.isEmpty()) {
+        contact = authors.isEmpty() ? QStringLiteral("не указан") : authors.first();
+        if (ok)
+            warn(QStringLiteral("eml.xml: контактное лицо не задано (--creator); взято \"%1\"").arg(contact));
+    }
+    const QStringList creators = authors.isEmpty() ? QStringList{contact} : authors;
     // The same files give the same package id, so a portal sees a new version, not a new dataset.
     const QString packageId =
-        QUuid::createUuidV5(QUuid(QStringLiteral("{6ba7b811-9dad-11d1-80b4-00c04fd430c8}")),
-                            QStringLiteral("verdanta:") + fileNames.join(u'|'))
+        QUuid::createUuidV5(identifier::DescriptionNamespace, QStringLiteral("dwca:") + sources.fileNames.join(u'|'))
             .toString(QUuid::WithoutBraces);
-
-    QBuffer buffer(zipBytes);
-    QuaZip zip(&buffer);
-    zip.setUtf8Enabled(true);
-    bool ok = zip.open(QuaZip::mdCreate);
-    ok = ok && addFile(zip, QStringLiteral("meta.xml"), metaXml(tables));
-    ok = ok && addFile(zip, QStringLiteral("eml.xml"), emlXml(metadata, packageId));
-    for (const DwcTable &t : tables)
-        ok = ok && addFile(zip, t.location, tableText(t));
+    ok = ok && addFileFrom(zip, layouts[1].location, occurrences) && addFileFrom(zip, layouts[2].location, measurements)
+      && addFile(zip, QStringLiteral("meta.xml"), metaXml())
+      && addFile(zip, QStringLiteral("eml.xml"), emlXml(metadata, *licence, creators, contact, packageId));
+    if (!ok)
+        out.cancelWriting();
+    // Closing the zip commits the file (QuaZip calls QSaveFile::commit()), unless cancelled.
     zip.close();
     if (!ok || zip.getZipError() != 0) {
-        *error = QStringLiteral("архив не создан (ошибка zip %1)").arg(zip.getZipError());
+        if (!readError.isEmpty())
+            *error = readError;
+        else
+            *error = QStringLiteral("архив \"%1\" не записан (ошибка zip %2: %3)")
+                         .arg(path)
+                         .arg(zip.getZipError())
+                         .arg(out.errorString());
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "exchange/datereader.h"
 #include "exchange/descriptionsite.h"
 #include "store/cp1251.h"
+#include "store/descriptionidentifier.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
 #include "store/numbertext.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
+#include <QUuid>
 
 #include <new>
 
@@ -21,6 +23,8 @@ namespace {
 inline constexpr int SpeciesPerPlot = 150; // the slots the entry panel shows
 inline constexpr int PlotsPerFile = DescriptionTable::LastDescriptionRow;
 const QString RowKey = QStringLiteral("row");
+// The identifier column the exports write beside the key.
+const QString IdColumn = QStringLiteral("id");
 const QString DateField = QStringLiteral("Дата");
 const QString FieldNumberField = QStringLiteral("№ полевой");
 const QString NoteField = QStringLiteral("Примечание");
@@ -46,6 +50,8 @@ struct Plot
     QList<Record> records;
     QList<SiteValue> site;
     QList<QPair<int, QString>> cells; // the site values as description cells
+    QUuid id;                         // from an "id" cell; null: a new description
+    QString idWhere;
 };
 
 // A cell as the table means it: without the apostrophe the formula guard puts before "=",
@@ -185,6 +191,43 @@ struct TableImport::Data
                                .arg(extra.key));
     }
 
+    // The "id" cell of plot `p`: the UUID an export wrote keeps the description's identity. An
+    // export writes "UUID-ROW" for the second of two descriptions with one identifier: that copy
+    // becomes a new description, as an empty cell does. Anything else is no identifier of ours.
+    QHash<QUuid, QString> idWhere;
+    bool setId(int p, const QString &cell, const QString &where, ImportSummary *summary, QString *error)
+    {
+        const QString t = cellText(cell);
+        if (t.isEmpty())
+            return true;
+        const QUuid id = t.size() == 36 ? QUuid::fromString(t) : QUuid();
+        if (id.isNull()) {
+            static const QRegularExpression copy(QStringLiteral("^[0-9a-fA-F-]{36}(-\\d+)+$"));
+            if (copy.match(t).hasMatch() && !QUuid::fromString(t.left(36)).isNull()) {
+                summary->problems << QStringLiteral("%1: идентификатор \"%2\" - копия другого описания; "
+                                                    "описание получает новый")
+                                         .arg(where, t);
+                return true;
+            }
+            return fail(error, QStringLiteral("%1: \"%2\" - не идентификатор описания (UUID)").arg(where, t));
+        }
+        Plot &plot = plots[p];
+        if (!plot.id.isNull()) {
+            if (plot.id == id)
+                return true;
+            return fail(error, QStringLiteral("%1: идентификатор площадки \"%2\" - %3, а %4 - %5")
+                                   .arg(where, plot.key, t, plot.idWhere, identifier::text(plot.id)));
+        }
+        if (const auto it = idWhere.constFind(id); it != idWhere.cend())
+            return fail(error, QStringLiteral("%1: идентификатор %2 уже есть (%3); у двух площадок один "
+                                              "идентификатор")
+                                   .arg(where, t, *it));
+        idWhere.insert(id, where);
+        plot.id = id;
+        plot.idWhere = where;
+        return true;
+    }
+
     // A new plot under `key`; refused for an empty key, a key given before, a row key that is no
     // row number.
     bool addPlot(const QString &key, const QString &where, QString *error)
@@ -302,9 +345,11 @@ bool TableImport::Data::readCovers(const QString &path, ImportSummary *summary, 
     QHash<QString, qint64> seen;
 
     if (!options.speciesInRows) {
-        QStringList species;
-        species.reserve(header.size() - 1);
-        for (qsizetype j = 1; j < header.size(); ++j) {
+        // The exports write the identifier beside the key.
+        const qsizetype firstSpecies = header.size() > 2 && cellText(header[1]) == IdColumn ? 2 : 1;
+        QStringList species(firstSpecies, QString());
+        species.reserve(header.size());
+        for (qsizetype j = firstSpecies; j < header.size(); ++j) {
             QString name;
             if (!speciesName(header[j], line, j, true, &seen, &name, error))
                 return false;
@@ -320,8 +365,10 @@ bool TableImport::Data::readCovers(const QString &path, ImportSummary *summary, 
             if (!addPlot(cellText(f[0]), at(line, 0), error))
                 return false;
             const int p = int(plots.size() - 1);
-            for (qsizetype j = 1; j < f.size(); ++j)
-                if (!addCover(p, species[j - 1], f[j], line, j, error))
+            if (firstSpecies == 2 && !setId(p, f.value(1), at(line, 1), summary, error))
+                return false;
+            for (qsizetype j = firstSpecies; j < f.size(); ++j)
+                if (!addCover(p, species[j], f[j], line, j, error))
                     return false;
         }
         return csv.errorString().isEmpty() || fail(error, csv.errorString());
@@ -345,6 +392,12 @@ bool TableImport::Data::readCovers(const QString &path, ImportSummary *summary, 
                                          .arg(coversName)
                                          .arg(options.headerRows)
                                    : csv.errorString());
+        if (cellText(f[0]) == IdColumn) {
+            for (qsizetype j = 1; j < f.size(); ++j)
+                if (!setId(int(j - 1), f[j], at(line, j), summary, error))
+                    return false;
+            continue;
+        }
         const QString name = headerRowField(cellText(f[0]));
         if (name.isEmpty())
             return fail(error, QStringLiteral("%1: строка заголовка без названия поля в первом столбце (date, "
@@ -440,6 +493,7 @@ bool TableImport::Data::readSites(const QString &path, ImportSummary *summary, Q
         seen.insert(name, j);
         names << name;
     }
+    const qsizetype idAt = names.indexOf(IdColumn); // in names, -1 for none
     QList<bool> anyValue(names.size(), false);
     int firstPlot = -1;
     QHash<QString, qint64> keyLines;
@@ -464,6 +518,11 @@ bool TableImport::Data::readSites(const QString &path, ImportSummary *summary, Q
         if (firstPlot < 0)
             firstPlot = p;
         for (qsizetype j = 1; j < f.size(); ++j) {
+            if (j - 1 == idAt) {
+                if (!setId(p, f[j], at(line, j), summary, error))
+                    return false;
+                continue;
+            }
             const QString value = cellText(f[j]);
             if (value.isEmpty())
                 continue;
@@ -477,7 +536,7 @@ bool TableImport::Data::readSites(const QString &path, ImportSummary *summary, Q
     // An extra field that no plot gives a value was named in some description: the first plot
     // keeps the name, so that no column of the table is lost.
     for (qsizetype j = 0; j < names.size() && firstPlot >= 0; ++j)
-        if (!anyValue[j] && isExtraName(names[j]))
+        if (!anyValue[j] && j != idAt && isExtraName(names[j]))
             plots[firstPlot].site.append({names[j], QString(), at(1, j + 1)});
     return true;
 }
@@ -636,6 +695,10 @@ bool TableImport::write(const QString &outPath, QStringList *written, QString *e
                 for (int k = 1; k <= record::PhotoCount; ++k)
                     gbo.setCell(record::photoColumn(k), r, record::NoPhotoPrompt);
                 gbo.setCell(record::NoteColumn, r, record::EmptyNote);
+                if (plot.id.isNull())
+                    identifier::giveNew(gbo, r);
+                else
+                    gbo.setCell(record::IdentifierColumn, r, identifier::text(plot.id));
                 for (qsizetype s = 0; s < plot.records.size(); ++s) {
                     gbo.setCell(record::speciesNameColumn(int(s)), r, d->names[plot.records[s].name]);
                     gbo.setCell(record::speciesCoverColumn(int(s)), r, plot.records[s].cover);

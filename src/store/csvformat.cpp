@@ -41,12 +41,17 @@ bool isNumberText(const QString &text)
     return !bytes.isEmpty() && result.ec == std::errc() && result.ptr == end;
 }
 
+// What a spreadsheet would evaluate: a cell that begins with "=" or "@", or with "+" or "-" and
+// more text that makes no number. The cover mark "+" alone, a dash and numbers such as -5 stay
+// as they are.
 bool looksLikeFormula(const QString &text)
 {
     if (text.isEmpty())
         return false;
     const QChar first = text[0];
-    return (first == u'=' || first == u'+' || first == u'-' || first == u'@') && !isNumberText(text);
+    if (first == u'=' || first == u'@')
+        return true;
+    return (first == u'+' || first == u'-') && text.size() > 1 && !isNumberText(text);
 }
 
 } // namespace

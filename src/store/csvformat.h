@@ -21,9 +21,10 @@ public:
     Separator separator = Separator::Comma;
     Decimal decimal = Decimal::Point;
     bool byteOrderMark = false;
-    // A spreadsheet takes a cell that begins with "=", "+", "-" or "@" for a formula, which a
-    // file's cell can use to open links or start programs. When set, such a text cell that is
-    // no number is written with a leading apostrophe, which keeps it text. R reads cells as
+    // A spreadsheet takes a cell that begins with "=" or "@", or with "+" or "-" followed by
+    // more text that is no number, for a formula, which a file's cell can use to open links or
+    // start programs. When set, such a text cell is written with a leading apostrophe, which
+    // keeps it text; the cover mark "+", a lone "-" and numbers never get one. R reads cells as
     // they are and wants them verbatim.
     bool guardFormulas = false;
 

@@ -51,6 +51,9 @@ inline constexpr int NoteColumn = 51;
 inline const QString NoPhotoPrompt = QStringLiteral("Кликните дважды для загрузки фото");
 inline const QString EmptyNote = QStringLiteral("Прим.");
 
+// The description's identifier, a UUID, in the first spare column (see descriptionidentifier.h).
+inline constexpr int IdentifierColumn = 52;
+
 // Layer summary, layer n = 1..5: the name and grid columns j = 1..3.
 inline constexpr int LayerCount = 5;
 constexpr int layerNameColumn(int n) { return 60 + 4 * (n - 1); }

@@ -1,5 +1,6 @@
 #include "store/speciesvalidator.h"
 
+#include "store/descriptionidentifier.h"
 #include "store/descriptionrecord.h"
 #include "store/stringtable.h"
 
@@ -112,6 +113,9 @@ QList<SpeciesValidator::Replacement> SpeciesValidator::applyToRow(StringTable &t
         const int column = record::speciesNameColumn(r.slot);
         if (r.slot < 0 || r.slot > record::LastSpeciesSlot || table.cell(column, row) != r.oldName)
             continue;
+        // The line changes: it keeps the identifier it had.
+        if (written.isEmpty() && table.cellEquals(record::MarkerColumn, row, record::Marker))
+            identifier::stamp(table, row);
         table.setCell(column, row, r.newName);
         written.append(r);
     }

@@ -195,6 +195,14 @@ char *StringTable::writeLine(int row, int columns, bool trailingComma, char *out
     return out;
 }
 
+QByteArray StringTable::lineBytes(int row, int columns, bool trailingComma) const
+{
+    QByteArray bytes(lineBound(row, columns), Qt::Uninitialized);
+    const char *end = writeLine(row, columns, trailingComma, bytes.data());
+    bytes.truncate(end - bytes.constData() - 2); // without CR LF
+    return bytes;
+}
+
 QByteArray StringTable::commaTextFileBytes(int lastRow, int columns, bool trailingComma) const
 {
     // One buffer large enough for the worst case (every character a doubled quote, every item

@@ -55,6 +55,8 @@ public:
     // The same over cells 0..columns-1, whatever the declared column count.
     QStringList commaTextLines(int lastRow, int columns, bool trailingComma) const;
     void appendCommaText(QString &out, int row) const;
+    // One row's line as a file holds it (cells 0..columns-1, Windows-1251), without the line end.
+    QByteArray lineBytes(int row, int columns, bool trailingComma) const;
     // The same lines as a file holds them, in one pass: cells 0..columns-1 of rows 0..lastRow,
     // Windows-1251, each line ended by CR LF.
     QByteArray commaTextFileBytes(int lastRow, int columns, bool trailingComma) const;

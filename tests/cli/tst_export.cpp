@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 using verdanta::testsupport::CsvTable;
@@ -71,15 +72,21 @@ void TestExport::sites()
     QVERIFY(t.wellFormed);
     // The program's names of the site fields, then the extra fields under the names the
     // descriptions give them, then the photos and the note.
-    QCOMPARE(t.header.mid(0, 3), QStringList({"row", "Формация", "Ассоциация"}));
-    QCOMPARE(t.header.size(), 1 + 26 + 5 + 5);
-    QCOMPARE(t.header.mid(27),
+    QCOMPARE(t.header.mid(0, 4), QStringList({"row", "id", "Формация", "Ассоциация"}));
+    QCOMPARE(t.header.size(), 2 + 26 + 5 + 5);
+    QCOMPARE(t.header.mid(28),
              QStringList({"Экспозиция", "Доп. поле 2", "Экспозиция (2)", "Автор (доп.)", "Крутизна", "Фото 1",
                           "Фото 2", "Фото 3", "Фото 4", "Примечание"}));
     // Rows 1 and 3 hold descriptions; row 4's marker has a trailing blank and is none.
     QCOMPARE(t.rows.size(), 2);
     QCOMPARE(t.rows[0][0], QStringLiteral("1"));
     QCOMPARE(t.rows[1][0], QStringLiteral("3"));
+    // The identifiers: name-based (version 5) where the file stores none, one per description,
+    // the same in every table.
+    for (const QStringList &row : t.rows)
+        QCOMPARE(QUuid::fromString(row[1]).version(), QUuid::Sha1);
+    QVERIFY(t.rows[0][1] != t.rows[1][1]);
+    QCOMPARE(exportTable("matrix").cell("3", "id"), t.cell("3", "id"));
 
     const QList<std::tuple<QString, QString, QString>> cells = {
         {"1", "Ключевые слова", "пойма, луг"},
@@ -109,25 +116,29 @@ void TestExport::species()
 {
     const CsvTable t = exportTable("species");
     QVERIFY(t.wellFormed);
-    QCOMPARE(t.header, QStringList({"row", "grid", "slot", "species", "cover", "height", "layer", "phase", "height_m",
-                                    "diameter_cm", "age_years", "closure", "stems", "site_class", "vitality"}));
+    QCOMPARE(t.header, QStringList({"row", "id", "grid", "slot", "species", "cover", "height", "layer", "phase",
+                                    "height_m", "diameter_cm", "age_years", "closure", "stems", "site_class",
+                                    "vitality", "tree3_species", "shrub_species"}));
+    const CsvTable sites = exportTable("sites");
     QStringList rows;
-    for (const QStringList &r : t.rows)
-        rows << r.join(u'|');
+    for (const QStringList &r : t.rows) {
+        QCOMPARE(r[1], sites.cell(r[0], "id"));
+        rows << (QStringList{r[0]} + r.mid(2)).join(u'|');
+    }
     QCOMPARE(rows, QStringList({
-                       "1|species|1|Carex acuta|10|40|1|2|||||||",
-                       "1|species|2|Poa annua|0.5||||||||||",
-                       "1|species|3|Festuca ovina|+||||||||||",
-                       "1|species|4|Calluna vulgaris|Ед.||||||||||",
-                       "1|species|5|Achillea millefolium|||||||||||",
-                       "1|species|6|Trifolium repens|много||||||||||",
-                       "1|species|7||3||||||||||",
-                       "1|species|8|Carex acuta|5||||||||||",
-                       "1|species|151|Salix alba|1||||||||||", // the slot the panel never shows
-                       "1|tree1|1|Pinus sylvestris|||||18|24|60|0.7||II|хорошее",
-                       "1|shrub|2|Corylus avellana|||||3||||||",
-                       "3|species|1|Festuca ovina|8||||||||||",
-                       "3|species|2|Carex acuta|+||||||||||",
+                       "1|species|1|Carex acuta|10|40|1|2|||||||||",
+                       "1|species|2|Poa annua|0.5||||||||||||",
+                       "1|species|3|Festuca ovina|+||||||||||||",
+                       "1|species|4|Calluna vulgaris|Ед.||||||||||||",
+                       "1|species|5|Achillea millefolium|||||||||||||",
+                       "1|species|6|Trifolium repens|много||||||||||||",
+                       "1|species|7||3||||||||||||",
+                       "1|species|8|Carex acuta|5||||||||||||",
+                       "1|species|151|Salix alba|1||||||||||||", // the slot the panel never shows
+                       "1|tree1|1|Pinus sylvestris|||||18|24|60|0.7||II|хорошее||",
+                       "1|shrub|2|Corylus avellana|||||3||||||||",
+                       "3|species|1|Festuca ovina|8||||||||||||",
+                       "3|species|2|Carex acuta|+||||||||||||",
                    }));
 }
 
@@ -136,20 +147,21 @@ void TestExport::matrix()
     QString err;
     const CsvTable t = exportTable("matrix", {}, &err);
     QVERIFY(t.wellFormed);
-    QCOMPARE(t.header, QStringList({"row", "Achillea millefolium", "Calluna vulgaris", "Carex acuta", "Festuca ovina",
-                                    "Poa annua", "Salix alba", "Trifolium repens"}));
+    QCOMPARE(t.header, QStringList({"row", "id", "Achillea millefolium", "Calluna vulgaris", "Carex acuta",
+                                    "Festuca ovina", "Poa annua", "Salix alba", "Trifolium repens"}));
     QCOMPARE(t.rows.size(), 2);
-    // "+" and "Ед." by the default rule, the two Carex slots added up, missing (NA) where the
-    // cover is empty or no number, 0 where the description lacks the species.
-    QCOMPARE(t.rows[0], QStringList({"1", "", "0.1", "15", "0.1", "0.5", "1", ""}));
-    QCOMPARE(t.rows[1], QStringList({"3", "0", "0", "0.1", "8", "0", "0", "0"}));
+    // "+" and "Ед." by the default rule, the two Carex slots added up, the value of "+" where
+    // the cover is empty or no number, 0 where the description lacks the species.
+    QCOMPARE(t.rows[0].mid(2), QStringList({"0.1", "0.1", "15", "0.1", "0.5", "1", "0.1"}));
+    QCOMPARE(t.rows[1].mid(2), QStringList({"0", "0", "0.1", "8", "0", "0", "0"}));
 
     const QStringList reports = err.split(u'\n').filter(QStringLiteral("verdanta-cli: export: "));
-    QCOMPARE(reports.size(), 4);
-    const QStringList expected = {"строка 1, слот 5 (Achillea millefolium): покрытие не указано",
+    QCOMPARE(reports.size(), 5);
+    const QStringList expected = {"строка 1, слот 5 (Achillea millefolium): покрытие не указано; в матрице 0.1",
                                   "строка 1, слот 6 (Trifolium repens): покрытие \"много\" не является числом",
                                   "строка 1, слот 7: покрытие \"3\" без названия вида",
-                                  "строка 1, слот 8 (Carex acuta): вид уже указан в слоте 1"};
+                                  "строка 1, слот 8 (Carex acuta): вид уже указан в слоте 1",
+                                  "видов без числового покрытия: 2; в матрице 0.1"};
     for (int i = 0; i < expected.size(); ++i)
         QVERIFY2(reports[i].contains(expected[i]), qPrintable(reports[i]));
 }
@@ -160,9 +172,16 @@ void TestExport::matrixCoverRule_data()
     QTest::addColumn<QString>("plus");     // Festuca ovina in row 1
     QTest::addColumn<QString>("solitary"); // Calluna vulgaris in row 1
     QTest::addColumn<QString>("carex3");   // Carex acuta ("+") in row 3
-    QTest::newRow("default") << QStringList{} << "0.1" << "0.1" << "0.1";
-    QTest::newRow("both set") << QStringList{"--plus", "1", "--solitary", "0.5"} << "1" << "0.5" << "1";
-    QTest::newRow("decimal comma accepted") << QStringList{"--plus", "0,2"} << "0.2" << "0.1" << "0.2";
+    QTest::addColumn<QString>("missing");  // Achillea millefolium (no cover) in row 1
+    QTest::addColumn<QString>("notNumber"); // Trifolium repens ("много") in row 1
+    QTest::newRow("default") << QStringList{} << "0.1" << "0.1" << "0.1" << "0.1" << "0.1";
+    QTest::newRow("both set") << QStringList{"--plus", "1", "--solitary", "0.5"} << "1" << "0.5" << "1" << "1" << "1";
+    QTest::newRow("decimal comma accepted") << QStringList{"--plus", "0,2"} << "0.2" << "0.1" << "0.2" << "0.2"
+                                            << "0.2";
+    QTest::newRow("missing as a number") << QStringList{"--plus", "1", "--missing", "0,5"} << "1" << "0.1" << "1"
+                                         << "0.5" << "0.5";
+    QTest::newRow("missing as NA, never an empty cell")
+        << QStringList{"--missing", "NA"} << "0.1" << "0.1" << "0.1" << "NA" << "NA";
 }
 
 void TestExport::matrixCoverRule()
@@ -171,7 +190,11 @@ void TestExport::matrixCoverRule()
     QFETCH(QString, plus);
     QFETCH(QString, solitary);
     QFETCH(QString, carex3);
+    QFETCH(QString, missing);
+    QFETCH(QString, notNumber);
     const CsvTable t = exportTable("matrix", args);
+    QCOMPARE(t.cell("1", "Achillea millefolium"), missing);
+    QCOMPARE(t.cell("1", "Trifolium repens"), notNumber);
     QCOMPARE(t.cell("1", "Festuca ovina"), plus);
     QCOMPARE(t.cell("1", "Calluna vulgaris"), solitary);
     QCOMPARE(t.cell("3", "Carex acuta"), carex3);
@@ -206,7 +229,7 @@ void TestExport::formats()
         text.remove(0, 1);
     const CsvTable t = readCsv(text, separator[0]);
     QVERIFY(t.wellFormed);
-    QCOMPARE(t.header.size(), 8);
+    QCOMPARE(t.header.size(), 9);
     QCOMPARE(t.cell("1", "Poa annua"), poa);
     QCOMPARE(t.cell("3", "Festuca ovina"), QStringLiteral("8"));
 }
@@ -222,7 +245,7 @@ void TestExport::outputFile()
     QCOMPARE(bytes(path), toStdout.out);
     // The matrix's reports still go to stderr when the table goes to a file.
     QVERIFY(runExport({Fixture, "--table", "matrix", "--out", path}).err.contains(QStringLiteral("слот 6")));
-    QVERIFY(bytes(path).startsWith("row,Achillea millefolium"));
+    QVERIFY(bytes(path).startsWith("row,id,Achillea millefolium"));
 }
 
 void TestExport::formulasGuardedForSpreadsheets_data()
@@ -252,8 +275,19 @@ void TestExport::formulasGuardedForSpreadsheets()
     QCOMPARE(t.cell("1", "Ключевые слова"), guard + "=HYPERLINK(\"http://example.org/x\",\"луг\")");
     QCOMPARE(t.cell("1", "Формация"), guard + "+cmd|' /C calc'!A0");
     QCOMPARE(t.cell("1", "Автор"), guard + "@SUM(1+1)");
-    QCOMPARE(t.cell("1", "Дата"), guard + "-");
+    QCOMPARE(t.cell("1", "Дата"), QStringLiteral("-"));        // a dash alone is no formula
     QCOMPARE(t.cell("1", "Ассоциация"), QStringLiteral("-5")); // a number stays one
+
+    // The cover mark "+" is no formula either.
+    QString species = QString::fromUtf8(runExport(QStringList{Fixture, "--table", "species"} + args).out);
+    if (species.startsWith(QChar(0xFEFF)))
+        species.remove(0, 1);
+    const CsvTable covers = readCsv(species, separator[0]);
+    int plus = 0;
+    for (const QStringList &row : covers.rows)
+        if (row.value(4) == QLatin1String("Festuca ovina") && row.value(0) == QLatin1String("1"))
+            plus += row.value(5) == QLatin1String("+");
+    QCOMPARE(plus, 1);
 }
 
 void TestExport::errors_data()
@@ -269,6 +303,8 @@ void TestExport::errors_data()
     QTest::newRow("unknown separator") << QStringList{Fixture, "--table", "sites", "--sep", "pipe"} << 2
                                        << "comma, tab, semicolon";
     QTest::newRow("plus not a number") << QStringList{Fixture, "--table", "matrix", "--plus", "мало"} << 2 << "мало";
+    QTest::newRow("missing neither a number nor NA") << QStringList{Fixture, "--table", "matrix", "--missing", "na"} << 2
+                                                     << "\"na\"";
     QTest::newRow("output not writable") << QStringList{Fixture, "--table", "sites", "--out", "/nonexistent/t.csv"}
                                          << 1 << "/nonexistent/t.csv";
 }

@@ -13,6 +13,7 @@
 #include "entry/specieslist.h"
 #include "entry/woodylayer.h"
 #include "browse/photoimage.h"
+#include "store/descriptionidentifier.h"
 #include "store/cp1251.h"
 #include "store/datafiles.h"
 #include "store/descriptionrecord.h"
@@ -33,6 +34,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 using namespace verdanta;
@@ -293,19 +295,36 @@ void TestEntry::commitWritesEveryColumnAsTheFixture()
     e.fillEveryControl();
     e.panel->ButtonGotovoPriviazkaClick();
 
+    // A new description gets a random identifier in column 52; the fixture holds every other
+    // cell.
     const QString fixture = QStringLiteral(ENTRY_DATA_DIR "/filled.gbo");
-    QCOMPARE(joinedLines(e.host.table.fileLines()), fileBytes(fixture));
+    const QString id = e.host.table.cell(record::IdentifierColumn, 3);
+    QCOMPARE(QUuid::fromString(id).version(), QUuid::Random);
+    const auto linesWithoutId = [&] {
+        QStringList lines = e.host.table.fileLines();
+        lines[3].replace(u',' + id + u',', QStringLiteral(",,"));
+        return joinedLines(lines);
+    };
+    QCOMPARE(linesWithoutId(), fileBytes(fixture));
     // The shrub grid's last cell has no column: nothing lies past the record.
     QCOMPARE(e.host.table.cell(record::ColumnCount, 3), QString());
 
     // Edit and commit without a change: the same file, byte for byte, and no other row written.
+    const QStringList committed = e.host.table.fileLines();
     e.panel->SpeedButtonRedaktirClick();
     QVERIFY(!e.panel->isHidden());
     QCOMPARE(e.box(QStringLiteral("CmbBx_Mec"))->text(), QStringLiteral("CmbBx_Mec"));
     QCOMPARE(e.panel->Memo__PrM->toPlainText(), Note);
     e.panel->ButtonGotovoPriviazkaClick();
-    QCOMPARE(joinedLines(e.host.table.fileLines()), fileBytes(fixture));
+    QCOMPARE(e.host.table.fileLines(), committed);
     QCOMPARE(e.host.table.descriptionRows(), QList<int>{3});
+
+    // An edit that changes the description keeps its identifier.
+    e.panel->SpeedButtonRedaktirClick();
+    e.panel->Memo__PrM->setPlainText(QStringLiteral("другая заметка"));
+    e.panel->ButtonGotovoPriviazkaClick();
+    QCOMPARE(e.host.table.cell(record::NoteColumn, 3), QStringLiteral("другая заметка"));
+    QCOMPARE(e.host.table.cell(record::IdentifierColumn, 3), id);
 }
 
 void TestEntry::commitRunsTheRefreshThenTheCancelThenTheHistory()
@@ -349,9 +368,13 @@ void TestEntry::rowsFromAFilePassThroughEditAndCommit()
     e.panel->SpeedButtonRedaktirClick();
     QCOMPARE(e.box(QStringLiteral("CmbBx_FRM"))->text(), QStringLiteral(" "));
     QCOMPARE(e.panel->Memo__PrM->toPlainText(), QStringLiteral(" "));
+    // The date changes, so the line first keeps the identifier it had.
+    const QString id = identifier::text(identifier::nameBased(e.host.table, 1));
     e.panel->ButtonGotovoPriviazkaClick();
     for (int c = 1; c < record::ColumnCount; ++c)
-        QCOMPARE(e.host.table.cell(c, 1), c == record::DateColumn ? QStringLiteral("  ") : QStringLiteral(" "));
+        QCOMPARE(e.host.table.cell(c, 1), c == record::DateColumn         ? QStringLiteral("  ")
+                                          : c == record::IdentifierColumn ? id
+                                                                          : QStringLiteral(" "));
 }
 
 void TestEntry::dateCellSplitsAndJoins_data()

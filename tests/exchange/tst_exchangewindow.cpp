@@ -122,7 +122,7 @@ void TestExchangeWindow::exportMenu()
     f.dialogs.saveNames.enqueue(cep);
     form.findChild<QAction *>("ActionExportCep")->trigger();
     QVERIFY(FormFixture::readFile(cep).contains("(I5,1X,5(I5,F7.2))"));
-    QVERIFY(QFile::exists(f.path("sample.species.csv")));
+    QVERIFY(QFile::exists(f.path("sample.cep.codes.csv")));
 }
 
 QTEST_MAIN(TestExchangeWindow)

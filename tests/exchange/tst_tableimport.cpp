@@ -7,6 +7,7 @@
 #include "store/cp1251.h"
 
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 using namespace verdanta;
@@ -24,10 +25,13 @@ QString fixture(const QString &name) { return QStringLiteral(EXCHANGE_DATA_DIR "
 QStringList speciesOf(const QString &gbo, bool withCover = true)
 {
     const CsvTable t = readCsv(QString::fromUtf8(runCli({"export", gbo, "--table", "species"}).out));
+    const qsizetype grid = t.header.indexOf(QStringLiteral("grid"));
+    const qsizetype name = t.header.indexOf(QStringLiteral("species"));
+    const qsizetype cover = t.header.indexOf(QStringLiteral("cover"));
     QStringList cells;
     for (const QStringList &row : t.rows)
-        if (row.value(1) == QLatin1String("species") && !row.value(3).isEmpty())
-            cells << (withCover ? QStringList{row[0], row[3], row[4]} : QStringList{row[0], row[3]}).join(u'|');
+        if (row.value(grid) == QLatin1String("species") && !row.value(name).isEmpty())
+            cells << (withCover ? QStringList{row[0], row[name], row[cover]} : QStringList{row[0], row[name]}).join(u'|');
     return cells;
 }
 
@@ -177,6 +181,15 @@ void TestTableImport::tables_data()
     QTest::newRow("two separators fit") << "ambiguous-separator.csv" << none << 1
                                         << "ambiguous-separator.csv: каждую строку одинаково делят и запятая" << none
                                         << none;
+    // The exports' "id" column beside the key: a UUID keeps the description's identity, an
+    // empty cell makes a new description; one identifier for two plots is refused.
+    QTest::newRow("identifiers") << "ids.csv" << none << 0 << "записей видов: 2"
+                                 << QStringList{"1|Carex acuta|5", "2|Poa annua|3"} << none;
+    QTest::newRow("one identifier twice")
+        << "ids-twice.csv" << none << 1
+        << "ids-twice.csv, строка 3, столбец 2: идентификатор 6F1C0F2E-3B5A-4C0E-9D8E-1A2B3C4D5E6F уже есть "
+           "(ids-twice.csv, строка 2, столбец 2)"
+        << none << none;
     QTest::newRow("the separator given") << "ambiguous-separator.csv" << QStringList{"--sep", "semicolon"} << 0
                                          << "разделитель - точка с запятой" << QStringList{"1|a,b|2.3"} << none;
 }
@@ -199,6 +212,11 @@ void TestTableImport::tables()
         return;
     }
     QCOMPARE(speciesOf(out), species);
+    if (table == QLatin1String("ids.csv")) {
+        const CsvTable ids = readCsv(QString::fromUtf8(runCli({"export", out, "--table", "sites"}).out));
+        QCOMPARE(ids.cell("1", "id"), QStringLiteral("6f1c0f2e-3b5a-4c0e-9d8e-1a2b3c4d5e6f"));
+        QCOMPARE(QUuid::fromString(ids.cell("2", "id")).version(), QUuid::Random);
+    }
     const CsvTable t = readCsv(QString::fromUtf8(runCli({"export", out, "--table", "sites"}).out));
     for (const QString &cell : sites) {
         const QStringList p = cell.split(u'|');
@@ -240,7 +258,10 @@ void TestTableImport::ownTablesComeBack()
 {
     const CliRun sites = runCli({"export", Odd, "--table", "sites"});
     QVERIFY(writeBytes(path("odd-sites.csv"), sites.out));
-    const CliRun r = runCli({"import", fixture("own-matrix-na.csv"), "--sites", path("odd-sites.csv"), "--out",
+    const CliRun matrix = runCli({"export", Odd, "--table", "matrix", "--missing", "NA"});
+    QCOMPARE(matrix.exitCode, 0);
+    QVERIFY(writeBytes(path("odd-matrix.csv"), matrix.out));
+    const CliRun r = runCli({"import", path("odd-matrix.csv"), "--sites", path("odd-sites.csv"), "--out",
                              path("odd.gbo")});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QStringList before = speciesOf(Odd, false);

@@ -25,7 +25,11 @@ void TestCsvFormat::formulasGuarded_data()
     QTest::newRow("command") << "+cmd|' /C calc'!A0" << "'+cmd|' /C calc'!A0" << "+cmd|' /C calc'!A0";
     QTest::newRow("at") << "@SUM(1+1)" << "'@SUM(1+1)" << "@SUM(1+1)";
     QTest::newRow("minus sum") << "-2+3" << "'-2+3" << "-2+3";
-    QTest::newRow("dash alone") << "-" << "'-" << "-";
+    QTest::newRow("dash alone") << "-" << "-" << "-";
+    QTest::newRow("cover mark +") << "+" << "+" << "+";
+    QTest::newRow("plus and a word") << "+r" << "'+r" << "+r";
+    QTest::newRow("equals alone") << "=" << "'=" << "=";
+    QTest::newRow("two minus signs") << "--5" << "'--5" << "--5";
     QTest::newRow("a word, not a number") << "-inf" << "'-inf" << "-inf";
     QTest::newRow("negative number") << "-5" << "-5" << "-5";
     QTest::newRow("decimal comma") << "-0,5" << "\"-0,5\"" << "\"-0,5\"";
@@ -53,7 +57,7 @@ void TestCsvFormat::numbersNeverGuarded()
     format.decimal = CsvFormat::Decimal::Comma;
     format.separator = CsvFormat::Separator::Semicolon;
     const CsvFormat guarded = format.withFormulasGuarded();
-    QCOMPARE(guarded.line(QVariantList{-5, -0.25, 1e-7, QStringLiteral("-")}), QStringLiteral("-5;\"-0,25\";1e-07;'-"));
+    QCOMPARE(guarded.line(QVariantList{-5, -0.25, 1e-7, QStringLiteral("-")}), QStringLiteral("-5;\"-0,25\";1e-07;-"));
 }
 
 QTEST_GUILESS_MAIN(TestCsvFormat)
