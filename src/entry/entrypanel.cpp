@@ -316,7 +316,7 @@ void EntryPanel::SpeedButtonRedaktirClick()
     m_shownTexts = snapshot();
 }
 
-void EntryPanel::ButtonGotovoPriviazkaClick()
+bool EntryPanel::commit()
 {
     // What the person is typing into a cell counts, whether or not the cell was left.
     for (StringGrid *grid : PanelVv1Surface->findChildren<StringGrid *>())
@@ -326,7 +326,7 @@ void EntryPanel::ButtonGotovoPriviazkaClick()
         if (layer->box->hasFocus())
             layer->takeBoxText();
     if (!acceptCharactersOutsideCp1251())
-        return;
+        return false;
 
     DescriptionTable &table = m_host.descriptionTable();
     const int r = m_host.currentDescription();
@@ -350,6 +350,7 @@ void EntryPanel::ButtonGotovoPriviazkaClick()
                                                         "в этот файл при следующем вводе описания."),
                                  Dialogs::Icon::Critical);
     }
+    return true;
 }
 
 bool EntryPanel::acceptCharactersOutsideCp1251()
@@ -369,7 +370,7 @@ bool EntryPanel::acceptCharactersOutsideCp1251()
                        "вместо них будет записан знак «?»:\n\n%1\n\n"
                        "Записать описание так? «Нет» — вернуться к вводу и исправить.")
             .arg(list),
-        int(Dialogs::Button::Yes) | int(Dialogs::Button::No), Dialogs::Icon::Warning);
+        int(Dialogs::Button::Yes) | int(Dialogs::Button::No), Dialogs::Button::No, Dialogs::Icon::Warning);
     return answer == Dialogs::Button::Yes;
 }
 
@@ -413,6 +414,30 @@ bool EntryPanel::changedSinceShown() const
     return snapshot() != m_shownTexts;
 }
 
+EntryPanel::Leaving EntryPanel::askBeforeLeaving()
+{
+    if (isHidden())
+        return Leaving::Committed;
+    // A panel as it was shown holds nothing to lose, as for Esc.
+    if (!changedSinceShown())
+        return Leaving::Dropped;
+    Dialogs &dialogs = m_host.dialogs();
+    dialogs.beep();
+    const Dialogs::Button answer = dialogs.question(
+        this, QStringLiteral("Мирвела // Ввод описания"),
+        QStringLiteral("Внести описание (Готово)?\n\nДа - записать его в таблицу описаний;\nНет - отказаться от него;\n"
+                       "Отмена - вернуться к вводу."),
+        int(Dialogs::Button::Yes) | int(Dialogs::Button::No) | int(Dialogs::Button::Cancel), Dialogs::Button::Cancel);
+    switch (answer) {
+    case Dialogs::Button::Yes:
+        return commit() ? Leaving::Committed : Leaving::Stays;
+    case Dialogs::Button::No:
+        return Leaving::Dropped;
+    default:
+        return Leaving::Stays;
+    }
+}
+
 void EntryPanel::EscapePressed()
 {
     if (isHidden())
@@ -423,7 +448,7 @@ void EntryPanel::EscapePressed()
         const Dialogs::Button answer =
             dialogs.question(this, QStringLiteral("Мирвела // Отмена ввода"),
                              QStringLiteral("Отменить ввод описания? Введённые данные будут потеряны."),
-                             int(Dialogs::Button::Yes) | int(Dialogs::Button::No));
+                             int(Dialogs::Button::Yes) | int(Dialogs::Button::No), Dialogs::Button::No);
         if (answer != Dialogs::Button::Yes)
             return;
     }
