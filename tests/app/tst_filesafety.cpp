@@ -18,10 +18,13 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDirIterator>
 #include <QImage>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
 
@@ -102,6 +105,9 @@ private slots:
     void openEntryIsAskedAboutBeforeTheFile();
     void everyWayOutAsksAboutTheOpenEntry_data();
     void everyWayOutAsksAboutTheOpenEntry();
+    void everyQuestionDefaultsToKeepingThings_data();
+    void everyQuestionDefaultsToKeepingThings();
+    void everyQuestionOfTheProgramIsWalked();
     void fileWithoutDescriptionsIsRefused_data();
     void fileWithoutDescriptionsIsRefused();
     void fileEndingEarlyAtANulDoesNotBecomeCurrent();
@@ -423,6 +429,130 @@ void TestFileSafety::everyWayOutAsksAboutTheOpenEntry()
     QVERIFY(!e.panel->isVisible());
     QCOMPARE(e.form->descriptionTable().cell(record::FormationColumn, 2), QStringLiteral("Stipetum"));
     QCOMPARE(e.f.dialogs.count("open"), 0);
+}
+
+// Every question Verdanta asks, reached as a person reaches it, with the answer Enter gives. A
+// question that would discard, overwrite or store a changed text defaults to the answer that
+// leaves things as they are.
+namespace {
+
+struct Question
+{
+    const char *name;
+    const char *way;
+    const char *text; // how the question begins
+    int buttons;
+    Dialogs::Button defaultAnswer;
+};
+
+constexpr int YesNo = int(Dialogs::Button::Yes) | int(Dialogs::Button::No);
+constexpr int YesNoCancel = YesNo | int(Dialogs::Button::Cancel);
+
+const Question Questions[] = {
+    {"the file's close query", "close query", "Документ не сохранён!", YesNoCancel, Dialogs::Button::Cancel},
+    {"Save over a file written by someone else", "save changed", "Файл \"", YesNoCancel, Dialogs::Button::Cancel},
+    {"Esc on a changed entry", "escape", "Отменить ввод описания?", YesNo, Dialogs::Button::No},
+    {"Готово with characters outside Windows-1251", "code page", "В этих полях есть знаки", YesNo, Dialogs::Button::No},
+    {"closing with the entry open", "entry close", "Внести описание (Готово)?", YesNoCancel, Dialogs::Button::Cancel},
+    // Neither answer loses anything: Enter takes the layout the program's own export writes.
+    {"import: the table's layout", "import layout", "Площадки в строках", YesNoCancel, Dialogs::Button::Yes},
+    {"import: the site table", "import sites", "Добавить поля описаний", YesNoCancel, Dialogs::Button::Yes},
+};
+
+} // namespace
+
+void TestFileSafety::everyQuestionDefaultsToKeepingThings_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("defaultAnswer");
+    for (const Question &q : Questions)
+        QTest::newRow(q.name) << QString::fromUtf8(q.way) << QString::fromUtf8(q.text) << q.buttons
+                              << int(q.defaultAnswer);
+}
+
+void TestFileSafety::everyQuestionDefaultsToKeepingThings()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, text);
+    QFETCH(int, buttons);
+    QFETCH(int, defaultAnswer);
+
+    FormFixture f;
+    f.writeFile("a.gbo", filled(2));
+    TForm1 &form = f.start();
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    f.dialogs.openNames.enqueue(f.path("a.gbo"));
+    form.SpeedButton2Click();
+    const auto typeIntoFormation = [&](const QString &typed) {
+        QTest::mouseClick(form.InSav, Qt::LeftButton);
+        QVERIFY(form.Panel_Vv1->isVisible());
+        QTest::mouseClick(form.Panel_Vv1->site->CmbBx_FRM->lineEdit(), Qt::LeftButton);
+        typeText(typed);
+    };
+    f.dialogs.shown.clear();
+
+    if (way == u"close query") {
+        form.ButtonUdaliatClick();
+        QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    } else if (way == u"save changed") {
+        QTest::qWait(20);
+        f.writeFile("a.gbo", filled(3));
+        QTest::mouseClick(form.SpeedButtonSave, Qt::LeftButton);
+    } else if (way == u"escape") {
+        typeIntoFormation(QStringLiteral("Stipetum"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else if (way == u"code page") {
+        typeIntoFormation(QStringLiteral("Stip\u0101"));
+        QTest::mouseClick(form.Panel_Vv1->ButtonGotovoPriviazka, Qt::LeftButton);
+    } else if (way == u"entry close") {
+        typeIntoFormation(QStringLiteral("Stipetum"));
+        form.close();
+    } else {
+        f.dialogs.openNames.enqueue(f.path("covers.csv"));
+        if (way == u"import sites")
+            f.dialogs.answers.enqueue(Dialogs::Button::Yes);
+        form.findChild<QToolButton *>(QStringLiteral("SpeedButtonImport"))->click();
+    }
+
+    QVERIFY(f.dialogs.count("question") >= 1);
+    const ScriptedDialogs::Shown &asked = f.dialogs.shown.last();
+    QCOMPARE(asked.kind, QStringLiteral("question"));
+    QVERIFY2(asked.text.startsWith(text), qPrintable(asked.text));
+    QCOMPARE(asked.buttons, buttons);
+    QCOMPARE(int(asked.defaultAnswer), defaultAnswer);
+    // The empty script answers as a closed box does: nothing was lost on the way.
+    QCOMPARE(form.descriptionTable().countDescriptions(), way == u"close query" ? 1 : 2);
+}
+
+// The walk above holds every question the program's sources ask (Ambitor's one is checked with
+// its code page test).
+void TestFileSafety::everyQuestionOfTheProgramIsWalked()
+{
+    const QString sources = QStringLiteral(VERDANTA_APP_DATA "/../../../src");
+    QVERIFY(QFileInfo(sources + QStringLiteral("/ui/dialogs.h")).exists());
+    static const QRegularExpression call(QStringLiteral("\\bquestion\\s*\\("));
+    int calls = 0;
+    QStringList where;
+    QDirIterator files(sources, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = QDir(sources).relativeFilePath(path);
+        if (relative.startsWith(u"ui/") || relative.startsWith(u"editor/"))
+            continue;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString code = fromCp1251(file.readAll());
+        for (auto m = call.globalMatch(code); m.hasNext(); m.next()) {
+            ++calls;
+            where.append(relative);
+        }
+    }
+    QVERIFY2(calls == int(std::size(Questions)), qPrintable(where.join(u' ')));
 }
 
 void TestFileSafety::saveNoticesAFileWrittenBySomeoneElse_data()

@@ -16,6 +16,8 @@ class TestDialogs : public QObject
 private slots:
     void typedNameTakesTheChosenTypesExtension_data();
     void typedNameTakesTheChosenTypesExtension();
+    void enterGivesTheDefaultAnswer_data();
+    void enterGivesTheDefaultAnswer();
 };
 
 void TestDialogs::typedNameTakesTheChosenTypesExtension_data()
@@ -56,6 +58,47 @@ void TestDialogs::typedNameTakesTheChosenTypesExtension()
     });
     QtDialogs dialogs;
     QCOMPARE(QFileInfo(dialogs.saveFileName(nullptr, options)).fileName(), name);
+}
+
+void TestDialogs::enterGivesTheDefaultAnswer_data()
+{
+    using B = Dialogs::Button;
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("defaultAnswer");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("answer");
+    const int yesNo = int(B::Yes) | int(B::No);
+    const int yesNoCancel = yesNo | int(B::Cancel);
+    QTest::newRow("Да/Нет, Enter: Нет") << yesNo << int(B::No) << int(Qt::Key_Return) << int(B::No);
+    QTest::newRow("Да/Нет, Esc: Нет") << yesNo << int(B::No) << int(Qt::Key_Escape) << int(B::No);
+    QTest::newRow("Да/Нет/Отмена, Enter: Отмена") << yesNoCancel << int(B::Cancel) << int(Qt::Key_Return)
+                                                  << int(B::Cancel);
+    QTest::newRow("Да/Нет/Отмена, Esc: Отмена") << yesNoCancel << int(B::Cancel) << int(Qt::Key_Escape)
+                                                << int(B::Cancel);
+    QTest::newRow("a neutral question, Enter: Да") << yesNoCancel << int(B::Yes) << int(Qt::Key_Enter) << int(B::Yes);
+}
+
+void TestDialogs::enterGivesTheDefaultAnswer()
+{
+    QFETCH(int, buttons);
+    QFETCH(int, defaultAnswer);
+    QFETCH(int, key);
+    QFETCH(int, answer);
+    // The person at the box: one key, where the keys go.
+    bool pressed = false;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        QWidget *focus = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(focus, Qt::Key(key));
+        pressed = true;
+    });
+    QtDialogs dialogs;
+    const Dialogs::Button given = dialogs.question(nullptr, QStringLiteral("Мирвела // Вопрос"),
+                                                   QStringLiteral("Отменить ввод описания?"), buttons,
+                                                   Dialogs::Button(defaultAnswer), Dialogs::Icon::Question);
+    QVERIFY(pressed);
+    QCOMPARE(int(given), answer);
 }
 
 QTEST_MAIN(TestDialogs)
