@@ -123,6 +123,8 @@ private slots:
     void everyCommittedEntryIsOffered();
     void twoPanelsOnOneHistoryFileKeepEveryEntry();
     void lockedHistoryFileKeepsTheEntryForTheNextCommit();
+    void clickOutsideTheSuggestionsReachesWhatWasClicked_data();
+    void clickOutsideTheSuggestionsReachesWhatWasClicked();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -430,6 +432,95 @@ void TestEntryGuards::enterInTheFormationBoxMovesOn()
     key(Qt::Key_Return);
     QVERIFY(e.box(QStringLiteral("CmbBx_ASS"))->hasFocus());
     QCOMPARE(formation->text(), QStringLiteral("Stipetum"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// A click while a box suggests
+
+void TestEntryGuards::clickOutsideTheSuggestionsReachesWhatWasClicked_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("target"); // a box, or a grid and its cell "grid:column:row"
+    QTest::addColumn<QString>("typedThere");
+    QTest::addColumn<int>("boxColumn");
+    QTest::addColumn<QString>("boxStored");
+    QTest::addColumn<int>("targetColumn");
+    QTest::addColumn<bool>("throughThePopup"); // the click reaches the popup's window (a grab)
+
+    for (const bool popup : {false, true}) {
+        const QString how = popup ? QStringLiteral(", delivered to the popup") : QString();
+        QTest::newRow(qPrintable(QStringLiteral("year, then the longitude") + how))
+            << "CmbBx_God" << "2024" << "StrGr_TRR:1:13" << "34" << record::DateColumn << "  2024" << 14 << popup;
+        QTest::newRow(qPrintable(QStringLiteral("soil moisture, then the soil type") + how))
+            << "CmbBx_VLA" << "Свежая" << "CmbBx_TPV" << "Дерново-подзолистая" << record::SoilMoistureColumn
+            << "Свежая" << 23 << popup;
+        QTest::newRow(qPrintable(QStringLiteral("month, then a cover") + how))
+            << "CmbBx_Mec" << "Ма" << "StrGr_SPE:2:0" << "5" << record::DateColumn << " Ма " << record::speciesCoverColumn(0)
+            << popup;
+    }
+}
+
+void TestEntryGuards::clickOutsideTheSuggestionsReachesWhatWasClicked()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, target);
+    QFETCH(QString, typedThere);
+    QFETCH(int, boxColumn);
+    QFETCH(QString, boxStored);
+    QFETCH(int, targetColumn);
+    QFETCH(bool, throughThePopup);
+
+    Shown e;
+    EntryComboBox *first = e.box(box);
+    clickInto(first);
+    first->lineEdit()->selectAll();
+    typeText(typed);
+    QAbstractItemView *suggestions = first->completer()->popup();
+    QTRY_VERIFY(suggestions->isVisible());
+    // The person reads the suggestions before clicking: what showing them does has happened.
+    QTest::qWait(20);
+
+    // Where the pointer goes: the middle of a cell or of the other box's text.
+    QWidget *aimed = nullptr;
+    QPoint at;
+    StringGrid *grid = nullptr;
+    QModelIndex cell;
+    const QStringList parts = target.split(u':');
+    if (parts.size() == 3) {
+        grid = e.grid(parts[0]);
+        cell = grid->model()->index(parts[2].toInt(), parts[1].toInt());
+        aimed = grid->viewport();
+        at = grid->visualRect(cell).center();
+    } else {
+        aimed = e.box(target)->lineEdit();
+        at = aimed->rect().center();
+    }
+    const QPoint global = aimed->mapToGlobal(at);
+    // A real click, as the window system delivers it while a popup is open: to the window under
+    // the pointer, or to the popup that grabbed the mouse.
+    QWindow *window = throughThePopup ? suggestions->window()->windowHandle() : e.window.windowHandle();
+    QVERIFY(window);
+    QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(global));
+
+    QTRY_VERIFY(!suggestions->isVisible());
+    // The keys go to the window clicked, and there to what was clicked.
+    QTRY_COMPARE(QGuiApplication::focusWindow(), e.window.windowHandle());
+    if (grid) {
+        QCOMPARE(grid->currentIndex(), cell);
+        QVERIFY(grid->hasFocus());
+    } else {
+        QVERIFY(e.box(target)->hasFocus());
+        e.box(target)->lineEdit()->selectAll();
+    }
+    typeText(typedThere);
+    QCOMPARE(first->text(), typed);
+
+    click(e.panel->ButtonGotovoPriviazka);
+    QVERIFY(e.panel->isHidden());
+    QCOMPARE(e.host.table.cell(boxColumn, 1), boxStored);
+    QCOMPARE(e.host.table.cell(targetColumn, 1), typedThere);
 }
 
 // ---------------------------------------------------------------------------------------------
