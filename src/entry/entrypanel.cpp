@@ -325,6 +325,8 @@ bool EntryPanel::commit()
     for (WoodyLayer *layer : std::as_const(woodyLayers))
         if (layer->box->hasFocus())
             layer->takeBoxText();
+    if (!species->acceptCellsForCommit())
+        return false;
     if (!acceptCharactersOutsideCp1251())
         return false;
 

@@ -110,6 +110,8 @@ private slots:
     void layerAndPhaseMarksFollowTheirCells();
     void coverIsCheckedWhenItsCellIsLeft_data();
     void coverIsCheckedWhenItsCellIsLeft();
+    void commitChecksTheCellTypedInAndEveryCover_data();
+    void commitChecksTheCellTypedInAndEveryCover();
     void totalsLineSumsTheLayers_data();
     void totalsLineSumsTheLayers();
     void totalsLineWarnsWhenADeclaredCoverExceedsItsSum();
@@ -305,6 +307,81 @@ void TestSpecies::coverIsCheckedWhenItsCellIsLeft()
     QCOMPARE(p.messages(), message.isEmpty() ? QStringList() : QStringList{InputTitle + u'|' + message});
     QCOMPARE(p.host.scripted.beeps, message.isEmpty() ? 0 : 1);
     QCOMPARE(p.species->previousCell(), QPoint(column, 4));
+}
+
+void TestSpecies::commitChecksTheCellTypedInAndEveryCover_data()
+{
+    QTest::addColumn<int>("loadedRow");   // a cover that came with the edited description; -1: none
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<int>("typedRow");    // the cover cell typed into and not left
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: stored
+    QTest::addColumn<int>("focusRow");
+    QTest::addColumn<QString>("stored");  // what the typed cover is stored as
+
+    QTest::newRow("150 in the last cell typed in") << -1 << "" << 149 << "150" << RangeMessage << 149 << "";
+    QTest::newRow("abc in the cell typed in") << -1 << "" << 3 << "abc" << NumberMessage << 3 << "";
+    QTest::newRow("-1 typed") << -1 << "" << 0 << "-1" << RangeMessage << 0 << "";
+    QTest::newRow("0.5 is no number in the comma format") << -1 << "" << 7 << "0.5" << NumberMessage << 7 << "";
+    QTest::newRow("a cover from the file, far from the cell typed in")
+        << 120 << "abc" << 2 << "5" << NumberMessage << 120 << "5";
+    QTest::newRow("a solitary token becomes Ед.") << -1 << "" << 4 << "t" << "" << -1 << "Ед.";
+    QTest::newRow("a good cover is stored") << 60 << "+" << 5 << "0,5" << "" << -1 << "0,5";
+}
+
+void TestSpecies::commitChecksTheCellTypedInAndEveryCover()
+{
+    QFETCH(int, loadedRow);
+    QFETCH(QString, loaded);
+    QFETCH(int, typedRow);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(int, focusRow);
+    QFETCH(QString, stored);
+
+    Panel p;
+    if (loadedRow >= 0) {
+        p.panel->Button3Click();
+        p.describe(1);
+        p.host.table.setCell(record::speciesCoverColumn(loadedRow), 1, loaded);
+        p.panel->SpeedButtonRedaktirClick();
+    }
+    // The species panel turns to the row as a person turns it.
+    p.species->TrackBar1->setValue(qBound(0, SpeciesList::RowPitch * typedRow - 300, SpeciesList::TrackBarMaximum));
+    p.enter(p.spe, SpeciesList::CoverColumn, typedRow, typed);
+    QVERIFY(p.host.scripted.shown.isEmpty());
+    QTest::mouseClick(p.panel->ButtonGotovoPriviazka, Qt::LeftButton);
+
+    if (message.isEmpty()) {
+        QVERIFY(p.panel->isHidden());
+        QVERIFY(p.host.scripted.shown.isEmpty());
+        QCOMPARE(p.host.table.cell(record::speciesCoverColumn(typedRow), 1), stored);
+        if (loadedRow >= 0)
+            QCOMPARE(p.host.table.cell(record::speciesCoverColumn(loadedRow), 1), loaded);
+        return;
+    }
+    // Refused with the message of a cell left; nothing is stored, the text stays to be mended
+    // where the focus is.
+    QCOMPARE(p.messages(), QStringList{InputTitle + u'|' + message});
+    QVERIFY(!p.panel->isHidden());
+    QCOMPARE(p.host.table.cell(record::speciesCoverColumn(typedRow), 1), QString());
+    QCOMPARE(p.host.table.isDescription(1), loadedRow >= 0);
+    QCOMPARE(p.spe->cell(SpeciesList::CoverColumn, typedRow), typed);
+    QVERIFY(p.spe->hasFocus());
+    QCOMPARE(p.current(p.spe), QPoint(SpeciesList::CoverColumn, focusRow));
+    // The cell is in the list's frame.
+    const QRect cell = p.spe->visualRect(p.spe->model()->index(focusRow, SpeciesList::CoverColumn));
+    const QRect frame(p.spe->mapFrom(p.species->PanelSpeciesFrame, QPoint(0, SpeciesList::CaptionHeight)),
+                      QSize(p.spe->width(), SpeciesList::FrameHeight - SpeciesList::CaptionHeight));
+    QVERIFY2(frame.contains(cell), qPrintable(QStringLiteral("row %1 is not shown").arg(focusRow)));
+
+    // Mended, it is stored.
+    p.host.scripted.shown.clear();
+    p.type(QStringLiteral("10"));
+    QTest::mouseClick(p.panel->ButtonGotovoPriviazka, Qt::LeftButton);
+    QVERIFY(p.panel->isHidden());
+    QVERIFY(p.host.scripted.shown.isEmpty());
+    QCOMPARE(p.host.table.cell(record::speciesCoverColumn(focusRow), 1), QStringLiteral("10"));
 }
 
 void TestSpecies::totalsLineSumsTheLayers_data()
