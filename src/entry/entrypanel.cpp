@@ -258,6 +258,7 @@ void EntryPanel::InSavClick()
 {
     DescriptionTable &table = m_host.descriptionTable();
     const int current = m_host.currentDescription();
+    QString rowNote;
     if (table.isDescription(current)) {
         // A commit into this row would silently replace the description it holds.
         int free = 0;
@@ -278,11 +279,28 @@ void EntryPanel::InSavClick()
             return;
         }
         m_host.setCurrentDescription(free);
-        m_host.setStatusText(QStringLiteral("Строка %1 занята описанием: новое описание будет записано в строку %2")
-                                 .arg(current)
-                                 .arg(free));
+        rowNote = QStringLiteral("Строка %1 занята описанием: новое описание будет записано в строку %2")
+                      .arg(current)
+                      .arg(free);
     }
 
+    // The site values stay for the next plot of a series, on purpose; the person is told which.
+    site->clearNumbers();
+    QStringList carried = site->filledValueCaptions();
+    for (const EntryField &field : std::as_const(m_fields))
+        if (field.column >= record::LitterColumn && field.column <= record::HorizonDRTextColumn
+            && !field.read().trimmed().isEmpty()) {
+            carried.append(QStringLiteral("почвенный профиль"));
+            break;
+        }
+    QStringList status;
+    if (!rowNote.isEmpty())
+        status.append(rowNote);
+    if (!carried.isEmpty())
+        status.append(QStringLiteral("Из прошлого описания перенесено: %1 (№ полевой и № камеральный пусты)")
+                          .arg(carried.join(QStringLiteral(", "))));
+    if (!status.isEmpty())
+        m_host.setStatusText(status.join(QStringLiteral(". ")));
     soil->placeBoxes(false);
     soil->recolourForNewDescription();
     showPanel();

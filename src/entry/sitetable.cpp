@@ -138,6 +138,27 @@ void SiteTable::clearBoxes()
         box->setText(QString());
 }
 
+void SiteTable::clearNumbers()
+{
+    StrGr_TRR->setCell(1, record::FieldNumberColumn - 1, QString());
+    StrGr_TRR->setCell(1, record::OfficeNumberColumn - 1, QString());
+}
+
+QStringList SiteTable::filledValueCaptions() const
+{
+    QStringList captions;
+    for (int row = 0; row < Rows; ++row) {
+        if (row == DateRow || m_rowBoxes.contains(row) || StrGr_TRR->cell(1, row).trimmed().isEmpty())
+            continue;
+        const int extra = row - 25;
+        QString caption = extra >= 1 ? QStringLiteral("доп. поле %1").arg(extra) : StrGr_TRR->cell(0, row).trimmed();
+        if (caption.isEmpty())
+            caption = QStringLiteral("строка %1").arg(row + 1);
+        captions.append(caption);
+    }
+    return captions;
+}
+
 void SiteTable::setCaptions(const QStringList &lines)
 {
     int width = CaptionWidth;

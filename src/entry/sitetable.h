@@ -39,6 +39,11 @@ public:
     void addFields(EntryFields &fields);
     // The cancel: every box of the table is emptied; the value cells keep their texts.
     void clearBoxes();
+    // A new description: the field and office numbers identify the description they were typed
+    // for, so they are emptied; the other value cells are kept for the next plot of a series.
+    void clearNumbers();
+    // The captions of the value cells that hold a text (the extra fields as "доп. поле k").
+    QStringList filledValueCaptions() const;
     // The captions of rows 0 to 25 (interface lines 1 to 26); the caption column widens to show
     // them whole.
     void setCaptions(const QStringList &interfaceLines);
