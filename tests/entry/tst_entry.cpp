@@ -107,7 +107,7 @@ private slots:
     void soilBoxesAndCellsSurviveCommitSaveAndEdit();
     void newRecoloursThreeHorizonCaptions();
 
-    void photoDialogPutsThePathOnly();
+    void photoDialogPutsThePathAndShowsThePicture();
     void thumbnailsFollowThePathsToTheFirstFailure_data();
     void thumbnailsFollowThePathsToTheFirstFailure();
     void thumbnailOfAChangedFileShowsTheNewPicture();
@@ -839,7 +839,7 @@ void TestEntry::newRecoloursThreeHorizonCaptions()
 // ---------------------------------------------------------------------------------------------
 // Photos
 
-void TestEntry::photoDialogPutsThePathOnly()
+void TestEntry::photoDialogPutsThePathAndShowsThePicture()
 {
     Entry e;
     e.window.show();
@@ -858,8 +858,10 @@ void TestEntry::photoDialogPutsThePathOnly()
              QStringList({"Все файлы (*)", "JPEG Image File (*.jpg)", "JPEG Image File (*.jpeg)", "Bitmaps (*.bmp)",
                           "Icons (*.ico)", "Enhanced Metafiles (*.emf)", "Metafiles (*.wmf)",
                           "All (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)"}));
-    // Nothing is read until the next refresh.
-    QVERIFY(!photos->Image_2VF->hasPicture());
+    // The picture chosen shows at once, though photo 1 is none.
+    QTRY_VERIFY(photos->Image_2VF->hasPicture());
+    QVERIFY(showsColour(photos->Image_2VF, Qt::green));
+    QVERIFY(!photos->Image_1VF->hasPicture());
 
     // The next double click is cancelled: the path stays; the dialog opened beside it.
     QTest::mouseDClick(photos->EditFoto2, Qt::LeftButton);
