@@ -442,7 +442,11 @@ bool SpeciesList::CmbBx_TKAKeyDown(int key)
 
 void SpeciesList::CmbBx_TKADblClick()
 {
-    taxonCommit(true);
+    // A double click on a species cell lands in the box over it: the person means to change that
+    // name, so the box takes the focus for typing and stays on its row. What it shows is its
+    // row's name already (or what was typed, which goes in whole).
+    StrGr_SPE->setCell(SpeciesColumn, taxonBoxRow(), CmbBx_TKA->text());
+    CmbBx_TKA->setFocus(Qt::MouseFocusReason);
 }
 
 void SpeciesList::taxonCommit(bool finished)

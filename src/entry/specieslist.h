@@ -86,6 +86,7 @@ public:
     void StrGr_SPFSelectCell(int column, int row);
     // A key pressed in the taxon box, before the box acts on it. True when the key was taken.
     bool CmbBx_TKAKeyDown(int key);
+    // A double click in the taxon box opens it for typing on its row; it moves nowhere.
     void CmbBx_TKADblClick();
     // The species panel's top becomes 14 - position.
     void TrackBar1Change(int position);

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QWindow>
 #include <QtTest>
 
 using namespace verdanta;
@@ -117,6 +118,7 @@ private slots:
     void totalsLineWarnsWhenADeclaredCoverExceedsItsSum();
     void taxonBoxFollowsTheSelectedRow();
     void taxonBoxWritesOneKeystrokeBehindAndEnterMovesDown();
+    void doubleClickOnASpeciesCellOpensItWhereItIs();
     void taxonBoxStaysOnTheLastRow();
     void taxonBoxReportsDuplicatesCaseSensitively_data();
     void taxonBoxReportsDuplicatesCaseSensitively();
@@ -509,16 +511,42 @@ void TestSpecies::taxonBoxWritesOneKeystrokeBehindAndEnterMovesDown()
     // The grid's selection stays where it was.
     QCOMPARE(p.current(p.spe), QPoint(SpeciesList::SpeciesColumn, 5));
 
-    // Enter after Enter fills the rows from the box alone; a double click is an Enter.
+    // Enter after Enter fills the rows from the box alone; a double click writes the name and
+    // stays.
     Panel::key(p.taxon, Qt::Key_Return);
     QCOMPARE(p.species->taxonBoxRow(), 7);
     p.taxon->setText(QStringLiteral("Koeleria cristata"));
     QTest::mouseDClick(p.taxon->lineEdit(), Qt::LeftButton);
     QCOMPARE(p.spe->cell(SpeciesList::SpeciesColumn, 7), QStringLiteral("Koeleria cristata"));
-    QCOMPARE(p.species->taxonBoxRow(), 8);
+    QCOMPARE(p.species->taxonBoxRow(), 7);
     QCOMPARE(p.spe->cell(SpeciesList::SpeciesColumn, 6), QStringLiteral("Carex humilis"));
     // Enter on row 6 reported the name it already held there.
     QCOMPARE(p.messages(), QStringList{RepeatTitle + u'|' + RepeatMessage});
+}
+
+void TestSpecies::doubleClickOnASpeciesCellOpensItWhereItIs()
+{
+    Panel p;
+    p.spe->setCell(SpeciesList::SpeciesColumn, 4, QStringLiteral("Carex"));
+    p.spe->setCell(SpeciesList::SpeciesColumn, 5, QStringLiteral("Stipa"));
+    // A real double click, through the window, on the species cell of row 4.
+    const QRect cell = p.spe->visualRect(p.spe->model()->index(4, SpeciesList::SpeciesColumn));
+    QWindow *window = p.window.windowHandle();
+    const QPoint at = window->mapFromGlobal(p.spe->viewport()->mapToGlobal(cell.center()));
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+    QCOMPARE(p.species->taxonBoxRow(), 4);
+    QVERIFY(p.taxon->hasFocus());
+    QCOMPARE(p.taxon->text(), QStringLiteral("Carex"));
+    QVERIFY(p.host.scripted.shown.isEmpty());
+
+    // The name is changed where it stands.
+    Panel::key(p.taxon, Qt::Key_End);
+    Panel::type(QStringLiteral(" humilis"));
+    Panel::key(p.taxon, Qt::Key_Return);
+    QCOMPARE(p.spe->cell(SpeciesList::SpeciesColumn, 4), QStringLiteral("Carex humilis"));
+    QCOMPARE(p.spe->cell(SpeciesList::SpeciesColumn, 5), QStringLiteral("Stipa"));
+    QCOMPARE(p.species->taxonBoxRow(), 5);
+    QVERIFY(p.host.scripted.shown.isEmpty());
 }
 
 void TestSpecies::taxonBoxStaysOnTheLastRow()
