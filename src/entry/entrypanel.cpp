@@ -353,7 +353,7 @@ bool EntryPanel::commit()
     table.setCell(record::MarkerColumn, r, record::Marker);
     // The table holds what the file will hold, so the view shows no character the file loses.
     for (const EntryField &field : std::as_const(m_fields))
-        table.setCell(field.column, r, cp1251Stored(field.read()));
+        table.setCell(field.column, r, storedFieldText(field.column, field.read()));
 
     m_host.refreshView();
     Button3Click();
@@ -387,7 +387,8 @@ bool EntryPanel::acceptCharactersOutsideCp1251()
     const Dialogs::Button answer = dialogs.question(
         this, QStringLiteral("Мирвела // Неверный ввод"),
         QStringLiteral("В этих полях есть знаки, которых нет в кодировке Windows-1251 файлов описаний; "
-                       "вместо них будет записан знак «?»:\n\n%1\n\n"
+                       "будет записано то, что показано: знак «?» вместо них, а в названиях таксонов "
+                       "«x» вместо знака гибрида «×»:\n\n%1\n\n"
                        "Записать описание так? «Нет» — вернуться к вводу и исправить.")
             .arg(list),
         int(Dialogs::Button::Yes) | int(Dialogs::Button::No), Dialogs::Button::No, Dialogs::Icon::Warning);

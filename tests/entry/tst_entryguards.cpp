@@ -535,6 +535,11 @@ void TestEntryGuards::charactersOutsideTheCodePageAreShownBeforeTheyAreStored()
     clickInto(e.panel->species->CmbBx_TKA);
     typeText(QStringLiteral("Salix × rubens"));
     key(Qt::Key_Return);
+    WoodyLayer *shrubs = e.panel->woodyLayers[3];
+    clickCell(shrubs->grid, 0, 1);
+    clickInto(shrubs->box);
+    typeText(QStringLiteral("× Sorbaronia"));
+    key(Qt::Key_Return);
 
     // "Нет": back to the panel, nothing written.
     e.host.scripted.answers.enqueue(Dialogs::Button::No);
@@ -542,7 +547,8 @@ void TestEntryGuards::charactersOutsideTheCodePageAreShownBeforeTheyAreStored()
     QCOMPARE(e.host.scripted.count(QStringLiteral("question")), 1);
     const QString text = e.host.scripted.shown.last().text;
     QVERIFY2(text.contains(QStringLiteral("Автор: «??d? M?ller»")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("Вид 3: название: «Salix ? rubens»")), qPrintable(text));
+    // A taxon name takes the usual stand-in of the hybrid sign; an author has none.
+    QVERIFY2(text.contains(QStringLiteral("Вид 3: название: «Salix x rubens»")), qPrintable(text));
     QVERIFY(!e.panel->isHidden());
     QVERIFY(!e.host.table.isDescription(1));
     QCOMPARE(e.box(QStringLiteral("CmbBx_AVT"))->text(), QStringLiteral("Łódź Müller"));
@@ -552,7 +558,8 @@ void TestEntryGuards::charactersOutsideTheCodePageAreShownBeforeTheyAreStored()
     e.panel->ButtonGotovoPriviazka->click();
     QVERIFY(e.panel->isHidden());
     QCOMPARE(e.host.table.cell(record::AuthorColumn, 1), QStringLiteral("??d? M?ller"));
-    QCOMPARE(e.host.table.cell(record::speciesNameColumn(2), 1), QStringLiteral("Salix ? rubens"));
+    QCOMPARE(e.host.table.cell(record::speciesNameColumn(2), 1), QStringLiteral("Salix x rubens"));
+    QCOMPARE(e.host.table.cell(record::layerGridColumn(record::LayerGrid::Shrub, 1, 0), 1), QStringLiteral("x Sorbaronia"));
 
     // A description the code page holds whole asks nothing.
     e.host.current = 2;
