@@ -484,6 +484,12 @@ bool SpeciesList::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == CmbBx_TKA)
             return CmbBx_TKAKeyDown(key->key());
+        if (watched == StrGr_SPE && key->matches(QKeySequence::Paste) && !StrGr_SPE->indexWidget(StrGr_SPE->currentIndex())) {
+            // A name pasted into the species cell shows in the taxon box over it.
+            StrGr_SPE->pasteIntoSelection();
+            showSpeciesUnderTaxonBox();
+            return true;
+        }
         if (watched == StrGr_SPE && CmbBx_TKA->isVisible() && StrGr_SPE->currentIndex().column() == SpeciesColumn
             && !StrGr_SPE->indexWidget(StrGr_SPE->currentIndex()) && !key->text().isEmpty()
             && key->text().at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {

@@ -106,6 +106,8 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
 
     void pastedLineBreaksBecomeBlanksAndTheFileKeepsOneDescription();
+    void copyAndPasteACellWithoutItsEditor_data();
+    void copyAndPasteACellWithoutItsEditor();
     void wheelOverAControlWithoutFocusScrollsThePanel_data();
     void wheelOverAControlWithoutFocusScrollsThePanel();
     void typedNameIsStoredAsTyped_data();
@@ -176,6 +178,59 @@ void TestEntryGuards::pastedLineBreaksBecomeBlanksAndTheFileKeepsOneDescription(
 
 // ---------------------------------------------------------------------------------------------
 // The wheel
+
+void TestEntryGuards::copyAndPasteACellWithoutItsEditor_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<int>("column"); // the record column of `to`
+
+    QTest::newRow("site: latitude to longitude") << "StrGr_TRR" << QPoint(1, 12) << "52,5" << QPoint(1, 13) << 14;
+    QTest::newRow("species: a cover to the next row") << "StrGr_SPE" << QPoint(2, 3) << "0,5" << QPoint(2, 4)
+                                                      << record::speciesCoverColumn(4);
+    QTest::newRow("species: a name, which the taxon box shows") << "StrGr_SPE" << QPoint(1, 0) << "Poa annua"
+                                                                << QPoint(1, 1) << record::speciesNameColumn(1);
+    QTest::newRow("soil table") << "StrGr_Zem" << QPoint(1, 2) << "40" << QPoint(2, 2) << record::SoilCoverColumn2;
+}
+
+void TestEntryGuards::copyAndPasteACellWithoutItsEditor()
+{
+    QFETCH(QString, grid);
+    QFETCH(QPoint, from);
+    QFETCH(QString, text);
+    QFETCH(QPoint, to);
+    QFETCH(int, column);
+
+    Shown e;
+    StringGrid *g = e.grid(grid);
+    g->setCell(from.x(), from.y(), text);
+    QGuiApplication::clipboard()->clear();
+    clickCell(g, from.x(), from.y());
+    QVERIFY(g->hasFocus());
+    key(Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(!g->indexWidget(g->currentIndex()));
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+
+    clickCell(g, to.x(), to.y());
+    QVERIFY(g->hasFocus());
+    key(Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(!g->indexWidget(g->currentIndex()));
+    QCOMPARE(g->cell(to.x(), to.y()), text);
+    if (grid == u"StrGr_SPE" && to.x() == SpeciesList::SpeciesColumn)
+        QCOMPARE(e.panel->species->CmbBx_TKA->text(), text);
+
+    // A text with line breaks goes in as one line, as typed.
+    QGuiApplication::clipboard()->setText(QStringLiteral("первая\r\nвторая\nтретья"));
+    key(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(g->cell(to.x(), to.y()), QStringLiteral("первая вторая третья"));
+    QGuiApplication::clipboard()->setText(text);
+    key(Qt::Key_V, Qt::ControlModifier);
+    click(e.panel->ButtonGotovoPriviazka);
+    QVERIFY(e.panel->isHidden());
+    QCOMPARE(e.host.table.cell(column, 1), text);
+}
 
 void TestEntryGuards::wheelOverAControlWithoutFocusScrollsThePanel_data()
 {
