@@ -121,6 +121,7 @@ private slots:
     void escAfterTheDefaultMarksCancelsAtOnce();
     void reclickOnTheSelectedCoverCellChecksNothing();
     void enterInTheFormationBoxMovesOn();
+    void tabWalksEveryFieldOfTheSiteTable();
     void charactersOutsideTheCodePageAreShownBeforeTheyAreStored();
     void everyCommittedEntryIsOffered();
     void twoPanelsOnOneHistoryFileKeepEveryEntry();
@@ -576,6 +577,72 @@ void TestEntryGuards::clickOutsideTheSuggestionsReachesWhatWasClicked()
     QVERIFY(e.panel->isHidden());
     QCOMPARE(e.host.table.cell(boxColumn, 1), boxStored);
     QCOMPARE(e.host.table.cell(targetColumn, 1), typedThere);
+}
+
+// Where the keys are: a box's name, or "cell N" for the value cell of site-table row N.
+QString whereTheKeysAre(const StringGrid *site)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus == site)
+        return QStringLiteral("cell %1:%2").arg(site->currentIndex().column()).arg(site->currentIndex().row());
+    if (focus && focus->parentWidget() == site->viewport())
+        return QStringLiteral("editor %1").arg(site->currentIndex().row());
+    for (QWidget *w = focus; w; w = w->parentWidget())
+        if (qobject_cast<EntryComboBox *>(w))
+            return w->objectName();
+    return focus ? focus->objectName() : QStringLiteral("none");
+}
+
+void TestEntryGuards::tabWalksEveryFieldOfTheSiteTable()
+{
+    Shown e;
+    StringGrid *site = e.grid(QStringLiteral("StrGr_TRR"));
+    const SiteTable *table = e.panel->site;
+    // Row by row: each row's box or value cell, the date's three boxes, an extra field's name
+    // before its value.
+    QStringList expected;
+    for (int row = 0; row < SiteTable::Rows; ++row) {
+        if (row == SiteTable::DateRow) {
+            expected << "CmbBx_Den" << "CmbBx_Mec" << "CmbBx_God";
+            continue;
+        }
+        if (row > 25)
+            expected << table->extraNameBoxes[row - 26]->objectName();
+        expected << (table->boxOnRow(row) ? table->boxOnRow(row)->objectName() : QStringLiteral("cell 1:%1").arg(row));
+    }
+    clickInto(e.box(QStringLiteral("CmbBx_FRM")));
+    QStringList walked{whereTheKeysAre(site)};
+    for (int i = 1; i < expected.size(); ++i) {
+        key(Qt::Key_Tab);
+        walked << whereTheKeysAre(site);
+    }
+    QCOMPARE(walked, expected);
+    QStringList back{whereTheKeysAre(site)};
+    for (int i = 1; i < expected.size(); ++i) {
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        back << whereTheKeysAre(site);
+    }
+    std::reverse(back.begin(), back.end());
+    QCOMPARE(back, expected);
+
+    // Typing on the way: Tab from an open cell editor goes on as well, into the box of the next
+    // row, and everything typed is stored.
+    clickInto(e.box(QStringLiteral("CmbBx_ASS")));
+    key(Qt::Key_Tab);
+    typeText(QStringLiteral("17"));
+    QCOMPARE(whereTheKeysAre(site), QStringLiteral("editor 2"));
+    key(Qt::Key_Tab);
+    typeText(QStringLiteral("245"));
+    key(Qt::Key_Tab);
+    QTRY_COMPARE(whereTheKeysAre(site), QStringLiteral("CmbBx_PRV"));
+    typeText(QStringLiteral("пойма"));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(whereTheKeysAre(site), QStringLiteral("cell 1:3"));
+    click(e.panel->ButtonGotovoPriviazka);
+    QVERIFY(e.panel->isHidden());
+    QCOMPARE(e.host.table.cell(record::FieldNumberColumn, 1), QStringLiteral("17"));
+    QCOMPARE(e.host.table.cell(record::OfficeNumberColumn, 1), QStringLiteral("245"));
+    QCOMPARE(e.host.table.cell(record::KeywordsColumn, 1), QStringLiteral("пойма"));
 }
 
 // ---------------------------------------------------------------------------------------------
