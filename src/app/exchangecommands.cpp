@@ -197,14 +197,14 @@ void ExchangeCommands::SpeedButtonImportClick()
         m_host.window, QStringLiteral("Мирвела // Импорт таблицы"),
         QStringLiteral("Площадки в строках, виды в столбцах (так пишет экспорт матрицы)?\n\n"
                        "Нет - виды в строках, площадки в столбцах (опубликованные таблицы)."),
-        int(Dialogs::Button::Yes) | int(Dialogs::Button::No) | int(Dialogs::Button::Cancel));
+        int(Dialogs::Button::Yes) | int(Dialogs::Button::No) | int(Dialogs::Button::Cancel), Dialogs::Button::Yes);
     if (layout == Dialogs::Button::Cancel)
         return;
     options.speciesInRows = layout == Dialogs::Button::No;
     const Dialogs::Button withSites = dialogs.question(
         m_host.window, QStringLiteral("Мирвела // Импорт таблицы"),
         QStringLiteral("Добавить поля описаний из таблицы площадок (так пишет экспорт таблицы описаний)?"),
-        int(Dialogs::Button::Yes) | int(Dialogs::Button::No) | int(Dialogs::Button::Cancel));
+        int(Dialogs::Button::Yes) | int(Dialogs::Button::No) | int(Dialogs::Button::Cancel), Dialogs::Button::Yes);
     if (withSites == Dialogs::Button::Cancel)
         return;
     QString sitesPath;

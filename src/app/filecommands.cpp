@@ -59,6 +59,20 @@ void FileCommands::forgetCurrent()
 
 bool FileCommands::confirmDiscard()
 {
+    // The entry on the panel first: committed, it belongs to the table the file's question is
+    // about.
+    const FileCommandsHost::EntryOutcome entry = m_host.settleEntry();
+    if (entry == FileCommandsHost::EntryOutcome::Stop)
+        return false;
+    if (!confirmDiscardTable())
+        return false;
+    if (entry == FileCommandsHost::EntryOutcome::Drop)
+        m_host.dropEntry();
+    return true;
+}
+
+bool FileCommands::confirmDiscardTable()
+{
     if (!m_unsaved)
         return true;
     Dialogs &dialogs = m_host.dialogs();
@@ -66,7 +80,8 @@ bool FileCommands::confirmDiscard()
     const Dialogs::Button answer = dialogs.question(
         m_host.commandWindow(), QStringLiteral("МИРВЕЛА \n\n"),
         QStringLiteral("Документ не сохранён! \n\nСохранить докумет? \n\n(Отмена - продолжение работы)  \n\n"),
-        int(Dialogs::Button::Yes) | int(Dialogs::Button::No) | int(Dialogs::Button::Cancel), Dialogs::Icon::Question);
+        int(Dialogs::Button::Yes) | int(Dialogs::Button::No) | int(Dialogs::Button::Cancel), Dialogs::Button::Cancel,
+        Dialogs::Icon::Question);
     switch (answer) {
     case Dialogs::Button::Yes:
         // Go on only when the work is really on disk.
@@ -244,7 +259,7 @@ bool FileCommands::save()
                                "Нет - сохранить под другим именем;\nОтмена - ничего не сохранять.")
                     .arg(m_fileName),
                 int(Dialogs::Button::Yes) | int(Dialogs::Button::No) | int(Dialogs::Button::Cancel),
-                Dialogs::Icon::Warning);
+                Dialogs::Button::Cancel, Dialogs::Icon::Warning);
             if (answer == Dialogs::Button::No)
                 return saveAs();
             if (answer != Dialogs::Button::Yes)

@@ -25,9 +25,10 @@ public:
     explicit FileCommands(FileCommandsHost &host, QObject *parent = nullptr);
     ~FileCommands() override;
 
-    // The close query: true when the caller may go on and discard the table. Without unsaved
-    // work it asks nothing. Otherwise Yes saves under a chosen name (false when that save is
-    // cancelled or fails), No goes on, Cancel stops.
+    // The close query: true when the caller may go on and discard the table. An entry open on
+    // the panel is asked about first (committed, dropped or kept, and then nothing goes on).
+    // Without unsaved work the file is not asked about. Otherwise Yes saves under a chosen name
+    // (false when that save is cancelled or fails), No goes on, Cancel stops.
     bool confirmDiscard();
 
     // "Создать новый файл", after the close query.
@@ -52,6 +53,7 @@ public:
     bool holdsFileLock() const { return m_guard.holdsLock(); }
 
 private:
+    bool confirmDiscardTable();
     bool load(const QString &path);
     bool write(const QString &path, bool reportFailure);
     void becomeCurrent(const QString &path);

@@ -36,6 +36,13 @@ public:
     // The view refresh ("Обновить данные").
     virtual void refreshView() = 0;
 
+    // The entry panel, when shown, settles its entry before the file is asked about: Settled when
+    // there is none or it went into the table, Drop when the person lets it go (dropEntry() then
+    // closes the panel once the table may really be discarded), Stop when everything stays open.
+    enum class EntryOutcome { Settled, Drop, Stop };
+    virtual EntryOutcome settleEntry() { return EntryOutcome::Settled; }
+    virtual void dropEntry() {}
+
     // The progress panel with its gauge (0..100).
     virtual void showProgress() = 0;
     virtual void setProgress(int percent) = 0;

@@ -378,6 +378,24 @@ void TForm1::resetTableOfContents(bool photos)
         m_browser->clearPhotos();
 }
 
+FileCommandsHost::EntryOutcome TForm1::settleEntry()
+{
+    if (!entryShown())
+        return EntryOutcome::Settled;
+    switch (Panel_Vv1->askBeforeLeaving()) {
+    case EntryPanel::Leaving::Committed: return EntryOutcome::Settled;
+    case EntryPanel::Leaving::Dropped: return EntryOutcome::Drop;
+    case EntryPanel::Leaving::Stays: break;
+    }
+    return EntryOutcome::Stop;
+}
+
+void TForm1::dropEntry()
+{
+    if (entryShown())
+        Panel_Vv1->Button3Click();
+}
+
 void TForm1::closeEvent(QCloseEvent *event)
 {
     if (!FormCloseQuery()) {

@@ -221,6 +221,8 @@ protected:
 private:
     QWidget *commandWindow() override { return this; }
     void resetTableOfContents(bool photos) override;
+    EntryOutcome settleEntry() override;
+    void dropEntry() override;
     void buildDataTab();
     EntryPanel *buildEntryPanel();
     ScalesPage *buildScalesPage();

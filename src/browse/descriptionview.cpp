@@ -57,6 +57,10 @@ DescriptionView::DescriptionView(QWidget *page) : QObject(page)
 
     MemoV_PRM = new QPlainTextEdit(page);
     MemoV_PRM->setObjectName(QStringLiteral("MemoV_PRM"));
+    // A view: what was typed here would go nowhere. The text can still be selected and copied.
+    MemoV_PRM->setReadOnly(true);
+    MemoV_PRM->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    MemoV_PRM->setToolTip(QStringLiteral("Примечание к описанию. Изменить его можно кнопкой \"Редактировать\"."));
 
     StrGr_YRV = viewGrid(page, "StrGr_YRV", 4, 6, 1);
     StrGr_YRV->setColumnWidths({113, 50, 45, 45});

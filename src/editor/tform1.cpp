@@ -194,7 +194,7 @@ bool TForm1::acceptCharactersOutsideCp1251()
                        "вместо них будет записан знак «?»:\n\n%1\n\n"
                        "Сохранить так? «Нет» — вернуться к таблице и исправить.")
             .arg(list),
-        int(Dialogs::Button::Yes) | int(Dialogs::Button::No), Dialogs::Icon::Warning);
+        int(Dialogs::Button::Yes) | int(Dialogs::Button::No), Dialogs::Button::No, Dialogs::Icon::Warning);
     if (answer != Dialogs::Button::Yes)
         return false;
     // The table shows what the file holds.

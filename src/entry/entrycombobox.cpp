@@ -5,11 +5,14 @@
 #include "ui/wheelguard.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCollator>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -29,6 +32,9 @@ EntryComboBox::EntryComboBox(const QString &name, QWidget *parent) : QComboBox(p
     // "poa annua" for the item "Poa annua" when the person leaves it.
     completer()->setCompletionMode(QCompleter::PopupCompletion);
     completer()->setCaseSensitivity(Qt::CaseSensitive);
+    // A click outside the suggestions closes them and still reaches what was clicked (below):
+    // Qt must not deliver it a second time.
+    completer()->popup()->setAttribute(Qt::WA_NoMouseReplay);
     completer()->popup()->installEventFilter(this);
     WheelGuard::installApplicationWide();
     if (const ComboStart *start = fixedlists::comboStart(name)) {
@@ -72,6 +78,13 @@ void EntryComboBox::setItems(const QStringList &items)
 
 bool EntryComboBox::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) && completer()
+        && watched == completer()->popup()) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        QWidget *popup = completer()->popup();
+        if (!popup->rect().contains(popup->mapFromGlobal(mouse->globalPosition().toPoint())))
+            return passClickOn(mouse);
+    }
     if (event->type() == QEvent::KeyPress && completer() && watched == completer()->popup()) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -84,6 +97,34 @@ bool EntryComboBox::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QComboBox::eventFilter(watched, event);
+}
+
+bool EntryComboBox::passClickOn(const QMouseEvent *press)
+{
+    // The person has turned to another field: the click closes the suggestions and lands where
+    // it was aimed, focus included, so that the next keys go there and not into this box.
+    completer()->popup()->hide();
+    const QPoint global = press->globalPosition().toPoint();
+    QWidget *target = QApplication::widgetAt(global);
+    if (!target)
+        return true;
+    // Behind a modal dialog nothing takes clicks.
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != target->window())
+        return true;
+    QWindow *window = target->window()->windowHandle();
+    if (!window)
+        return true;
+    // The window the person turned to takes the keys again, as after any click into it.
+    if (QGuiApplication::focusWindow() != window)
+        target->activateWindow();
+    // Through the window, as the window system delivers a click: the widget under the pointer
+    // gets the press, the focus and the release that follows.
+    const QPointF local = window->mapFromGlobal(press->globalPosition());
+    QMouseEvent again(QEvent::MouseButtonPress, local, local, press->globalPosition(), press->button(),
+                      press->buttons(), press->modifiers(), press->pointingDevice());
+    QCoreApplication::sendEvent(window, &again);
+    return true;
 }
 
 void EntryComboBox::fill(const QStringList &items)

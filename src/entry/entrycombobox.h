@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QStringList>
 
+class QMouseEvent;
+
 namespace verdanta {
 
 // An editable drop-down box of the entry panel. The person may pick an item or type any text;
@@ -12,7 +14,7 @@ namespace verdanta {
 // What the person types is what the box holds: the list suggests matching items in a popup to
 // pick from (arrow keys or the mouse), it never completes or replaces the typed text, so a genus
 // typed alone stays a genus. Enter while the suggestions are open closes them and reaches the
-// box as any Enter does. A line break pasted into the box becomes a blank.
+// box as any Enter does; a click elsewhere closes them and reaches what was clicked. A line break pasted into the box becomes a blank.
 class EntryComboBox : public QComboBox
 {
     Q_OBJECT
@@ -36,6 +38,8 @@ protected:
 
 private:
     void fill(const QStringList &items);
+    // A press outside the suggestions: closes them and delivers the press to what lies under it.
+    bool passClickOn(const QMouseEvent *press);
 
     bool m_sorted = false;
 };

@@ -260,6 +260,7 @@ void EntryPanel::InSavClick()
 {
     DescriptionTable &table = m_host.descriptionTable();
     const int current = m_host.currentDescription();
+    QString rowNote;
     if (table.isDescription(current)) {
         // A commit into this row would silently replace the description it holds.
         int free = 0;
@@ -280,11 +281,28 @@ void EntryPanel::InSavClick()
             return;
         }
         m_host.setCurrentDescription(free);
-        m_host.setStatusText(QStringLiteral("Строка %1 занята описанием: новое описание будет записано в строку %2")
-                                 .arg(current)
-                                 .arg(free));
+        rowNote = QStringLiteral("Строка %1 занята описанием: новое описание будет записано в строку %2")
+                      .arg(current)
+                      .arg(free);
     }
 
+    // The site values stay for the next plot of a series, on purpose; the person is told which.
+    site->clearNumbers();
+    QStringList carried = site->filledValueCaptions();
+    for (const EntryField &field : std::as_const(m_fields))
+        if (field.column >= record::LitterColumn && field.column <= record::HorizonDRTextColumn
+            && !field.read().trimmed().isEmpty()) {
+            carried.append(QStringLiteral("почвенный профиль"));
+            break;
+        }
+    QStringList status;
+    if (!rowNote.isEmpty())
+        status.append(rowNote);
+    if (!carried.isEmpty())
+        status.append(QStringLiteral("Из прошлого описания перенесено: %1 (№ полевой и № камеральный пусты)")
+                          .arg(carried.join(QStringLiteral(", "))));
+    if (!status.isEmpty())
+        m_host.setStatusText(status.join(QStringLiteral(". ")));
     soil->placeBoxes(false);
     soil->recolourForNewDescription();
     showPanel();
@@ -318,7 +336,7 @@ void EntryPanel::SpeedButtonRedaktirClick()
     m_shownTexts = snapshot();
 }
 
-void EntryPanel::ButtonGotovoPriviazkaClick()
+bool EntryPanel::commit()
 {
     // What the person is typing into a cell counts, whether or not the cell was left.
     for (StringGrid *grid : PanelVv1Surface->findChildren<StringGrid *>())
@@ -327,8 +345,10 @@ void EntryPanel::ButtonGotovoPriviazkaClick()
     for (WoodyLayer *layer : std::as_const(woodyLayers))
         if (layer->box->hasFocus())
             layer->takeBoxText();
+    if (!species->acceptCellsForCommit())
+        return false;
     if (!acceptCharactersOutsideCp1251())
-        return;
+        return false;
 
     DescriptionTable &table = m_host.descriptionTable();
     const int r = m_host.currentDescription();
@@ -337,7 +357,7 @@ void EntryPanel::ButtonGotovoPriviazkaClick()
     texts.reserve(m_fields.size());
     bool changes = !table.isDescription(r);
     for (const EntryField &field : std::as_const(m_fields)) {
-        texts.append(cp1251Stored(field.read()));
+        texts.append(storedFieldText(field.column, field.read()));
         changes = changes || !table.cellEquals(field.column, r, texts.last());
     }
     // An edited description keeps its identifier, a new one gets its own; a commit that changes
@@ -367,6 +387,7 @@ void EntryPanel::ButtonGotovoPriviazkaClick()
                                                         "в этот файл при следующем вводе описания."),
                                  Dialogs::Icon::Critical);
     }
+    return true;
 }
 
 bool EntryPanel::acceptCharactersOutsideCp1251()
@@ -383,10 +404,11 @@ bool EntryPanel::acceptCharactersOutsideCp1251()
     const Dialogs::Button answer = dialogs.question(
         this, QStringLiteral("Мирвела // Неверный ввод"),
         QStringLiteral("В этих полях есть знаки, которых нет в кодировке Windows-1251 файлов описаний; "
-                       "вместо них будет записан знак «?»:\n\n%1\n\n"
+                       "будет записано то, что показано: знак «?» вместо них, а в названиях таксонов "
+                       "«x» вместо знака гибрида «×»:\n\n%1\n\n"
                        "Записать описание так? «Нет» — вернуться к вводу и исправить.")
             .arg(list),
-        int(Dialogs::Button::Yes) | int(Dialogs::Button::No), Dialogs::Icon::Warning);
+        int(Dialogs::Button::Yes) | int(Dialogs::Button::No), Dialogs::Button::No, Dialogs::Icon::Warning);
     return answer == Dialogs::Button::Yes;
 }
 
@@ -430,6 +452,30 @@ bool EntryPanel::changedSinceShown() const
     return snapshot() != m_shownTexts;
 }
 
+EntryPanel::Leaving EntryPanel::askBeforeLeaving()
+{
+    if (isHidden())
+        return Leaving::Committed;
+    // A panel as it was shown holds nothing to lose, as for Esc.
+    if (!changedSinceShown())
+        return Leaving::Dropped;
+    Dialogs &dialogs = m_host.dialogs();
+    dialogs.beep();
+    const Dialogs::Button answer = dialogs.question(
+        this, QStringLiteral("Мирвела // Ввод описания"),
+        QStringLiteral("Внести описание (Готово)?\n\nДа - записать его в таблицу описаний;\nНет - отказаться от него;\n"
+                       "Отмена - вернуться к вводу."),
+        int(Dialogs::Button::Yes) | int(Dialogs::Button::No) | int(Dialogs::Button::Cancel), Dialogs::Button::Cancel);
+    switch (answer) {
+    case Dialogs::Button::Yes:
+        return commit() ? Leaving::Committed : Leaving::Stays;
+    case Dialogs::Button::No:
+        return Leaving::Dropped;
+    default:
+        return Leaving::Stays;
+    }
+}
+
 void EntryPanel::EscapePressed()
 {
     if (isHidden())
@@ -440,7 +486,7 @@ void EntryPanel::EscapePressed()
         const Dialogs::Button answer =
             dialogs.question(this, QStringLiteral("Мирвела // Отмена ввода"),
                              QStringLiteral("Отменить ввод описания? Введённые данные будут потеряны."),
-                             int(Dialogs::Button::Yes) | int(Dialogs::Button::No));
+                             int(Dialogs::Button::Yes) | int(Dialogs::Button::No), Dialogs::Button::No);
         if (answer != Dialogs::Button::Yes)
             return;
     }

@@ -45,12 +45,21 @@ public:
     // "Редактировать": the current description onto the panel.
     void SpeedButtonRedaktirClick();
     // "Готово".
-    void ButtonGotovoPriviazkaClick();
+    void ButtonGotovoPriviazkaClick() { commit(); }
+    // The commit of "Готово"; false when one of its checks refused the entry, which then stays on
+    // the panel as it was.
+    bool commit();
     // "Отмена".
     void Button3Click();
     // Esc that no open list or cell editor took: cancels at once when nothing on the panel
     // changed since it was shown, and asks first when something did.
     void EscapePressed();
+    // The window is about to close, or its table to be replaced, while the panel is shown. An
+    // entry changed since the panel was shown is asked about: "Да" commits it as "Готово" does,
+    // "Нет" lets it go, "Отмена" keeps it. The panel is not hidden for Dropped: the caller drops
+    // the entry (Button3Click) once nothing else stops it.
+    enum class Leaving { Committed, Dropped, Stays };
+    Leaving askBeforeLeaving();
     // Whether any field, or a name typed into a box over a list, differs from what the panel
     // showed when new or edit opened it.
     bool changedSinceShown() const;

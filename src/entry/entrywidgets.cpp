@@ -21,6 +21,7 @@ StringGrid *grid(QWidget *parent, const char *name, int columns, int rows, int p
     g->setDefaultRowHeight(pitch);
     g->gridModel()->setEditable(editable);
     g->setItemDelegate(new SingleLineDelegate(g));
+    g->setClipboardKeys(true);
     if (editable)
         g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                            | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);

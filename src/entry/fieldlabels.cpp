@@ -67,13 +67,34 @@ QString entryFieldLabel(int column)
     return layer.isEmpty() ? QStringLiteral("Столбец %1").arg(column) : layer;
 }
 
+namespace {
+
+// The species of the list and of the tree and shrub layers.
+bool isTaxonNameColumn(int column)
+{
+    using namespace record;
+    if (column >= speciesNameColumn(0) && column <= speciesNameColumn(LastSpeciesSlot))
+        return (column - speciesNameColumn(0)) % 5 == 0;
+    if (column >= layerGridBase(LayerGrid::Tree1) && column < layerGridBase(LayerGrid::Shrub) + 8 * 10)
+        return (column - layerGridBase(LayerGrid::Tree1)) % LayerGridColumnCount == 0;
+    return false;
+}
+
+} // namespace
+
+QString storedFieldText(int column, const QString &text)
+{
+    return cp1251Stored(isTaxonNameColumn(column) ? withTaxonStandIns(text) : text);
+}
+
 QStringList fieldsOutsideCp1251(const EntryFields &fields)
 {
     QStringList found;
     for (const EntryField &field : fields) {
         const QString text = field.read();
         if (!fitsCp1251(text))
-            found.append(QStringLiteral("%1: «%2»").arg(entryFieldLabel(field.column), cp1251Stored(text)));
+            found.append(
+                QStringLiteral("%1: «%2»").arg(entryFieldLabel(field.column), storedFieldText(field.column, text)));
     }
     return found;
 }

@@ -155,9 +155,12 @@ void PhotoFields::choosePhoto(int n)
     const QString name = m_host.dialogs().openFileName(this, options);
     if (name.isEmpty())
         return;
-    // Only the path: the thumbnail follows at the next refresh.
     field(n)->setText(name);
     field(n)->setCursorPosition(0);
+    // The person sees at once the picture chosen. A refresh under way is overtaken: its request
+    // for this thumbnail gives way, and the next mouse move refreshes anew.
+    m_refreshing = false;
+    loadThumbnail(n, resolvePhotoPath(name, m_host.descriptionFilePath()), [](bool) {});
 }
 
 void PhotoFields::refreshThumbnails()

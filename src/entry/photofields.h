@@ -23,8 +23,8 @@ class PhotoImage;
 // The photos of the entry panel: the four path fields `EditFoto1`..`EditFoto4` (record columns
 // 47 to 50) and the strip `Panel14` of four thumbnails in front of the picture `Image7`.
 //
-// A double click on a path field asks for a picture file and puts its path into the field;
-// nothing is read then. The thumbnails follow the fields when the mouse moves over the bare
+// A double click on a path field asks for a picture file, puts its path into the field and shows
+// its thumbnail. The thumbnails follow the fields when the mouse moves over the bare
 // entry panel: photo 1 to 4 in order, each through the view's photo loader, until the first that
 // can't be shown; that one and the later ones keep the pictures they had, without a word.
 class PhotoFields : public QWidget

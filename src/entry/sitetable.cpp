@@ -5,6 +5,10 @@
 #include "store/descriptionrecord.h"
 #include "ui/stringgrid.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 namespace verdanta {
 namespace {
 
@@ -70,6 +74,98 @@ SiteTable::SiteTable(QWidget *parent) : QWidget(parent)
     for (int k = 1; k <= record::ExtraFieldCount; ++k)
         extraNameBoxes.append(new EntryComboBox(QStringLiteral("CmbBx_KR%1").arg(k % 10), this));
     placeBoxes();
+
+    StrGr_TRR->installEventFilter(this);
+    for (EntryComboBox *box : boxes())
+        box->installEventFilter(this);
+    // Queued: the grid moves to the next cell first.
+    connect(StrGr_TRR->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) { afterEditorTab(hint); }, Qt::QueuedConnection);
+}
+
+QList<SiteTable::Stop> SiteTable::tabStops() const
+{
+    QList<Stop> stops;
+    for (int row = 0; row < Rows; ++row) {
+        if (row == DateRow) {
+            stops.append({CmbBx_Den, row});
+            stops.append({CmbBx_Mec, row});
+            stops.append({CmbBx_God, row});
+            continue;
+        }
+        if (row > 25)
+            stops.append({extraNameBoxes[row - 26], row});
+        stops.append({m_rowBoxes.value(row), row});
+    }
+    return stops;
+}
+
+int SiteTable::stopOf(const QObject *watched) const
+{
+    const QList<Stop> stops = tabStops();
+    for (int i = 0; i < stops.size(); ++i) {
+        if (stops[i].box ? watched == stops[i].box
+                         : watched == StrGr_TRR && StrGr_TRR->currentIndex().row() == stops[i].row
+                               && StrGr_TRR->currentIndex().column() == 1)
+            return i;
+    }
+    return -1;
+}
+
+void SiteTable::focusStop(int index, Qt::FocusReason reason)
+{
+    const Stop stop = tabStops().at(index);
+    if (stop.box) {
+        stop.box->setFocus(reason);
+        stop.box->lineEdit()->selectAll();
+        return;
+    }
+    StrGr_TRR->setCurrentIndex(StrGr_TRR->model()->index(stop.row, 1));
+    StrGr_TRR->setFocus(reason);
+}
+
+void SiteTable::afterEditorTab(QAbstractItemDelegate::EndEditHint hint)
+{
+    if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem)
+        return;
+    const QModelIndex current = StrGr_TRR->currentIndex();
+    const QWidget *focus = QApplication::focusWidget();
+    if (!current.isValid() || !focus || (focus != StrGr_TRR && !StrGr_TRR->isAncestorOf(focus)))
+        return;
+    const bool forward = hint == QAbstractItemDelegate::EditNextItem;
+    const QList<Stop> stops = tabStops();
+    // The stop of the row reached: its first box going forward, its last one going back.
+    for (int j = 0; j < stops.size(); ++j) {
+        const int i = forward ? j : int(stops.size()) - 1 - j;
+        if (stops[i].row == current.row() && current.column() == 1) {
+            if (stops[i].box) {
+                // The grid opened the covered cell for typing: what it holds stays as it is.
+                StrGr_TRR->finishEditing();
+                focusStop(i, forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            }
+            return;
+        }
+    }
+}
+
+bool SiteTable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool tab = key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
+        const bool backtab = key->key() == Qt::Key_Backtab
+                             || (key->key() == Qt::Key_Tab && key->modifiers() & Qt::ShiftModifier);
+        // An open cell editor takes its Tab itself (afterEditorTab).
+        if ((tab || backtab) && !(watched == StrGr_TRR && StrGr_TRR->indexWidget(StrGr_TRR->currentIndex()))) {
+            const int i = stopOf(watched);
+            const int next = tab ? i + 1 : i - 1;
+            if (i >= 0 && next >= 0 && next < tabStops().size()) {
+                focusStop(next, tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 EntryComboBox *SiteTable::overValue(int row, const char *name)
@@ -136,6 +232,27 @@ void SiteTable::clearBoxes()
 {
     for (EntryComboBox *box : boxes())
         box->setText(QString());
+}
+
+void SiteTable::clearNumbers()
+{
+    StrGr_TRR->setCell(1, record::FieldNumberColumn - 1, QString());
+    StrGr_TRR->setCell(1, record::OfficeNumberColumn - 1, QString());
+}
+
+QStringList SiteTable::filledValueCaptions() const
+{
+    QStringList captions;
+    for (int row = 0; row < Rows; ++row) {
+        if (row == DateRow || m_rowBoxes.contains(row) || StrGr_TRR->cell(1, row).trimmed().isEmpty())
+            continue;
+        const int extra = row - 25;
+        QString caption = extra >= 1 ? QStringLiteral("доп. поле %1").arg(extra) : StrGr_TRR->cell(0, row).trimmed();
+        if (caption.isEmpty())
+            caption = QStringLiteral("строка %1").arg(row + 1);
+        captions.append(caption);
+    }
+    return captions;
 }
 
 void SiteTable::setCaptions(const QStringList &lines)

@@ -2,6 +2,7 @@
 
 #include "entry/entryfield.h"
 
+#include <QAbstractItemDelegate>
 #include <QMap>
 #include <QWidget>
 
@@ -39,6 +40,11 @@ public:
     void addFields(EntryFields &fields);
     // The cancel: every box of the table is emptied; the value cells keep their texts.
     void clearBoxes();
+    // A new description: the field and office numbers identify the description they were typed
+    // for, so they are emptied; the other value cells are kept for the next plot of a series.
+    void clearNumbers();
+    // The captions of the value cells that hold a text (the extra fields as "доп. поле k").
+    QStringList filledValueCaptions() const;
     // The captions of rows 0 to 25 (interface lines 1 to 26); the caption column widens to show
     // them whole.
     void setCaptions(const QStringList &interfaceLines);
@@ -70,7 +76,24 @@ public:
     // Extra field names k = 1..10: CmbBx_KR1 .. CmbBx_KR9, CmbBx_KR0.
     QList<EntryComboBox *> extraNameBoxes;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Tab and Shift+Tab walk the table row by row, through each row's box or value cell (the
+    // date's three boxes, an extra field's name box before its value), never into a cell that a
+    // box covers.
+    struct Stop
+    {
+        EntryComboBox *box = nullptr; // null: the value cell of `row`
+        int row = 0;
+    };
+    QList<Stop> tabStops() const;
+    int stopOf(const QObject *watched) const;
+    void focusStop(int index, Qt::FocusReason reason);
+    // After a Tab from an open cell editor the grid has moved on by itself: from a cell that a
+    // box covers the focus goes to the box.
+    void afterEditorTab(QAbstractItemDelegate::EndEditHint hint);
     EntryComboBox *overValue(int row, const char *name);
     void placeBoxes();
 

@@ -322,26 +322,75 @@ void SpeciesList::StrGr_SPESelectCell(int c, int r)
     turnPage(r);
 }
 
-void SpeciesList::checkCellLeft()
+QString SpeciesList::cellRefusal(int c, int r)
 {
-    const int c = m_previous.x();
-    const int r = m_previous.y();
     QString text = StrGr_SPE->cell(c, r);
     if (isSolitaryToken(text)) {
         text = Solitary;
         StrGr_SPE->setCell(c, r, text);
     }
     if (c != CoverColumn || text == Plus || text.isEmpty() || text == u" " || text == Solitary)
-        return;
+        return {};
     double value = 0;
     const bool number = parseNumber(text, &value);
     if (number && value >= 0 && value <= 100)
+        return {};
+    return number ? RangeMessage : NumberMessage;
+}
+
+void SpeciesList::refuse(const QString &message)
+{
+    if (!m_host)
         return;
-    if (m_host) {
-        m_host->dialogs().beep();
-        m_host->dialogs().message(this, InputTitle, number ? RangeMessage : NumberMessage, Dialogs::Icon::Warning);
-    }
+    m_host->dialogs().beep();
+    m_host->dialogs().message(this, InputTitle, message, Dialogs::Icon::Warning);
+}
+
+void SpeciesList::checkCellLeft()
+{
+    const int c = m_previous.x();
+    const int r = m_previous.y();
+    const QString refusal = cellRefusal(c, r);
+    if (refusal.isEmpty())
+        return;
+    refuse(refusal);
     StrGr_SPE->setCell(c, r, QString());
+}
+
+bool SpeciesList::acceptCellsForCommit()
+{
+    // The cell the person is in has not been left; every cover may also have come from a file.
+    QList<QPoint> cells;
+    if (m_selected.x() >= 0)
+        cells.append(m_selected);
+    for (int r = 0; r < Rows; ++r)
+        cells.append(QPoint(CoverColumn, r));
+    for (const QPoint &cell : std::as_const(cells)) {
+        const QString refusal = cellRefusal(cell.x(), cell.y());
+        if (refusal.isEmpty())
+            continue;
+        refuse(refusal);
+        // The text stays for the person to mend, in the cell that has the focus.
+        showCell(cell.x(), cell.y());
+        return false;
+    }
+    return true;
+}
+
+void SpeciesList::showCell(int c, int r)
+{
+    // The list turns so that the row is in its frame.
+    const int top = RowPitch * r;
+    const int position = TrackBar1->value();
+    const int shown = FrameHeight - CaptionHeight;
+    if (top < position || top + RowPitch > position + shown) {
+        TrackBar1->setValue(qBound(0, top - shown / 2, TrackBarMaximum));
+        TrackBar1Change(TrackBar1->value());
+    }
+    const QModelIndex index = StrGr_SPE->model()->index(r, c);
+    if (StrGr_SPE->currentIndex() != index)
+        StrGr_SPE->setCurrentIndex(index);
+    StrGr_SPE->setFocus(Qt::OtherFocusReason);
 }
 
 void SpeciesList::drawRowFrame(int r)
@@ -393,7 +442,11 @@ bool SpeciesList::CmbBx_TKAKeyDown(int key)
 
 void SpeciesList::CmbBx_TKADblClick()
 {
-    taxonCommit(true);
+    // A double click on a species cell lands in the box over it: the person means to change that
+    // name, so the box takes the focus for typing and stays on its row. What it shows is its
+    // row's name already (or what was typed, which goes in whole).
+    StrGr_SPE->setCell(SpeciesColumn, taxonBoxRow(), CmbBx_TKA->text());
+    CmbBx_TKA->setFocus(Qt::MouseFocusReason);
 }
 
 void SpeciesList::taxonCommit(bool finished)
@@ -431,6 +484,12 @@ bool SpeciesList::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == CmbBx_TKA)
             return CmbBx_TKAKeyDown(key->key());
+        if (watched == StrGr_SPE && key->matches(QKeySequence::Paste) && !StrGr_SPE->indexWidget(StrGr_SPE->currentIndex())) {
+            // A name pasted into the species cell shows in the taxon box over it.
+            StrGr_SPE->pasteIntoSelection();
+            showSpeciesUnderTaxonBox();
+            return true;
+        }
         if (watched == StrGr_SPE && CmbBx_TKA->isVisible() && StrGr_SPE->currentIndex().column() == SpeciesColumn
             && !StrGr_SPE->indexWidget(StrGr_SPE->currentIndex()) && !key->text().isEmpty()
             && key->text().at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {

@@ -78,10 +78,15 @@ public:
     // takes typing (it only opens the cell for typing); in the layer column, where the grid
     // takes none, each click is one.
     void gridSelected(int column, int row);
+    // "Готово": the cell being typed in, as if it were left, and every cover by the cover rule.
+    // False after the message of the first refused cell, which then has the focus, its text
+    // kept for mending.
+    bool acceptCellsForCommit();
     // The phase cycle: a cell of the phase column is selected.
     void StrGr_SPFSelectCell(int column, int row);
     // A key pressed in the taxon box, before the box acts on it. True when the key was taken.
     bool CmbBx_TKAKeyDown(int key);
+    // A double click in the taxon box opens it for typing on its row; it moves nowhere.
     void CmbBx_TKADblClick();
     // The species panel's top becomes 14 - position.
     void TrackBar1Change(int position);
@@ -111,6 +116,11 @@ private:
     void taxonCommit(bool finished);
     void showTotals(const std::array<double, 5> &sums);
     void checkCellLeft();
+    // What the check of a cell left says of cell (c, r): empty when it passes. A solitary token
+    // becomes "Ед." on the way.
+    QString cellRefusal(int c, int r);
+    void refuse(const QString &message);
+    void showCell(int c, int r);
     void drawRowFrame(int row);
     void turnPage(int row);
     QList<QObject *> wheelTargets() const;

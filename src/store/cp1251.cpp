@@ -97,6 +97,13 @@ QString cp1251Stored(QStringView text)
     return fromCp1251(toCp1251(text));
 }
 
+QString withTaxonStandIns(QStringView name)
+{
+    QString text = name.toString();
+    text.replace(QChar(0x00D7), u'x');
+    return text;
+}
+
 QByteArray toCp1251(QStringView text)
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);

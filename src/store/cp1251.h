@@ -19,6 +19,10 @@ QString charactersOutsideCp1251(QStringView text);
 // The text as a file will hold it: each character the code page lacks is a '?'.
 QString cp1251Stored(QStringView text);
 
+// A taxon name with the usual stand-ins for characters the code page lacks: the hybrid sign
+// "×" becomes the letter "x", as name lists write it without the sign. Other characters stay.
+QString withTaxonStandIns(QStringView name);
+
 // The character of each byte value, for readers that decode as they go.
 const char16_t *cp1251Characters();
 // Writes the bytes of `text` at `out` (text.size() bytes) and returns the end of what it wrote.

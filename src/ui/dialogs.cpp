@@ -22,6 +22,17 @@ QMessageBox::Icon toQt(Dialogs::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+QMessageBox::StandardButton toQt(Dialogs::Button button)
+{
+    switch (button) {
+    case Dialogs::Button::Ok: return QMessageBox::Ok;
+    case Dialogs::Button::Yes: return QMessageBox::Yes;
+    case Dialogs::Button::No: return QMessageBox::No;
+    case Dialogs::Button::Cancel: return QMessageBox::Cancel;
+    }
+    return QMessageBox::NoButton;
+}
+
 void prepare(QFileDialog &dialog, const FileDialogOptions &options)
 {
     dialog.setWindowTitle(options.title);
@@ -60,7 +71,7 @@ void QtDialogs::message(QWidget *parent, const QString &title, const QString &te
 }
 
 Dialogs::Button QtDialogs::question(QWidget *parent, const QString &title, const QString &text, int buttons,
-                                    Icon icon)
+                                    Button defaultAnswer, Icon icon)
 {
     QMessageBox::StandardButtons qtButtons;
     if (buttons & int(Button::Ok)) qtButtons |= QMessageBox::Ok;
@@ -69,6 +80,8 @@ Dialogs::Button QtDialogs::question(QWidget *parent, const QString &title, const
     if (buttons & int(Button::Cancel)) qtButtons |= QMessageBox::Cancel;
     QMessageBox box(toQt(icon), title, text, qtButtons, parent);
     showsPlainText(box);
+    // Left to itself the box makes its first button ("Да") the default.
+    box.setDefaultButton(toQt(defaultAnswer));
     switch (box.exec()) {
     case QMessageBox::Ok: return Button::Ok;
     case QMessageBox::Yes: return Button::Yes;

@@ -45,8 +45,11 @@ public:
 
     virtual void message(QWidget *parent, const QString &title, const QString &text, Icon icon) = 0;
     // `buttons` is an OR of Button values; returns the button pressed (Cancel when closed).
+    // `defaultAnswer`, one of `buttons`, is what Enter gives: a question whose answer discards,
+    // overwrites or stores a changed text names the answer that leaves things as they are, so
+    // that a habitual Enter never loses work.
     virtual Button question(QWidget *parent, const QString &title, const QString &text, int buttons,
-                            Icon icon = Icon::Question) = 0;
+                            Button defaultAnswer, Icon icon = Icon::Question) = 0;
     // Empty when the user cancels.
     virtual QString openFileName(QWidget *parent, const FileDialogOptions &options) = 0;
     virtual QString saveFileName(QWidget *parent, const FileDialogOptions &options) = 0;
@@ -63,7 +66,8 @@ class QtDialogs : public Dialogs
 {
 public:
     void message(QWidget *parent, const QString &title, const QString &text, Icon icon) override;
-    Button question(QWidget *parent, const QString &title, const QString &text, int buttons, Icon icon) override;
+    Button question(QWidget *parent, const QString &title, const QString &text, int buttons, Button defaultAnswer,
+                    Icon icon) override;
     QString openFileName(QWidget *parent, const FileDialogOptions &options) override;
     QString saveFileName(QWidget *parent, const FileDialogOptions &options) override;
     bool confirmTicks(QWidget *parent, TickList *list) override;

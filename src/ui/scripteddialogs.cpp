@@ -7,9 +7,10 @@ void ScriptedDialogs::message(QWidget *, const QString &title, const QString &te
     shown.append({QStringLiteral("message"), title, text, icon, {}});
 }
 
-Dialogs::Button ScriptedDialogs::question(QWidget *, const QString &title, const QString &text, int, Icon icon)
+Dialogs::Button ScriptedDialogs::question(QWidget *, const QString &title, const QString &text, int buttons,
+                                          Button defaultAnswer, Icon icon)
 {
-    shown.append({QStringLiteral("question"), title, text, icon, {}});
+    shown.append({QStringLiteral("question"), title, text, icon, {}, buttons, defaultAnswer});
     return answers.isEmpty() ? Button::Cancel : answers.dequeue();
 }
 

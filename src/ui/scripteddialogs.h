@@ -19,6 +19,9 @@ public:
         QString text;  // message text, or the filters joined by ";;" for file dialogs
         Icon icon = Icon::Information;
         FileDialogOptions fileOptions;
+        // A question's buttons (an OR of Button values) and the one Enter gives.
+        int buttons = 0;
+        Button defaultAnswer = Button::Ok;
     };
 
     QQueue<Button> answers;
@@ -40,7 +43,8 @@ public:
     int beeps = 0;
 
     void message(QWidget *parent, const QString &title, const QString &text, Icon icon) override;
-    Button question(QWidget *parent, const QString &title, const QString &text, int buttons, Icon icon) override;
+    Button question(QWidget *parent, const QString &title, const QString &text, int buttons, Button defaultAnswer,
+                    Icon icon) override;
     QString openFileName(QWidget *parent, const FileDialogOptions &options) override;
     QString saveFileName(QWidget *parent, const FileDialogOptions &options) override;
     bool confirmTicks(QWidget *parent, TickList *list) override;

@@ -2,12 +2,16 @@
 
 #include <utility>
 
+#include "store/commatext.h"
 #include "store/stringtable.h"
 #include "ui/stringtablemodel.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -215,6 +219,60 @@ int StringGrid::fixedRowsHeight() const
     for (int r = 0; r < rows; ++r)
         height += rowHeight(r);
     return height;
+}
+
+void StringGrid::keyPressEvent(QKeyEvent *event)
+{
+    // An open editor has the keys itself; these are for the selected cells.
+    if (m_clipboardKeys && state() != EditingState) {
+        if (event->matches(QKeySequence::Copy)) {
+            copySelection();
+            event->accept();
+            return;
+        }
+        if (event->matches(QKeySequence::Paste)) {
+            pasteIntoSelection();
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void StringGrid::copySelection() const
+{
+    QModelIndexList cells = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+    if (cells.isEmpty() && currentIndex().isValid())
+        cells.append(currentIndex());
+    if (cells.isEmpty())
+        return;
+    int top = cells.first().row(), bottom = top, left = cells.first().column(), right = left;
+    for (const QModelIndex &i : std::as_const(cells)) {
+        top = qMin(top, i.row());
+        bottom = qMax(bottom, i.row());
+        left = qMin(left, i.column());
+        right = qMax(right, i.column());
+    }
+    QStringList lines;
+    for (int r = top; r <= bottom; ++r) {
+        QStringList texts;
+        for (int c = left; c <= right; ++c)
+            texts.append(cells.size() == 1 || selectionModel()->isSelected(m_model->index(r, c)) ? cell(c, r)
+                                                                                                 : QString());
+        lines.append(texts.join(u'\t'));
+    }
+    QGuiApplication::clipboard()->setText(lines.join(u'\n'));
+}
+
+void StringGrid::pasteIntoSelection()
+{
+    const QString text = singleLineText(QGuiApplication::clipboard()->text());
+    QModelIndexList cells = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+    if (cells.isEmpty() && currentIndex().isValid())
+        cells.append(currentIndex());
+    for (const QModelIndex &i : std::as_const(cells))
+        if (m_model->flags(i) & Qt::ItemIsEditable)
+            m_model->setData(i, text, Qt::EditRole);
 }
 
 void StringGrid::finishEditing()

@@ -62,6 +62,13 @@ public:
     // command started elsewhere works on what the person has typed.
     void finishEditing();
 
+    // Ctrl+C copies the selected cells (a block as lines of tab-separated texts) and Ctrl+V puts
+    // the clipboard's text into each selected cell that takes typing, as one line (its line
+    // breaks become blanks, as when typed), without opening a cell editor. Off at first.
+    void setClipboardKeys(bool on) { m_clipboardKeys = on; }
+    void copySelection() const;
+    void pasteIntoSelection();
+
     QModelIndex indexAt(const QPoint &point) const override;
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -74,6 +81,7 @@ signals:
     void selectCell(int column, int row);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -99,6 +107,7 @@ private:
     QTableView *m_fixedRowsView = nullptr;
     bool m_inFocusIn = false;
     bool m_columnsResizable = false;
+    bool m_clipboardKeys = false;
     // The column being resized by a drag, where the drag began and the width it had then.
     int m_resizing = -1;
     int m_resizeFromX = 0;

@@ -7,15 +7,25 @@
 #include "app/filecommands.h"
 #include "app/openfileguard.h"
 #include "browse/descriptionbrowser.h"
+#include "entry/entrycombobox.h"
+#include "entry/entrypanel.h"
+#include "entry/sitetable.h"
 #include "store/commatext.h"
 #include "store/cp1251.h"
 #include "store/descriptionrecord.h"
+#include "store/textfile.h"
 #include "ui/stringgrid.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDirIterator>
 #include <QImage>
+#include <QLineEdit>
 #include <QLockFile>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace verdanta;
@@ -65,6 +75,22 @@ std::unique_ptr<TForm1> secondWindow(FormFixture &f)
 
 const QString SharedNote = QStringLiteral("открыт и в другом окне");
 
+// Typed character by character to the focus widget, as a person types.
+void typeText(const QString &text)
+{
+    for (QChar ch : text) {
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY(target);
+        QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(target, &release);
+    }
+}
+
+const QString EntryQuestion = QStringLiteral("Внести описание (Готово)?");
+const QString FileQuestion = QStringLiteral("Сохранить докумет?");
+
 } // namespace
 
 class TestFileSafety : public QObject
@@ -75,6 +101,13 @@ private slots:
 
     void openAndNewAskBeforeDiscarding_data();
     void openAndNewAskBeforeDiscarding();
+    void openEntryIsAskedAboutBeforeTheFile_data();
+    void openEntryIsAskedAboutBeforeTheFile();
+    void everyWayOutAsksAboutTheOpenEntry_data();
+    void everyWayOutAsksAboutTheOpenEntry();
+    void everyQuestionDefaultsToKeepingThings_data();
+    void everyQuestionDefaultsToKeepingThings();
+    void everyQuestionOfTheProgramIsWalked();
     void fileWithoutDescriptionsIsRefused_data();
     void fileWithoutDescriptionsIsRefused();
     void fileEndingEarlyAtANulDoesNotBecomeCurrent();
@@ -251,6 +284,278 @@ void TestFileSafety::fileEndingEarlyAtANulDoesNotBecomeCurrent()
     QCOMPARE(f.dialogs.count("save"), 1);
     QCOMPARE(FormFixture::readFile(f.path("seven.gbo")), bytes);
     QCOMPARE(FormFixture::readFile(f.path("a.gbo")), filled(1));
+}
+
+// An edited description on the panel, the formation changed with the keys.
+struct EditedEntry
+{
+    FormFixture f;
+    TForm1 *form = nullptr;
+    EntryPanel *panel = nullptr;
+
+    explicit EditedEntry(const QString &formation)
+    {
+        f.writeFile("a.gbo", filled(2));
+        form = &f.start();
+        f.dialogs.openNames.enqueue(f.path("a.gbo"));
+        form->SpeedButton2Click();
+        form->show();
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form))
+            qFatal("the window did not become active");
+        form->StrGr_TOCSelectCell(1, 2);
+        QTest::mouseClick(form->SpeedButtonRedaktir, Qt::LeftButton);
+        panel = form->Panel_Vv1;
+        if (!panel->isVisible())
+            qFatal("no entry panel");
+        QLineEdit *box = panel->site->CmbBx_FRM->lineEdit();
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        typeText(formation);
+        f.dialogs.shown.clear();
+    }
+
+    QStringList questions() const
+    {
+        QStringList texts;
+        for (const ScriptedDialogs::Shown &s : f.dialogs.shown)
+            if (s.kind == u"question")
+                texts.append(s.text.contains(EntryQuestion) ? EntryQuestion
+                             : s.text.contains(FileQuestion) ? FileQuestion : s.text.left(24));
+        return texts;
+    }
+};
+
+void TestFileSafety::openEntryIsAskedAboutBeforeTheFile_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("answers"); // the entry's, then the file's
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("panelStays");
+    QTest::addColumn<QString>("inTable");  // the formation of description 2 afterwards
+    QTest::addColumn<QString>("inFile");   // ... in the file saved on closing; "" when none is
+
+    using B = Dialogs::Button;
+    const QStringList both = {EntryQuestion, FileQuestion};
+    QTest::newRow("Да, then Да: the entry is in the saved file")
+        << "Stipetum" << QList<int>{int(B::Yes), int(B::Yes)} << both << true << false << "Stipetum" << "Stipetum";
+    QTest::newRow("Да, then Нет: committed, not saved")
+        << "Stipetum" << QList<int>{int(B::Yes), int(B::No)} << both << true << false << "Stipetum" << "";
+    QTest::newRow("Нет, then Да: the file as it was")
+        << "Stipetum" << QList<int>{int(B::No), int(B::Yes)} << both << true << false << " " << " ";
+    QTest::newRow("Отмена: everything stays open, the file is not asked about")
+        << "Stipetum" << QList<int>{int(B::Cancel)} << QStringList{EntryQuestion} << false << true << " " << "";
+    QTest::newRow("Да, then Отмена: the entry is in the table, the window stays")
+        << "Stipetum" << QList<int>{int(B::Yes), int(B::Cancel)} << both << false << false << "Stipetum" << "";
+    QTest::newRow("Нет, then Отмена: the entry stays on the panel")
+        << "Stipetum" << QList<int>{int(B::No), int(B::Cancel)} << both << false << true << " " << "";
+    // "Да" runs the checks of "Готово": a refused one keeps everything open.
+    QTest::newRow("Да, refused by the code page check")
+        << QStringLiteral("Stip\u0101") << QList<int>{int(B::Yes), int(B::No)}
+        << QStringList{EntryQuestion, QStringLiteral("В этих полях есть знаки,")} << false << true << " " << "";
+}
+
+void TestFileSafety::openEntryIsAskedAboutBeforeTheFile()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, asked);
+    QFETCH(bool, closes);
+    QFETCH(bool, panelStays);
+    QFETCH(QString, inTable);
+    QFETCH(QString, inFile);
+
+    EditedEntry e(typed);
+    for (int a : answers)
+        e.f.dialogs.answers.enqueue(Dialogs::Button(a));
+    const QString saved = e.f.path("closing.gbo");
+    e.f.dialogs.saveNames.enqueue(saved);
+
+    QCOMPARE(e.form->close(), closes);
+    QCOMPARE(e.questions(), asked);
+    QCOMPARE(e.f.dialogs.shown.first().title, QStringLiteral("Мирвела // Ввод описания"));
+    QCOMPARE(e.panel->isVisible(), panelStays);
+    if (panelStays)
+        QCOMPARE(e.panel->site->CmbBx_FRM->text(), typed);
+    QCOMPARE(e.form->descriptionTable().cell(record::FormationColumn, 2), inTable);
+    QCOMPARE(QFileInfo::exists(saved), !inFile.isEmpty());
+    if (!inFile.isEmpty()) {
+        QStringList lines;
+        QString error;
+        QVERIFY(readTextLines(saved, &lines, &error));
+        QCOMPARE(splitCommaText(lines.value(2), record::ColumnCount).value(record::FormationColumn), inFile);
+    }
+}
+
+void TestFileSafety::everyWayOutAsksAboutTheOpenEntry_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Открыть") << "open";
+    QTest::newRow("Создать новый файл") << "new";
+    QTest::newRow("a file opened from the collection") << "collection";
+    QTest::newRow("Импорт таблицы") << "import";
+    QTest::newRow("closing the window") << "close";
+}
+
+void TestFileSafety::everyWayOutAsksAboutTheOpenEntry()
+{
+    QFETCH(QString, way);
+    EditedEntry e(QStringLiteral("Stipetum"));
+    const auto run = [&] {
+        if (way == u"open")
+            e.form->SpeedButton2Click();
+        else if (way == u"new")
+            e.form->SpeedButton1Click();
+        else if (way == u"collection")
+            e.form->openFile(e.f.path("a.gbo"));
+        else if (way == u"import")
+            e.form->findChild<QToolButton *>(QStringLiteral("SpeedButtonImport"))->click();
+        else
+            e.form->close();
+    };
+    // Отмена: nothing happens at all.
+    e.f.dialogs.answers.enqueue(Dialogs::Button::Cancel);
+    run();
+    QCOMPARE(e.questions(), QStringList{EntryQuestion});
+    QCOMPARE(e.f.dialogs.shown.first().defaultAnswer, Dialogs::Button::Cancel);
+    QCOMPARE(e.f.dialogs.count("open"), 0);
+    QVERIFY(e.panel->isVisible());
+    QVERIFY(e.form->isVisible());
+
+    // Да: the entry goes into the table before the file is asked about (and kept there: Отмена).
+    e.f.dialogs.shown.clear();
+    e.f.dialogs.answers.enqueue(Dialogs::Button::Yes);
+    e.f.dialogs.answers.enqueue(Dialogs::Button::Cancel);
+    run();
+    QCOMPARE(e.questions(), (QStringList{EntryQuestion, FileQuestion}));
+    QVERIFY(!e.panel->isVisible());
+    QCOMPARE(e.form->descriptionTable().cell(record::FormationColumn, 2), QStringLiteral("Stipetum"));
+    QCOMPARE(e.f.dialogs.count("open"), 0);
+}
+
+// Every question Verdanta asks, reached as a person reaches it, with the answer Enter gives. A
+// question that would discard, overwrite or store a changed text defaults to the answer that
+// leaves things as they are.
+namespace {
+
+struct Question
+{
+    const char *name;
+    const char *way;
+    const char *text; // how the question begins
+    int buttons;
+    Dialogs::Button defaultAnswer;
+};
+
+constexpr int YesNo = int(Dialogs::Button::Yes) | int(Dialogs::Button::No);
+constexpr int YesNoCancel = YesNo | int(Dialogs::Button::Cancel);
+
+const Question Questions[] = {
+    {"the file's close query", "close query", "Документ не сохранён!", YesNoCancel, Dialogs::Button::Cancel},
+    {"Save over a file written by someone else", "save changed", "Файл \"", YesNoCancel, Dialogs::Button::Cancel},
+    {"Esc on a changed entry", "escape", "Отменить ввод описания?", YesNo, Dialogs::Button::No},
+    {"Готово with characters outside Windows-1251", "code page", "В этих полях есть знаки", YesNo, Dialogs::Button::No},
+    {"closing with the entry open", "entry close", "Внести описание (Готово)?", YesNoCancel, Dialogs::Button::Cancel},
+    // Neither answer loses anything: Enter takes the layout the program's own export writes.
+    {"import: the table's layout", "import layout", "Площадки в строках", YesNoCancel, Dialogs::Button::Yes},
+    {"import: the site table", "import sites", "Добавить поля описаний", YesNoCancel, Dialogs::Button::Yes},
+};
+
+} // namespace
+
+void TestFileSafety::everyQuestionDefaultsToKeepingThings_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("defaultAnswer");
+    for (const Question &q : Questions)
+        QTest::newRow(q.name) << QString::fromUtf8(q.way) << QString::fromUtf8(q.text) << q.buttons
+                              << int(q.defaultAnswer);
+}
+
+void TestFileSafety::everyQuestionDefaultsToKeepingThings()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, text);
+    QFETCH(int, buttons);
+    QFETCH(int, defaultAnswer);
+
+    FormFixture f;
+    f.writeFile("a.gbo", filled(2));
+    TForm1 &form = f.start();
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    f.dialogs.openNames.enqueue(f.path("a.gbo"));
+    form.SpeedButton2Click();
+    const auto typeIntoFormation = [&](const QString &typed) {
+        QTest::mouseClick(form.InSav, Qt::LeftButton);
+        QVERIFY(form.Panel_Vv1->isVisible());
+        QTest::mouseClick(form.Panel_Vv1->site->CmbBx_FRM->lineEdit(), Qt::LeftButton);
+        typeText(typed);
+    };
+    f.dialogs.shown.clear();
+
+    if (way == u"close query") {
+        form.ButtonUdaliatClick();
+        QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    } else if (way == u"save changed") {
+        QTest::qWait(20);
+        f.writeFile("a.gbo", filled(3));
+        QTest::mouseClick(form.SpeedButtonSave, Qt::LeftButton);
+    } else if (way == u"escape") {
+        typeIntoFormation(QStringLiteral("Stipetum"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else if (way == u"code page") {
+        typeIntoFormation(QStringLiteral("Stip\u0101"));
+        QTest::mouseClick(form.Panel_Vv1->ButtonGotovoPriviazka, Qt::LeftButton);
+    } else if (way == u"entry close") {
+        typeIntoFormation(QStringLiteral("Stipetum"));
+        form.close();
+    } else {
+        f.dialogs.openNames.enqueue(f.path("covers.csv"));
+        if (way == u"import sites")
+            f.dialogs.answers.enqueue(Dialogs::Button::Yes);
+        form.findChild<QToolButton *>(QStringLiteral("SpeedButtonImport"))->click();
+    }
+
+    QVERIFY(f.dialogs.count("question") >= 1);
+    const ScriptedDialogs::Shown &asked = f.dialogs.shown.last();
+    QCOMPARE(asked.kind, QStringLiteral("question"));
+    QVERIFY2(asked.text.startsWith(text), qPrintable(asked.text));
+    QCOMPARE(asked.buttons, buttons);
+    QCOMPARE(int(asked.defaultAnswer), defaultAnswer);
+    // The empty script answers as a closed box does: nothing was lost on the way.
+    QCOMPARE(form.descriptionTable().countDescriptions(), way == u"close query" ? 1 : 2);
+}
+
+// The walk above holds every question the program's sources ask (Ambitor's one is checked with
+// its code page test).
+void TestFileSafety::everyQuestionOfTheProgramIsWalked()
+{
+    const QString sources = QStringLiteral(VERDANTA_APP_DATA "/../../../src");
+    QVERIFY(QFileInfo(sources + QStringLiteral("/ui/dialogs.h")).exists());
+    static const QRegularExpression call(QStringLiteral("\\bquestion\\s*\\("));
+    int calls = 0;
+    QStringList where;
+    QDirIterator files(sources, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = QDir(sources).relativeFilePath(path);
+        if (relative.startsWith(u"ui/") || relative.startsWith(u"editor/"))
+            continue;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString code = fromCp1251(file.readAll());
+        for (auto m = call.globalMatch(code); m.hasNext(); m.next()) {
+            ++calls;
+            where.append(relative);
+        }
+    }
+    QVERIFY2(calls == int(std::size(Questions)), qPrintable(where.join(u' ')));
 }
 
 void TestFileSafety::saveNoticesAFileWrittenBySomeoneElse_data()

@@ -15,6 +15,7 @@
 #include "ui/stringtablemodel.h"
 
 #include <QLabel>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -167,6 +168,7 @@ private slots:
     void marksOnlyForLayersOneToFiveAndPhasesOneToFour();
     void selectingARowShowsIt();
     void clickingARowSelectsIt();
+    void noteIsShownNotEdited();
     void deleteRowThreeOfFive();
     void deletingAnEmptyRowStillReports();
     void keepHidesTheConfirmation();
@@ -297,6 +299,35 @@ void TestBrowse::selectingARowShowsIt()
     QCOMPARE(b.host.status, QStringLiteral(" "));
     QCOMPARE(b.host.current, 900);
     QCOMPARE(b.browser.view->StrGr_PRV->cell(1, 5), QString());
+}
+
+void TestBrowse::noteIsShownNotEdited()
+{
+    Browsing b;
+    b.page.show();
+    QVERIFY(QTest::qWaitForWindowActive(&b.page));
+    b.describe(2, 7, QStringLiteral("Иванова"));
+    const QString note = QStringLiteral("Прим.: кротовины, выпас");
+    b.host.table.setCell(record::NoteColumn, 2, note);
+    b.show(2);
+    QPlainTextEdit *memo = b.browser.view->MemoV_PRM;
+    QCOMPARE(memo->toPlainText(), note);
+
+    // The person clicks into it and types, pastes, deletes: the view shows the description still.
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(memo->hasFocus());
+    QGuiApplication::clipboard()->setText(QStringLiteral("вставка"));
+    QTest::keyClicks(memo, QStringLiteral("abc"));
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Delete);
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    QCOMPARE(memo->toPlainText(), note);
+
+    // ... and copies it.
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), note);
+    QVERIFY(memo->toolTip().contains(QStringLiteral("\"Редактировать\"")));
 }
 
 void TestBrowse::clickingARowSelectsIt()

@@ -86,7 +86,7 @@ ShownBox showThroughQtDialogs(const QString &text, bool asQuestion)
     if (asQuestion)
         dialogs.question(nullptr, QStringLiteral("Мирвела // Вопрос"), text,
                          int(Dialogs::Button::Yes) | int(Dialogs::Button::No) | int(Dialogs::Button::Cancel),
-                         Dialogs::Icon::Question);
+                         Dialogs::Button::Cancel, Dialogs::Icon::Question);
     else
         dialogs.message(nullptr, QStringLiteral("Мирвела // ОШИБКА!"), text, Dialogs::Icon::Critical);
     return shown;

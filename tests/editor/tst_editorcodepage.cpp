@@ -59,6 +59,8 @@ void TestEditorCodePage::saveShowsWhatTheFileWouldHold()
     form.N2Click();
     QCOMPARE(dialogs.count(QStringLiteral("question")), 1);
     const QString text = dialogs.shown.last().text;
+    // Enter goes back to the table: nothing is stored changed by a habit.
+    QCOMPARE(dialogs.shown.last().defaultAnswer, Dialogs::Button::No);
     QVERIFY2(text.contains(QStringLiteral("строка 1, «Вид»: «Salix ? rubens»")), qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("Carex")));
     QCOMPARE(dialogs.count(QStringLiteral("save")), 0);

@@ -7,6 +7,7 @@
 #include "entry/entryhost.h"
 #include "entry/entrypanel.h"
 #include "entry/photofields.h"
+#include "entry/specieslist.h"
 #include "store/datafiles.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
@@ -113,7 +114,8 @@ struct Entry
     StringGrid *grid(const QString &name) const { return find<StringGrid>(name); }
 
     // A distinct text in every control of the panel: a box holds its name, a grid cell
-    // "grid:column:row" (slot 150 of the species list too), a photo field its name.
+    // "grid:column:row" (slot 150 of the species list too), a photo field its name. A shown
+    // cover holds "0,row", a cover "Готово" accepts.
     void fillEveryControl()
     {
         for (EntryComboBox *b : panel->findChildren<EntryComboBox *>())
@@ -125,6 +127,8 @@ struct Entry
             for (int r = 0; r < rows; ++r)
                 for (int c = 0; c < g->table()->columnCount(); ++c)
                     g->setCell(c, r, QStringLiteral("%1:%2:%3").arg(g->objectName()).arg(c).arg(r));
+        for (int r = 0; r < record::SpeciesSlotCount - 1; ++r)
+            panel->species->StrGr_SPE->setCell(2, r, QStringLiteral("0,%1").arg(r));
         }
         for (int n = 1; n <= 4; ++n)
             panel->photos->field(n)->setText(panel->photos->field(n)->objectName());

@@ -23,6 +23,7 @@
 #include "ui/scripteddialogs.h"
 #include "ui/stringgrid.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QFile>
@@ -98,6 +99,7 @@ private slots:
     void datePickedFromTheListsIsStoredWithItsBlanksAndTab();
     void cancelKeepsTheSiteValuesAndTheSoilTableOnly();
     void shrubGridLastCellHasNoColumn();
+    void newLeavesTheNumbersEmptyAndNamesWhatItCarriedOver();
     void newOnAnOccupiedRowTakesTheFirstFreeRow_data();
     void newOnAnOccupiedRowTakesTheFirstFreeRow();
 
@@ -107,7 +109,7 @@ private slots:
     void soilBoxesAndCellsSurviveCommitSaveAndEdit();
     void newRecoloursThreeHorizonCaptions();
 
-    void photoDialogPutsThePathOnly();
+    void photoDialogPutsThePathAndShowsThePicture();
     void thumbnailsFollowThePathsToTheFirstFailure_data();
     void thumbnailsFollowThePathsToTheFirstFailure();
     void thumbnailOfAChangedFileShowsTheNewPicture();
@@ -480,11 +482,14 @@ void TestEntry::cancelKeepsTheSiteValuesAndTheSoilTableOnly()
     for (int n = 1; n <= 4; ++n)
         QCOMPARE(e.panel->photos->field(n)->text(), QStringLiteral("Кликните дважды для загрузки фото"));
 
-    // A description begun now starts from those values; no date chosen gives two blanks.
+    // A description begun now starts from those values, but for the two numbers that identify
+    // a description; no date chosen gives two blanks.
     e.panel->InSavClick();
     e.panel->ButtonGotovoPriviazkaClick();
     const DescriptionTable &t = e.host.table;
-    QCOMPARE(t.cell(record::FieldNumberColumn, 1), QStringLiteral("StrGr_TRR:1:2"));
+    QCOMPARE(t.cell(record::FieldNumberColumn, 1), QString());
+    QCOMPARE(t.cell(record::OfficeNumberColumn, 1), QString());
+    QCOMPARE(t.cell(13, 1), QStringLiteral("StrGr_TRR:1:12"));
     QCOMPARE(t.cell(record::SoilCoverColumn1, 1), QStringLiteral("StrGr_Zem:1:2"));
     QCOMPARE(t.cell(record::FormationColumn, 1), QString());
     QCOMPARE(t.cell(record::DateColumn, 1), QStringLiteral("  "));
@@ -531,6 +536,52 @@ void TestEntry::newOnAnOccupiedRowTakesTheFirstFreeRow_data()
     for (int r = 1; r <= DescriptionTable::LastDescriptionRow; ++r)
         all.append(r);
     QTest::newRow("every row occupied") << all << 7 << -1;
+}
+
+void TestEntry::newLeavesTheNumbersEmptyAndNamesWhatItCarriedOver()
+{
+    Entry e;
+    e.panel->applyInterfaceTexts(fileLines(QStringLiteral(SHIPPED_DATA_DIR "/Interface.vlb")));
+    e.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&e.window));
+    e.panel->InSavClick();
+    // Nothing was there to carry: the status line is left alone.
+    QCOMPARE(e.host.status, QStringLiteral("greeting"));
+
+    // The first plot of a series, typed as a person types.
+    StringGrid *site = e.grid(QStringLiteral("StrGr_TRR"));
+    StringGrid *soil = e.grid(QStringLiteral("StrGr_Zem"));
+    const auto typeInto = [](StringGrid *grid, int column, int row, const QString &text) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, column)).center());
+        typeText(text);
+    };
+    typeInto(site, 1, 2, QStringLiteral("17"));   // № полевой
+    typeInto(site, 1, 3, QStringLiteral("245"));  // № камеральный
+    typeInto(site, 1, 12, QStringLiteral("52,5")); // Широта
+    typeInto(site, 1, 13, QStringLiteral("38,1")); // Долгота
+    typeInto(site, 1, 26, QStringLiteral("да"));  // the first extra field
+    typeInto(soil, 1, 2, QStringLiteral("40"));
+    QTest::mouseClick(e.panel->ButtonGotovoPriviazka, Qt::LeftButton);
+    QVERIFY(e.panel->isHidden());
+    QCOMPARE(e.host.table.cell(record::FieldNumberColumn, 1), QStringLiteral("17"));
+    QCOMPARE(e.host.table.cell(record::OfficeNumberColumn, 1), QStringLiteral("245"));
+
+    // The next plot: the numbers are its own to type, the rest of the site stays.
+    e.panel->InSavClick();
+    QCOMPARE(site->cell(1, 2), QString());
+    QCOMPARE(site->cell(1, 3), QString());
+    QCOMPARE(site->cell(1, 12), QStringLiteral("52,5"));
+    QCOMPARE(soil->cell(1, 2), QStringLiteral("40"));
+    QCOMPARE(e.host.current, 2);
+    QCOMPARE(e.host.status,
+             QStringLiteral("Строка 1 занята описанием: новое описание будет записано в строку 2. Из прошлого описания "
+                            "перенесено: Широта, Долгота, доп. поле 1, почвенный профиль (№ полевой и № камеральный "
+                            "пусты)"));
+    // Nothing of this counts as a change of the person's: Esc closes at once.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(e.panel->isHidden());
+    QCOMPARE(e.host.scripted.count(QStringLiteral("question")), 0);
 }
 
 void TestEntry::newOnAnOccupiedRowTakesTheFirstFreeRow()
@@ -811,7 +862,7 @@ void TestEntry::newRecoloursThreeHorizonCaptions()
 // ---------------------------------------------------------------------------------------------
 // Photos
 
-void TestEntry::photoDialogPutsThePathOnly()
+void TestEntry::photoDialogPutsThePathAndShowsThePicture()
 {
     Entry e;
     e.window.show();
@@ -830,8 +881,10 @@ void TestEntry::photoDialogPutsThePathOnly()
              QStringList({"Все файлы (*)", "JPEG Image File (*.jpg)", "JPEG Image File (*.jpeg)", "Bitmaps (*.bmp)",
                           "Icons (*.ico)", "Enhanced Metafiles (*.emf)", "Metafiles (*.wmf)",
                           "All (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)"}));
-    // Nothing is read until the next refresh.
-    QVERIFY(!photos->Image_2VF->hasPicture());
+    // The picture chosen shows at once, though photo 1 is none.
+    QTRY_VERIFY(photos->Image_2VF->hasPicture());
+    QVERIFY(showsColour(photos->Image_2VF, Qt::green));
+    QVERIFY(!photos->Image_1VF->hasPicture());
 
     // The next double click is cancelled: the path stays; the dialog opened beside it.
     QTest::mouseDClick(photos->EditFoto2, Qt::LeftButton);

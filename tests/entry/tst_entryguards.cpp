@@ -106,6 +106,8 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
 
     void pastedLineBreaksBecomeBlanksAndTheFileKeepsOneDescription();
+    void copyAndPasteACellWithoutItsEditor_data();
+    void copyAndPasteACellWithoutItsEditor();
     void wheelOverAControlWithoutFocusScrollsThePanel_data();
     void wheelOverAControlWithoutFocusScrollsThePanel();
     void typedNameIsStoredAsTyped_data();
@@ -119,10 +121,13 @@ private slots:
     void escAfterTheDefaultMarksCancelsAtOnce();
     void reclickOnTheSelectedCoverCellChecksNothing();
     void enterInTheFormationBoxMovesOn();
+    void tabWalksEveryFieldOfTheSiteTable();
     void charactersOutsideTheCodePageAreShownBeforeTheyAreStored();
     void everyCommittedEntryIsOffered();
     void twoPanelsOnOneHistoryFileKeepEveryEntry();
     void lockedHistoryFileKeepsTheEntryForTheNextCommit();
+    void clickOutsideTheSuggestionsReachesWhatWasClicked_data();
+    void clickOutsideTheSuggestionsReachesWhatWasClicked();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -174,6 +179,59 @@ void TestEntryGuards::pastedLineBreaksBecomeBlanksAndTheFileKeepsOneDescription(
 
 // ---------------------------------------------------------------------------------------------
 // The wheel
+
+void TestEntryGuards::copyAndPasteACellWithoutItsEditor_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<int>("column"); // the record column of `to`
+
+    QTest::newRow("site: latitude to longitude") << "StrGr_TRR" << QPoint(1, 12) << "52,5" << QPoint(1, 13) << 14;
+    QTest::newRow("species: a cover to the next row") << "StrGr_SPE" << QPoint(2, 3) << "0,5" << QPoint(2, 4)
+                                                      << record::speciesCoverColumn(4);
+    QTest::newRow("species: a name, which the taxon box shows") << "StrGr_SPE" << QPoint(1, 0) << "Poa annua"
+                                                                << QPoint(1, 1) << record::speciesNameColumn(1);
+    QTest::newRow("soil table") << "StrGr_Zem" << QPoint(1, 2) << "40" << QPoint(2, 2) << record::SoilCoverColumn2;
+}
+
+void TestEntryGuards::copyAndPasteACellWithoutItsEditor()
+{
+    QFETCH(QString, grid);
+    QFETCH(QPoint, from);
+    QFETCH(QString, text);
+    QFETCH(QPoint, to);
+    QFETCH(int, column);
+
+    Shown e;
+    StringGrid *g = e.grid(grid);
+    g->setCell(from.x(), from.y(), text);
+    QGuiApplication::clipboard()->clear();
+    clickCell(g, from.x(), from.y());
+    QVERIFY(g->hasFocus());
+    key(Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(!g->indexWidget(g->currentIndex()));
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+
+    clickCell(g, to.x(), to.y());
+    QVERIFY(g->hasFocus());
+    key(Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(!g->indexWidget(g->currentIndex()));
+    QCOMPARE(g->cell(to.x(), to.y()), text);
+    if (grid == u"StrGr_SPE" && to.x() == SpeciesList::SpeciesColumn)
+        QCOMPARE(e.panel->species->CmbBx_TKA->text(), text);
+
+    // A text with line breaks goes in as one line, as typed.
+    QGuiApplication::clipboard()->setText(QStringLiteral("первая\r\nвторая\nтретья"));
+    key(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(g->cell(to.x(), to.y()), QStringLiteral("первая вторая третья"));
+    QGuiApplication::clipboard()->setText(text);
+    key(Qt::Key_V, Qt::ControlModifier);
+    click(e.panel->ButtonGotovoPriviazka);
+    QVERIFY(e.panel->isHidden());
+    QCOMPARE(e.host.table.cell(column, 1), text);
+}
 
 void TestEntryGuards::wheelOverAControlWithoutFocusScrollsThePanel_data()
 {
@@ -433,6 +491,161 @@ void TestEntryGuards::enterInTheFormationBoxMovesOn()
 }
 
 // ---------------------------------------------------------------------------------------------
+// A click while a box suggests
+
+void TestEntryGuards::clickOutsideTheSuggestionsReachesWhatWasClicked_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("target"); // a box, or a grid and its cell "grid:column:row"
+    QTest::addColumn<QString>("typedThere");
+    QTest::addColumn<int>("boxColumn");
+    QTest::addColumn<QString>("boxStored");
+    QTest::addColumn<int>("targetColumn");
+    QTest::addColumn<bool>("throughThePopup"); // the click reaches the popup's window (a grab)
+
+    for (const bool popup : {false, true}) {
+        const QString how = popup ? QStringLiteral(", delivered to the popup") : QString();
+        QTest::newRow(qPrintable(QStringLiteral("year, then the longitude") + how))
+            << "CmbBx_God" << "2024" << "StrGr_TRR:1:13" << "34" << record::DateColumn << "  2024" << 14 << popup;
+        QTest::newRow(qPrintable(QStringLiteral("soil moisture, then the soil type") + how))
+            << "CmbBx_VLA" << "Свежая" << "CmbBx_TPV" << "Дерново-подзолистая" << record::SoilMoistureColumn
+            << "Свежая" << 23 << popup;
+        QTest::newRow(qPrintable(QStringLiteral("month, then a cover") + how))
+            << "CmbBx_Mec" << "Ма" << "StrGr_SPE:2:0" << "5" << record::DateColumn << " Ма " << record::speciesCoverColumn(0)
+            << popup;
+    }
+}
+
+void TestEntryGuards::clickOutsideTheSuggestionsReachesWhatWasClicked()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, target);
+    QFETCH(QString, typedThere);
+    QFETCH(int, boxColumn);
+    QFETCH(QString, boxStored);
+    QFETCH(int, targetColumn);
+    QFETCH(bool, throughThePopup);
+
+    Shown e;
+    EntryComboBox *first = e.box(box);
+    clickInto(first);
+    first->lineEdit()->selectAll();
+    typeText(typed);
+    QAbstractItemView *suggestions = first->completer()->popup();
+    QTRY_VERIFY(suggestions->isVisible());
+    // The person reads the suggestions before clicking: what showing them does has happened.
+    QTest::qWait(20);
+
+    // Where the pointer goes: the middle of a cell or of the other box's text.
+    QWidget *aimed = nullptr;
+    QPoint at;
+    StringGrid *grid = nullptr;
+    QModelIndex cell;
+    const QStringList parts = target.split(u':');
+    if (parts.size() == 3) {
+        grid = e.grid(parts[0]);
+        cell = grid->model()->index(parts[2].toInt(), parts[1].toInt());
+        aimed = grid->viewport();
+        at = grid->visualRect(cell).center();
+    } else {
+        aimed = e.box(target)->lineEdit();
+        at = aimed->rect().center();
+    }
+    const QPoint global = aimed->mapToGlobal(at);
+    // A real click, as the window system delivers it while a popup is open: to the window under
+    // the pointer, or to the popup that grabbed the mouse.
+    QWindow *window = throughThePopup ? suggestions->window()->windowHandle() : e.window.windowHandle();
+    QVERIFY(window);
+    QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(global));
+
+    QTRY_VERIFY(!suggestions->isVisible());
+    // The keys go to the window clicked, and there to what was clicked.
+    QTRY_COMPARE(QGuiApplication::focusWindow(), e.window.windowHandle());
+    if (grid) {
+        QCOMPARE(grid->currentIndex(), cell);
+        QVERIFY(grid->hasFocus());
+    } else {
+        QVERIFY(e.box(target)->hasFocus());
+        e.box(target)->lineEdit()->selectAll();
+    }
+    typeText(typedThere);
+    QCOMPARE(first->text(), typed);
+
+    click(e.panel->ButtonGotovoPriviazka);
+    QVERIFY(e.panel->isHidden());
+    QCOMPARE(e.host.table.cell(boxColumn, 1), boxStored);
+    QCOMPARE(e.host.table.cell(targetColumn, 1), typedThere);
+}
+
+// Where the keys are: a box's name, or "cell N" for the value cell of site-table row N.
+QString whereTheKeysAre(const StringGrid *site)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus == site)
+        return QStringLiteral("cell %1:%2").arg(site->currentIndex().column()).arg(site->currentIndex().row());
+    if (focus && focus->parentWidget() == site->viewport())
+        return QStringLiteral("editor %1").arg(site->currentIndex().row());
+    for (QWidget *w = focus; w; w = w->parentWidget())
+        if (qobject_cast<EntryComboBox *>(w))
+            return w->objectName();
+    return focus ? focus->objectName() : QStringLiteral("none");
+}
+
+void TestEntryGuards::tabWalksEveryFieldOfTheSiteTable()
+{
+    Shown e;
+    StringGrid *site = e.grid(QStringLiteral("StrGr_TRR"));
+    const SiteTable *table = e.panel->site;
+    // Row by row: each row's box or value cell, the date's three boxes, an extra field's name
+    // before its value.
+    QStringList expected;
+    for (int row = 0; row < SiteTable::Rows; ++row) {
+        if (row == SiteTable::DateRow) {
+            expected << "CmbBx_Den" << "CmbBx_Mec" << "CmbBx_God";
+            continue;
+        }
+        if (row > 25)
+            expected << table->extraNameBoxes[row - 26]->objectName();
+        expected << (table->boxOnRow(row) ? table->boxOnRow(row)->objectName() : QStringLiteral("cell 1:%1").arg(row));
+    }
+    clickInto(e.box(QStringLiteral("CmbBx_FRM")));
+    QStringList walked{whereTheKeysAre(site)};
+    for (int i = 1; i < expected.size(); ++i) {
+        key(Qt::Key_Tab);
+        walked << whereTheKeysAre(site);
+    }
+    QCOMPARE(walked, expected);
+    QStringList back{whereTheKeysAre(site)};
+    for (int i = 1; i < expected.size(); ++i) {
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        back << whereTheKeysAre(site);
+    }
+    std::reverse(back.begin(), back.end());
+    QCOMPARE(back, expected);
+
+    // Typing on the way: Tab from an open cell editor goes on as well, into the box of the next
+    // row, and everything typed is stored.
+    clickInto(e.box(QStringLiteral("CmbBx_ASS")));
+    key(Qt::Key_Tab);
+    typeText(QStringLiteral("17"));
+    QCOMPARE(whereTheKeysAre(site), QStringLiteral("editor 2"));
+    key(Qt::Key_Tab);
+    typeText(QStringLiteral("245"));
+    key(Qt::Key_Tab);
+    QTRY_COMPARE(whereTheKeysAre(site), QStringLiteral("CmbBx_PRV"));
+    typeText(QStringLiteral("пойма"));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(whereTheKeysAre(site), QStringLiteral("cell 1:3"));
+    click(e.panel->ButtonGotovoPriviazka);
+    QVERIFY(e.panel->isHidden());
+    QCOMPARE(e.host.table.cell(record::FieldNumberColumn, 1), QStringLiteral("17"));
+    QCOMPARE(e.host.table.cell(record::OfficeNumberColumn, 1), QStringLiteral("245"));
+    QCOMPARE(e.host.table.cell(record::KeywordsColumn, 1), QStringLiteral("пойма"));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Characters outside Windows-1251
 
 void TestEntryGuards::charactersOutsideTheCodePageAreShownBeforeTheyAreStored()
@@ -444,6 +657,11 @@ void TestEntryGuards::charactersOutsideTheCodePageAreShownBeforeTheyAreStored()
     clickInto(e.panel->species->CmbBx_TKA);
     typeText(QStringLiteral("Salix × rubens"));
     key(Qt::Key_Return);
+    WoodyLayer *shrubs = e.panel->woodyLayers[3];
+    clickCell(shrubs->grid, 0, 1);
+    clickInto(shrubs->box);
+    typeText(QStringLiteral("× Sorbaronia"));
+    key(Qt::Key_Return);
 
     // "Нет": back to the panel, nothing written.
     e.host.scripted.answers.enqueue(Dialogs::Button::No);
@@ -451,7 +669,8 @@ void TestEntryGuards::charactersOutsideTheCodePageAreShownBeforeTheyAreStored()
     QCOMPARE(e.host.scripted.count(QStringLiteral("question")), 1);
     const QString text = e.host.scripted.shown.last().text;
     QVERIFY2(text.contains(QStringLiteral("Автор: «??d? M?ller»")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("Вид 3: название: «Salix ? rubens»")), qPrintable(text));
+    // A taxon name takes the usual stand-in of the hybrid sign; an author has none.
+    QVERIFY2(text.contains(QStringLiteral("Вид 3: название: «Salix x rubens»")), qPrintable(text));
     QVERIFY(!e.panel->isHidden());
     QVERIFY(!e.host.table.isDescription(1));
     QCOMPARE(e.box(QStringLiteral("CmbBx_AVT"))->text(), QStringLiteral("Łódź Müller"));
@@ -461,7 +680,8 @@ void TestEntryGuards::charactersOutsideTheCodePageAreShownBeforeTheyAreStored()
     e.panel->ButtonGotovoPriviazka->click();
     QVERIFY(e.panel->isHidden());
     QCOMPARE(e.host.table.cell(record::AuthorColumn, 1), QStringLiteral("??d? M?ller"));
-    QCOMPARE(e.host.table.cell(record::speciesNameColumn(2), 1), QStringLiteral("Salix ? rubens"));
+    QCOMPARE(e.host.table.cell(record::speciesNameColumn(2), 1), QStringLiteral("Salix x rubens"));
+    QCOMPARE(e.host.table.cell(record::layerGridColumn(record::LayerGrid::Shrub, 1, 0), 1), QStringLiteral("x Sorbaronia"));
 
     // A description the code page holds whole asks nothing.
     e.host.current = 2;

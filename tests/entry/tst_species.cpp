@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QWindow>
 #include <QtTest>
 
 using namespace verdanta;
@@ -110,11 +111,14 @@ private slots:
     void layerAndPhaseMarksFollowTheirCells();
     void coverIsCheckedWhenItsCellIsLeft_data();
     void coverIsCheckedWhenItsCellIsLeft();
+    void commitChecksTheCellTypedInAndEveryCover_data();
+    void commitChecksTheCellTypedInAndEveryCover();
     void totalsLineSumsTheLayers_data();
     void totalsLineSumsTheLayers();
     void totalsLineWarnsWhenADeclaredCoverExceedsItsSum();
     void taxonBoxFollowsTheSelectedRow();
     void taxonBoxWritesOneKeystrokeBehindAndEnterMovesDown();
+    void doubleClickOnASpeciesCellOpensItWhereItIs();
     void taxonBoxStaysOnTheLastRow();
     void taxonBoxReportsDuplicatesCaseSensitively_data();
     void taxonBoxReportsDuplicatesCaseSensitively();
@@ -307,6 +311,81 @@ void TestSpecies::coverIsCheckedWhenItsCellIsLeft()
     QCOMPARE(p.species->previousCell(), QPoint(column, 4));
 }
 
+void TestSpecies::commitChecksTheCellTypedInAndEveryCover_data()
+{
+    QTest::addColumn<int>("loadedRow");   // a cover that came with the edited description; -1: none
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<int>("typedRow");    // the cover cell typed into and not left
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: stored
+    QTest::addColumn<int>("focusRow");
+    QTest::addColumn<QString>("stored");  // what the typed cover is stored as
+
+    QTest::newRow("150 in the last cell typed in") << -1 << "" << 149 << "150" << RangeMessage << 149 << "";
+    QTest::newRow("abc in the cell typed in") << -1 << "" << 3 << "abc" << NumberMessage << 3 << "";
+    QTest::newRow("-1 typed") << -1 << "" << 0 << "-1" << RangeMessage << 0 << "";
+    QTest::newRow("0.5 is no number in the comma format") << -1 << "" << 7 << "0.5" << NumberMessage << 7 << "";
+    QTest::newRow("a cover from the file, far from the cell typed in")
+        << 120 << "abc" << 2 << "5" << NumberMessage << 120 << "5";
+    QTest::newRow("a solitary token becomes Ед.") << -1 << "" << 4 << "t" << "" << -1 << "Ед.";
+    QTest::newRow("a good cover is stored") << 60 << "+" << 5 << "0,5" << "" << -1 << "0,5";
+}
+
+void TestSpecies::commitChecksTheCellTypedInAndEveryCover()
+{
+    QFETCH(int, loadedRow);
+    QFETCH(QString, loaded);
+    QFETCH(int, typedRow);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(int, focusRow);
+    QFETCH(QString, stored);
+
+    Panel p;
+    if (loadedRow >= 0) {
+        p.panel->Button3Click();
+        p.describe(1);
+        p.host.table.setCell(record::speciesCoverColumn(loadedRow), 1, loaded);
+        p.panel->SpeedButtonRedaktirClick();
+    }
+    // The species panel turns to the row as a person turns it.
+    p.species->TrackBar1->setValue(qBound(0, SpeciesList::RowPitch * typedRow - 300, SpeciesList::TrackBarMaximum));
+    p.enter(p.spe, SpeciesList::CoverColumn, typedRow, typed);
+    QVERIFY(p.host.scripted.shown.isEmpty());
+    QTest::mouseClick(p.panel->ButtonGotovoPriviazka, Qt::LeftButton);
+
+    if (message.isEmpty()) {
+        QVERIFY(p.panel->isHidden());
+        QVERIFY(p.host.scripted.shown.isEmpty());
+        QCOMPARE(p.host.table.cell(record::speciesCoverColumn(typedRow), 1), stored);
+        if (loadedRow >= 0)
+            QCOMPARE(p.host.table.cell(record::speciesCoverColumn(loadedRow), 1), loaded);
+        return;
+    }
+    // Refused with the message of a cell left; nothing is stored, the text stays to be mended
+    // where the focus is.
+    QCOMPARE(p.messages(), QStringList{InputTitle + u'|' + message});
+    QVERIFY(!p.panel->isHidden());
+    QCOMPARE(p.host.table.cell(record::speciesCoverColumn(typedRow), 1), QString());
+    QCOMPARE(p.host.table.isDescription(1), loadedRow >= 0);
+    QCOMPARE(p.spe->cell(SpeciesList::CoverColumn, typedRow), typed);
+    QVERIFY(p.spe->hasFocus());
+    QCOMPARE(p.current(p.spe), QPoint(SpeciesList::CoverColumn, focusRow));
+    // The cell is in the list's frame.
+    const QRect cell = p.spe->visualRect(p.spe->model()->index(focusRow, SpeciesList::CoverColumn));
+    const QRect frame(p.spe->mapFrom(p.species->PanelSpeciesFrame, QPoint(0, SpeciesList::CaptionHeight)),
+                      QSize(p.spe->width(), SpeciesList::FrameHeight - SpeciesList::CaptionHeight));
+    QVERIFY2(frame.contains(cell), qPrintable(QStringLiteral("row %1 is not shown").arg(focusRow)));
+
+    // Mended, it is stored.
+    p.host.scripted.shown.clear();
+    p.type(QStringLiteral("10"));
+    QTest::mouseClick(p.panel->ButtonGotovoPriviazka, Qt::LeftButton);
+    QVERIFY(p.panel->isHidden());
+    QVERIFY(p.host.scripted.shown.isEmpty());
+    QCOMPARE(p.host.table.cell(record::speciesCoverColumn(focusRow), 1), QStringLiteral("10"));
+}
+
 void TestSpecies::totalsLineSumsTheLayers_data()
 {
     QTest::addColumn<QStringList>("covers");
@@ -432,16 +511,42 @@ void TestSpecies::taxonBoxWritesOneKeystrokeBehindAndEnterMovesDown()
     // The grid's selection stays where it was.
     QCOMPARE(p.current(p.spe), QPoint(SpeciesList::SpeciesColumn, 5));
 
-    // Enter after Enter fills the rows from the box alone; a double click is an Enter.
+    // Enter after Enter fills the rows from the box alone; a double click writes the name and
+    // stays.
     Panel::key(p.taxon, Qt::Key_Return);
     QCOMPARE(p.species->taxonBoxRow(), 7);
     p.taxon->setText(QStringLiteral("Koeleria cristata"));
     QTest::mouseDClick(p.taxon->lineEdit(), Qt::LeftButton);
     QCOMPARE(p.spe->cell(SpeciesList::SpeciesColumn, 7), QStringLiteral("Koeleria cristata"));
-    QCOMPARE(p.species->taxonBoxRow(), 8);
+    QCOMPARE(p.species->taxonBoxRow(), 7);
     QCOMPARE(p.spe->cell(SpeciesList::SpeciesColumn, 6), QStringLiteral("Carex humilis"));
     // Enter on row 6 reported the name it already held there.
     QCOMPARE(p.messages(), QStringList{RepeatTitle + u'|' + RepeatMessage});
+}
+
+void TestSpecies::doubleClickOnASpeciesCellOpensItWhereItIs()
+{
+    Panel p;
+    p.spe->setCell(SpeciesList::SpeciesColumn, 4, QStringLiteral("Carex"));
+    p.spe->setCell(SpeciesList::SpeciesColumn, 5, QStringLiteral("Stipa"));
+    // A real double click, through the window, on the species cell of row 4.
+    const QRect cell = p.spe->visualRect(p.spe->model()->index(4, SpeciesList::SpeciesColumn));
+    QWindow *window = p.window.windowHandle();
+    const QPoint at = window->mapFromGlobal(p.spe->viewport()->mapToGlobal(cell.center()));
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+    QCOMPARE(p.species->taxonBoxRow(), 4);
+    QVERIFY(p.taxon->hasFocus());
+    QCOMPARE(p.taxon->text(), QStringLiteral("Carex"));
+    QVERIFY(p.host.scripted.shown.isEmpty());
+
+    // The name is changed where it stands.
+    Panel::key(p.taxon, Qt::Key_End);
+    Panel::type(QStringLiteral(" humilis"));
+    Panel::key(p.taxon, Qt::Key_Return);
+    QCOMPARE(p.spe->cell(SpeciesList::SpeciesColumn, 4), QStringLiteral("Carex humilis"));
+    QCOMPARE(p.spe->cell(SpeciesList::SpeciesColumn, 5), QStringLiteral("Stipa"));
+    QCOMPARE(p.species->taxonBoxRow(), 5);
+    QVERIFY(p.host.scripted.shown.isEmpty());
 }
 
 void TestSpecies::taxonBoxStaysOnTheLastRow()

@@ -23,6 +23,8 @@ private slots:
     void typedNameTakesTheChosenTypesExtension();
     void ticksAreConfirmedOrLeftAsTheyWere_data();
     void ticksAreConfirmedOrLeftAsTheyWere();
+    void enterGivesTheDefaultAnswer_data();
+    void enterGivesTheDefaultAnswer();
 };
 
 void TestDialogs::typedNameTakesTheChosenTypesExtension_data()
@@ -106,6 +108,47 @@ void TestDialogs::ticksAreConfirmedOrLeftAsTheyWere()
     QCOMPARE(dialogs.confirmTicks(nullptr, &list), confirm);
     QCOMPARE((QList<bool>{list.items[0].ticked, list.items[1].ticked}), ticks);
     QCOMPARE(list.items[1].cells[1], QStringLiteral("Betula nana"));
+}
+
+void TestDialogs::enterGivesTheDefaultAnswer_data()
+{
+    using B = Dialogs::Button;
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("defaultAnswer");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("answer");
+    const int yesNo = int(B::Yes) | int(B::No);
+    const int yesNoCancel = yesNo | int(B::Cancel);
+    QTest::newRow("Да/Нет, Enter: Нет") << yesNo << int(B::No) << int(Qt::Key_Return) << int(B::No);
+    QTest::newRow("Да/Нет, Esc: Нет") << yesNo << int(B::No) << int(Qt::Key_Escape) << int(B::No);
+    QTest::newRow("Да/Нет/Отмена, Enter: Отмена") << yesNoCancel << int(B::Cancel) << int(Qt::Key_Return)
+                                                  << int(B::Cancel);
+    QTest::newRow("Да/Нет/Отмена, Esc: Отмена") << yesNoCancel << int(B::Cancel) << int(Qt::Key_Escape)
+                                                << int(B::Cancel);
+    QTest::newRow("a neutral question, Enter: Да") << yesNoCancel << int(B::Yes) << int(Qt::Key_Enter) << int(B::Yes);
+}
+
+void TestDialogs::enterGivesTheDefaultAnswer()
+{
+    QFETCH(int, buttons);
+    QFETCH(int, defaultAnswer);
+    QFETCH(int, key);
+    QFETCH(int, answer);
+    // The person at the box: one key, where the keys go.
+    bool pressed = false;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        QWidget *focus = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(focus, Qt::Key(key));
+        pressed = true;
+    });
+    QtDialogs dialogs;
+    const Dialogs::Button given = dialogs.question(nullptr, QStringLiteral("Мирвела // Вопрос"),
+                                                   QStringLiteral("Отменить ввод описания?"), buttons,
+                                                   Dialogs::Button(defaultAnswer), Dialogs::Icon::Question);
+    QVERIFY(pressed);
+    QCOMPARE(int(given), answer);
 }
 
 QTEST_MAIN(TestDialogs)
