@@ -395,6 +395,7 @@ void TForm1::SpeedButtonUdalitOpisanieClick()
 
 void TForm1::SpeedButtonRederirodClick()
 {
+    reloadReference();
     validateCurrentDescription(*this, m_reference.speciesValid);
 }
 
@@ -421,13 +422,24 @@ void TForm1::EditProsmotrClick()
     CheckListBoxDannue->raise();
 }
 
+QStringList TForm1::reloadReference()
+{
+    // An open entry panel keeps its lists while the person types; it takes them when shown next.
+    return m_reference.reloadChanged({RchEd_IFS, RchEd_SpV, YGREKA->table()},
+                                     entryShown() ? nullptr : Panel_Vv1.ifBuilt());
+}
+
 void TForm1::InSavClick()
 {
+    if (!entryShown())
+        reloadReference();
     Panel_Vv1->InSavClick();
 }
 
 void TForm1::SpeedButtonRedaktirClick()
 {
+    if (!entryShown())
+        reloadReference();
     Panel_Vv1->SpeedButtonRedaktirClick();
 }
 

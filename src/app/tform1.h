@@ -134,6 +134,7 @@ public:
     QWidget *workTablesPage() const { return m_maintenance->workTablesPage(); }
     const QStringList &scaleLibraryList() const { return m_reference.scaleLibrary; }
     QStringList scaleLibrary() const override { return m_reference.scaleLibrary; }
+    QStringList reloadReference() override;
     int descriptionCount() const { return m_descriptionCount; }
     int countDescriptions() override { Button1Click(); return m_descriptionCount; }
     QStringList interfaceLines() const override { return m_reference.interfaceLines; }

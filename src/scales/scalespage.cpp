@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStyle>
+#include <QTime>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -383,6 +384,12 @@ QWidget *ScalesPage::buildGraphOptions()
     CmbBx_GraphSize->addItems({QStringLiteral("как на экране"), QStringLiteral("×2"), QStringLiteral("×3")});
     caption->setBuddy(CmbBx_GraphSize);
     layout->addWidget(CmbBx_GraphSize);
+    layout->addSpacing(16);
+    LabelReferenceReloaded = new QLabel(column);
+    LabelReferenceReloaded->setObjectName(QStringLiteral("LabelReferenceReloaded"));
+    LabelReferenceReloaded->setTextFormat(Qt::PlainText);
+    LabelReferenceReloaded->hide();
+    layout->addWidget(LabelReferenceReloaded);
     layout->addStretch(1);
     return column;
 }
@@ -467,8 +474,24 @@ void ScalesPage::showError(const QString &text)
     m_host.dialogs().message(this, ErrorTitle, text, Dialogs::Icon::Critical);
 }
 
+void ScalesPage::takeChangedReference()
+{
+    const QStringList reloaded = m_host.reloadReference();
+    if (reloaded.isEmpty())
+        return;
+    // Every score rests on the library: a new one scores all descriptions again.
+    if (reloaded.contains(QStringLiteral("ScaleRAM.vlb")))
+        m_session.requireRefresh();
+    const QString text = QStringLiteral("Прочитано заново после изменения на диске: %1 (%2)")
+                             .arg(reloaded.join(QStringLiteral(", ")), QTime::currentTime().toString(QStringLiteral("HH:mm")));
+    LabelReferenceReloaded->setText(text);
+    LabelReferenceReloaded->setToolTip(text);
+    LabelReferenceReloaded->show();
+}
+
 bool ScalesPage::refresh()
 {
+    takeChangedReference();
     m_host.countDescriptions();
     QString error;
     if (m_session.refresh(m_host.scaleLibrary(), m_progress, &error))
@@ -484,6 +507,7 @@ void ScalesPage::SpeedButton4OSVEGITRANENSKOGOClick()
 
 void ScalesPage::SpeedButton6Click()
 {
+    takeChangedReference();
     if (!m_session.refreshDone())
         m_host.countDescriptions();
     QString error;

@@ -83,6 +83,8 @@ private:
     void fitSplitter();
     void showError(const QString &text);
     bool refresh();
+    // Takes the reference files changed on disk, and says so on the tab.
+    void takeChangedReference();
 
     ScalesHost &m_host;
     AnalysisSession m_session;
@@ -109,6 +111,8 @@ private:
     QLabel *Image2RamGraf = nullptr;
     QSplitter *SplitterScales = nullptr;
     QLabel *LabelWeakEstimates = nullptr;
+    // "Прочитано заново после изменения на диске: ScaleRAM.vlb (12:05)".
+    QLabel *LabelReferenceReloaded = nullptr;
     QSpinBox *SpinBoxDecimals = nullptr;
     QCheckBox *CheckBoxAllLabels = nullptr;
     QCheckBox *CheckBoxFitAxes = nullptr;

@@ -15,10 +15,12 @@
 #include "ui/stringgrid.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QProgressBar>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <cstdio>
 
 using namespace verdanta;
 
@@ -95,6 +97,8 @@ private slots:
     void closeQuery_data();
     void closeQuery();
     void openAndNewMakeTheNextCalculationRefresh();
+    void aLibrarySavedMeanwhileIsUsedByTheNextCalculation_data();
+    void aLibrarySavedMeanwhileIsUsedByTheNextCalculation();
     void openAndNewLeaveNoResultOfThePreviousFile();
     void saveAfterSaveAsWritesTheNewFile();
     void openWarnsOfDescriptionsBeyondTheLastRow();
@@ -478,6 +482,77 @@ void TestFileCommands::openAndNewMakeTheNextCalculationRefresh()
 
     form.SpeedButton1Click();
     QVERIFY(!session.refreshDone());
+}
+
+void TestFileCommands::aLibrarySavedMeanwhileIsUsedByTheNextCalculation_data()
+{
+    QTest::addColumn<bool>("renamedOver");
+    // Ambitor writes aside and renames over the library; another editor may write in place, with
+    // the same size, and a copy may even keep the time.
+    QTest::newRow("written aside and renamed over") << true;
+    QTest::newRow("rewritten in place, same size and time") << false;
+}
+
+void TestFileCommands::aLibrarySavedMeanwhileIsUsedByTheNextCalculation()
+{
+    QFETCH(bool, renamedOver);
+    FormFixture f;
+    writeOneSpeciesLibraryAndFile(f);
+    TForm1 &form = f.start();
+    ScalesPage *scales = form.scalesPage();
+    AnalysisSession &session = scales->session();
+    const auto reloaded = [&] { return scales->findChild<QLabel *>(QStringLiteral("LabelReferenceReloaded")); };
+    QVERIFY(reloaded());
+    f.dialogs.openNames.enqueue(f.path("one.gbo"));
+    form.SpeedButton2Click();
+    scales->SpeedButton6Click();
+    QCOMPARE(session.analysisTable().cell(4, 2), QStringLiteral("45"));
+    QVERIFY(!reloaded()->isVisibleTo(scales));
+
+    // The same length, so that only the content tells.
+    const QStringList changed = {QStringLiteral("Шкала,Почва,Пр.зона,Вид,Проект.покр,Мин,Макс,"),
+                                 QStringLiteral("РамУвл,0,0,\"Festuca pratensis\",3,47,66,"),
+                                 QStringLiteral("РамБЗ,0,0,\"Festuca pratensis\",3,10,14,")};
+    const QString library = f.path("ScaleRAM.vlb");
+    const QDateTime before = QFileInfo(library).lastModified();
+    QString error;
+    if (renamedOver) {
+        QVERIFY2(writeTextLines(f.path("ScaleRAM.vlb.new"), changed, &error), qPrintable(error));
+        QVERIFY(::rename(QFile::encodeName(f.path("ScaleRAM.vlb.new")).constData(), QFile::encodeName(library).constData())
+                == 0);
+    } else {
+        QFile file(library);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll().replace("45,60", "47,66");
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(before, QFileDevice::FileModificationTime));
+    }
+    // The window learns of it while it waits for the person.
+    QTRY_COMPARE(([&] {
+                     scales->SpeedButton6Click();
+                     return session.analysisTable().cell(4, 2);
+                 }()),
+                 QStringLiteral("47"));
+    QCOMPARE(session.analysisTable().cell(5, 2), QStringLiteral("66"));
+    QVERIFY(reloaded()->isVisibleTo(scales));
+    QVERIFY2(reloaded()->text().startsWith(QStringLiteral("Прочитано заново после изменения на диске: ScaleRAM.vlb (")),
+             qPrintable(reloaded()->text()));
+    QCOMPARE(form.scaleLibrary(), changed);
+
+    // Watched still after the replace: a second save is seen as well.
+    QVERIFY2(writeTextLines(f.path("ScaleRAM.vlb.new"),
+                            {changed[0], QStringLiteral("РамУвл,0,0,\"Festuca pratensis\",3,50,70,"), changed[2]}, &error),
+             qPrintable(error));
+    QVERIFY(::rename(QFile::encodeName(f.path("ScaleRAM.vlb.new")).constData(), QFile::encodeName(library).constData()) == 0);
+    QTRY_COMPARE(([&] {
+                     scales->SpeedButton6Click();
+                     return session.analysisTable().cell(4, 2);
+                 }()),
+                 QStringLiteral("50"));
+    QCOMPARE(f.dialogs.count(QStringLiteral("message")), 0);
 }
 
 void TestFileCommands::openAndNewLeaveNoResultOfThePreviousFile()
