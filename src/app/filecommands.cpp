@@ -45,7 +45,7 @@ QString FileCommands::sharingNote() const
 void FileCommands::becomeCurrent(const QString &path)
 {
     m_fileName = path;
-    m_guard.take(path);
+    m_openElsewhere = !m_guard.take(path);
     m_host.commandWindow()->setWindowTitle(TitlePrefix + path);
 }
 
@@ -54,6 +54,7 @@ void FileCommands::forgetCurrent()
     // A later Save asks for a name instead of overwriting a file the table no longer is.
     m_fileName.clear();
     m_guard.release();
+    m_openElsewhere = false;
     m_host.commandWindow()->setWindowTitle(m_host.interfaceLines().value(0));
 }
 
@@ -154,6 +155,16 @@ bool FileCommands::load(const QString &name)
     m_unsaved = false;
 
     Dialogs &dialogs = m_host.dialogs();
+    // The status line is soon replaced and easy to miss: two windows on one file is worth a box.
+    if (whole && m_openElsewhere) {
+        dialogs.beep();
+        dialogs.message(m_host.commandWindow(), WarningTitle,
+                        QStringLiteral("Файл \"%1\" уже открыт в другом окне Verdanta.\n\nОписания, внесённые в одном "
+                                       "окне, другое не видит. Если файл изменится на диске, \"Сохранить\" спросит, "
+                                       "перезаписать ли его.")
+                            .arg(name),
+                        Dialogs::Icon::Warning);
+    }
     if (!whole) {
         dialogs.beep();
         dialogs.message(m_host.commandWindow(), WarningTitle,
