@@ -38,7 +38,7 @@ public:
     // Draws the user's attention to the window once (a calculation has ended).
     virtual void flashWindow() = 0;
 
-    // The status line `EditProsmotr`: the graph tells there how many descriptions it leaves out.
+    // The status line `EditProsmotr`.
     virtual QString statusText() const = 0;
     virtual void setStatusText(const QString &text) = 0;
 };

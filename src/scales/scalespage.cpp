@@ -199,6 +199,8 @@ void ScalesPage::buildTopStrip()
                              bool heightOnly = false) {
         auto *l = new CollapsibleList(choices, expanded, heightOnly, this);
         l->setObjectName(QString::fromLatin1(name));
+        // The form's widths were for a smaller font: every choice shows whole.
+        width = l->fittedWidth(width);
         l->resize(width, CollapsibleList::CollapsedHeight);
         auto *place = new QWidget(Panel2);
         place->setFixedSize(width, CollapsibleList::CollapsedHeight);
@@ -228,6 +230,7 @@ void ScalesPage::buildTopStrip()
     for (CollapsibleList *l : {ListBox4GorizOS, ListBox3VertOS, LstBx_VOr, LstBx_LEG})
         connect(l, &CollapsibleList::chosen, this, &ScalesPage::SpeedButtonORDINAZIAClick);
     LstBx_LEG->installEventFilter(this);
+    showExtraFieldItems();
 
     // Left to right as on the form: the tools, the method, then each caption before its list.
     auto *strip = new QHBoxLayout(Panel2);
@@ -415,7 +418,7 @@ void ScalesPage::buildGraphPanel()
 {
     PanelORDINAZII = new QWidget(this);
     PanelORDINAZII->setObjectName(QStringLiteral("PanelORDINAZII"));
-    PanelORDINAZII->setFixedSize(713, 377);
+    PanelORDINAZII->setFixedSize(713, 377 + GraphNoteHeight);
     paintMoneyGreen(PanelORDINAZII);
     Image2RamGraf = new QLabel(PanelORDINAZII);
     Image2RamGraf->setObjectName(QStringLiteral("Image2RamGraf"));
@@ -423,6 +426,11 @@ void ScalesPage::buildGraphPanel()
     m_graph = QImage(OrdinationPainter::Width, OrdinationPainter::Height, QImage::Format_RGB32);
     m_graph.fill(Qt::white);
     Image2RamGraf->setPixmap(QPixmap::fromImage(m_graph));
+    // Under the graph, where the person looks: what the graph leaves out.
+    LabelGraphNote = new QLabel(PanelORDINAZII);
+    LabelGraphNote->setObjectName(QStringLiteral("LabelGraphNote"));
+    LabelGraphNote->setTextFormat(Qt::PlainText);
+    LabelGraphNote->setGeometry(16, 8 + OrdinationPainter::Height, OrdinationPainter::Width, GraphNoteHeight);
 }
 
 OrdinationChoices ScalesPage::choices() const
@@ -525,24 +533,23 @@ void ScalesPage::SpeedButtonORDINAZIAClick()
     OrdinationPainter painter(m_session.analysisTable(), m_host.descriptionTable(), m_session.locale());
     painter.setBases(&m_session.bases());
     const bool ok = painter.plot(choices(), &m_plot, &error);
-    m_graph = OrdinationPainter::image(m_plot);
+    OrdinationLayout layout;
+    m_graph = OrdinationPainter::image(m_plot, 1, &layout);
     Image2RamGraf->setPixmap(QPixmap::fromImage(m_graph));
-    showLeftOut();
+    showLeftOut(layout.labelsLeftOut);
     if (!ok)
         showError(error);
 }
 
-void ScalesPage::showLeftOut()
+void ScalesPage::showLeftOut(int labelsLeftOut)
 {
-    // Only the graph's own message is taken back: another report in the status line stays.
-    if (m_plot.leftOut > 0) {
-        m_leftOutStatus = OrdinationPainter::leftOutText(m_plot.leftOut);
-        m_host.setStatusText(m_leftOutStatus);
-    } else if (!m_leftOutStatus.isEmpty()) {
-        if (m_host.statusText() == m_leftOutStatus)
-            m_host.setStatusText(QString());
-        m_leftOutStatus.clear();
-    }
+    QStringList notes;
+    // Before the first calculation every description lacks data: that is no news.
+    if (m_plot.leftOut > 0 && m_session.refreshDone())
+        notes << OrdinationPainter::leftOutText(m_plot.leftOut);
+    if (labelsLeftOut > 0)
+        notes << OrdinationPainter::labelsLeftOutText(labelsLeftOut) + QStringLiteral(" (все показывает \"все подписи\")");
+    LabelGraphNote->setText(notes.join(QStringLiteral("; ")));
 }
 
 void ScalesPage::SpeedButtonSaveRAMTABClick()
@@ -604,6 +611,16 @@ void ScalesPage::Panel2MouseMove()
     const int current = m_host.currentDescription();
     for (int k = 1; k <= record::ExtraFieldCount; ++k)
         LstBx_LEG->item(26 + k)->setText(gbo.cell(record::extraNameColumn(k), current));
+    showExtraFieldItems();
+}
+
+void ScalesPage::showExtraFieldItems()
+{
+    // An extra field without a name is no choice: its item is not listed.
+    for (int k = 1; k <= record::ExtraFieldCount; ++k) {
+        QListWidgetItem *item = LstBx_LEG->item(26 + k);
+        item->setHidden(item->text().trimmed().isEmpty());
+    }
 }
 
 void ScalesPage::LstBx_LEGEnter()
