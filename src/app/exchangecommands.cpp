@@ -1,12 +1,14 @@
 #include "app/exchangecommands.h"
 
 #include "app/artwork.h"
+#include "app/dwcadialog.h"
 
 #include "exchange/cepexport.h"
 #include "exchange/dwcaexport.h"
 #include "exchange/geojsonexport.h"
 #include "exchange/tableimport.h"
 #include "store/csvformat.h"
+#include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
 #include "store/textfile.h"
 #include "store/tidydescriptions.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSettings>
 #include <QToolButton>
 
 namespace verdanta {
@@ -120,6 +123,30 @@ void ExchangeCommands::exportTo(Format format)
         return;
     }
     const QString source = QFileInfo(m_host.fileName()).fileName();
+    const QString sourceName = source.isEmpty() ? QStringLiteral("описания.gbo") : source;
+    // What the archive says about itself is asked, never picked for the person: a portal
+    // publishes it as given.
+    exchange::DwcaMetadata metadata;
+    if (format == Format::Dwca) {
+        DwcaChoice suggested;
+        suggested.title = QStringLiteral("Геоботанические описания: ") + sourceName;
+        QStringList authors;
+        for (int row : gbo.descriptionRows())
+            if (const QString a = exchange::plainText(gbo.cell(record::AuthorColumn, row)); !a.isEmpty() && !authors.contains(a))
+                authors << a;
+        suggested.creator = authors.join(QStringLiteral(", "));
+        const std::unique_ptr<QSettings> settings = m_host.settings();
+        DwcaDialog dialog(DwcaChoice::remembered(*settings), suggested, m_host.window);
+        if (!m_host.dialogs->form(m_host.window, dialog))
+            return;
+        const DwcaChoice chosen = dialog.choice();
+        if (chosen.title.isEmpty() || chosen.creator.isEmpty() || chosen.licenceKey.isEmpty())
+            return;
+        chosen.remember(*settings);
+        metadata.title = chosen.title;
+        metadata.creator = chosen.creator;
+        metadata.licenceKey = chosen.licenceKey;
+    }
     FileDialogOptions options;
     options.title = QStringLiteral("Экспорт: ") + formatCaption(format);
     options.filters = {QString::fromUtf8(f.filter)};
@@ -132,7 +159,7 @@ void ExchangeCommands::exportTo(Format format)
     QStringList warnings;
     QByteArray bytes;
     QString error;
-    const QList<exchange::DescriptionSource> sources{{source.isEmpty() ? QStringLiteral("описания.gbo") : source, &gbo}};
+    const QList<exchange::DescriptionSource> sources{{sourceName, &gbo}};
     const TidyDescriptions tidy(gbo, QLocale(QLocale::Russian));
     switch (format) {
     case Format::Sites: bytes = CsvFormat().document(tidy.sites()).toUtf8(); break;
@@ -152,7 +179,7 @@ void ExchangeCommands::exportTo(Format format)
         break;
     }
     case Format::Dwca:
-        if (!exchange::darwinCoreArchive(sources, {}, &bytes, &warnings, &error)) {
+        if (!exchange::darwinCoreArchive(sources, metadata, &bytes, &warnings, &error)) {
             report(ErrorTitle, QStringLiteral("%1: %2").arg(path, error), true);
             return;
         }

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabBar>
@@ -181,7 +182,8 @@ void TForm1::buildDataTab()
                                        [this] { return m_files->currentFile(); },
                                        [this] { return m_files->confirmDiscard(); },
                                        [this](const QString &path) { m_files->open(path); },
-                                       [this](const QString &text) { setStatusText(text); }},
+                                       [this](const QString &text) { setStatusText(text); },
+                                       [this] { return m_layout->settings(); }},
                                       this);
     bars->addTools(m_exchange->createButtons(Panel5));
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);

@@ -156,6 +156,16 @@ bool darwinCoreArchive(const QList<DescriptionSource> &sources, DwcaMetadata met
         warn(QStringLiteral("eml.xml: автор набора не задан (--creator); взято \"%1\"").arg(metadata.creator));
     }
     if (metadata.licence.trimmed().isEmpty()) {
+        if (metadata.licenceKey == QLatin1String("cc0"))
+            metadata.licence = QStringLiteral("This work is licensed under a Creative Commons (CC0 1.0) License.");
+        else if (metadata.licenceKey == QLatin1String("cc-by"))
+            metadata.licence = QStringLiteral("This work is licensed under a Creative Commons Attribution (CC-BY 4.0) "
+                                              "License.");
+        else if (metadata.licenceKey == QLatin1String("cc-by-nc"))
+            metadata.licence = QStringLiteral("This work is licensed under a Creative Commons Attribution Non Commercial "
+                                              "(CC-BY-NC 4.0) License.");
+    }
+    if (metadata.licence.trimmed().isEmpty()) {
         metadata.licence = QStringLiteral("This work is licensed under a Creative Commons Attribution (CC-BY 4.0) "
                                           "License.");
         warn(QStringLiteral("eml.xml: лицензия не задана (--licence); взята CC-BY 4.0"));

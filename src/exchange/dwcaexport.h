@@ -34,6 +34,9 @@ struct DwcaMetadata
     QString title;
     QString creator;
     QString licence;
+    // One of the licences GBIF accepts, "cc0", "cc-by" or "cc-by-nc", chosen in the window; it
+    // gives the licence text when `licence` is empty.
+    QString licenceKey;
 };
 
 // The whole archive (meta.xml, eml.xml and one UTF-8 tab-separated file per table) as zip bytes,
