@@ -8,6 +8,7 @@
 #include "store/descriptiontable.h"
 #include "store/numbertext.h"
 #include "store/plural.h"
+#include "store/version.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -287,7 +288,7 @@ void OrdinationPainter::draw(QPainter &painter, const OrdinationPlot &plot, Ordi
     }
     if (vy.fitted)
         axisText(55, 1, vy.title);
-    recorded.axisTexts << c.text(10, 11 * Q - 10, QStringLiteral("Мирвела // Verdanta 1.1"), QColor(0, 128, 0));
+    recorded.axisTexts << c.text(10, 11 * Q - 10, QStringLiteral("Мирвела // ") + programVersion(), QColor(0, 128, 0));
     recorded.axisTexts.removeAll(QRect());
     c.setPen(grey, Qt::SolidLine);
 

@@ -65,7 +65,7 @@ bool FileCommands::confirmDiscard()
     Dialogs &dialogs = m_host.dialogs();
     dialogs.beep();
     const Dialogs::Button answer = dialogs.question(
-        m_host.commandWindow(), QStringLiteral("МИРВЕЛА \n\n"),
+        m_host.commandWindow(), QStringLiteral("МИРВЕЛА"),
         QStringLiteral("Документ не сохранён! \n\nСохранить докумет? \n\n(Отмена - продолжение работы)  \n\n"),
         int(Dialogs::Button::Yes) | int(Dialogs::Button::No) | int(Dialogs::Button::Cancel), Dialogs::Icon::Question);
     switch (answer) {

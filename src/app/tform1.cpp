@@ -20,6 +20,7 @@
 #include "store/datafiles.h"
 #include "ui/dialogs.h"
 #include "ui/stringgrid.h"
+#include "store/version.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -49,15 +50,16 @@ const QString ErrorTitle = QStringLiteral("Мирвела // ОШИБКА!");
 
 QString TForm1::greetingText()
 {
-    return QStringLiteral("Здравствуйте :-) !!! Программа для обработки геоботанических данных \"Verdanta 1.1\""
-                          "  //  Мирвела: лаборатория геоботаники, 2025");
+    return QStringLiteral("Здравствуйте :-) !!! Программа для обработки геоботанических данных \"%1\""
+                          "  //  Мирвела: лаборатория геоботаники, 2025")
+        .arg(programVersion());
 }
 
 TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *parent)
     : QWidget(parent), m_dialogs(dialogs), m_workDir(workingDirectory), m_reference(workingDirectory)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Verdanta 1.1  //  Мирвела"));
+    setWindowTitle(programVersion() + QStringLiteral("  //  Мирвела"));
     paintMoneyGreen(this);
     m_files = new FileCommands(*this, this);
 

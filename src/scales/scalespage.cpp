@@ -13,6 +13,7 @@
 #include "store/textfile.h"
 #include "ui/dialogs.h"
 #include "ui/stringtablemodel.h"
+#include "store/version.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -555,7 +556,7 @@ void ScalesPage::showLeftOut(int labelsLeftOut)
 void ScalesPage::SpeedButtonSaveRAMTABClick()
 {
     FileDialogOptions options;
-    options.title = QStringLiteral("Мирвела // Verdanta 1.0");
+    options.title = QStringLiteral("Мирвела // ") + programVersion();
     options.filters = {QStringLiteral("Текстовый файл (*.txt)"), CsvFilter};
     options.defaultSuffix = QStringLiteral("txt");
     options.confirmOverwrite = true;

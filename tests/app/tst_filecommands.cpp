@@ -441,7 +441,8 @@ void TestFileCommands::closeQuery()
     QCOMPARE(f.dialogs.count("question"), unsaved ? 1 : 0);
     if (unsaved) {
         const ScriptedDialogs::Shown &q = f.dialogs.shown.first();
-        QCOMPARE(q.title, QStringLiteral("МИРВЕЛА \n\n"));
+        // A title is one line: a line break in it shows as a box.
+        QCOMPARE(q.title, QStringLiteral("МИРВЕЛА"));
         QCOMPARE(q.text, QStringLiteral("Документ не сохранён! \n\nСохранить докумет? \n\n(Отмена - продолжение работы)  \n\n"));
         QCOMPARE(q.icon, Dialogs::Icon::Question);
         QVERIFY(f.dialogs.beeps >= 1);

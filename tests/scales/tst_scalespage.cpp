@@ -323,7 +323,8 @@ void TestScalesPage::exportThroughTheDialog()
     f.host.scripted.saveNames.enqueue(path);
     f.press("SpeedButtonSaveRAMTAB");
     const ScriptedDialogs::Shown &d = f.host.scripted.shown.last();
-    QCOMPARE(d.title, QStringLiteral("Мирвела // Verdanta 1.0"));
+    // The version every other caption shows.
+    QCOMPARE(d.title, QStringLiteral("Мирвела // Verdanta 1.1"));
     QCOMPARE(d.fileOptions.filters,
              QStringList({QStringLiteral("Текстовый файл (*.txt)"), QStringLiteral("CSV для R и таблиц (*.csv)")}));
     QCOMPARE(d.fileOptions.defaultSuffix, QStringLiteral("txt"));
