@@ -110,8 +110,16 @@ public:
     void EditProsmotrClick();
     void Memo1Click() { m_maintenance->Memo1Click(); }
     void Image3Click() { m_maintenance->Image3Click(); }
-    void SpeedButtonRedTaxonClick() { CompanionPrograms::start(*m_dialogs, QStringLiteral("Rederirod.exe")); }
-    void SpeedButtonAmbitorClick() { CompanionPrograms::start(*m_dialogs, QStringLiteral("Ambitor.exe")); }
+    void SpeedButtonRedTaxonClick()
+    {
+        CompanionPrograms::start(*m_dialogs, this, QStringLiteral("Rederirod.exe"),
+                                 QStringLiteral("Программа редактирования списков таксонов"));
+    }
+    void SpeedButtonAmbitorClick()
+    {
+        CompanionPrograms::start(*m_dialogs, this, QStringLiteral("Ambitor.exe"),
+                                 QStringLiteral("Программа редактирования экологических шкал Ambitor"));
+    }
     // The relevé collection dialog (collectionwiring.cpp).
     void SpeedButtonCollectionClick();
     void CheckListBoxDannueMouseMove(int x, int y) { m_switch->mouseMovedTo(x, y); }

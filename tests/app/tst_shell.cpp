@@ -44,7 +44,7 @@ private slots:
     void rowCountPicture();
     void companionLookup_data();
     void companionLookup();
-    void missingCompanionDoesNothing();
+    void missingCompanionIsToldOf();
     void toolButtonsHaveHintsAndIcons_data();
     void toolButtonsHaveHintsAndIcons();
     void entryPanelThroughTheWindowKeys();
@@ -347,14 +347,19 @@ void TestShell::companionLookup()
     QCOMPARE(found, expected.isEmpty() ? QString() : root.filePath(expected));
 }
 
-void TestShell::missingCompanionDoesNothing()
+void TestShell::missingCompanionIsToldOf()
 {
     FormFixture f;
     TForm1 &form = f.start();
-    // No "Rederirod.exe" next to the test program nor on the search path.
-    form.SpeedButtonRedTaxonClick();
+    // No "Rederirod.exe" next to the test program nor on the search path: the button says so
+    // rather than doing nothing.
+    form.findChild<QToolButton *>(QStringLiteral("SpeedButtonRedTaxon"))->click();
     QCOMPARE(f.dialogs.started.size(), 0);
-    QCOMPARE(f.dialogs.shown.size(), 0);
+    QCOMPARE(f.dialogs.count(QStringLiteral("message")), 1);
+    QCOMPARE(f.dialogs.shown.last().text,
+             QStringLiteral("Программа редактирования списков таксонов (Rederirod.exe) не установлена: её нет ни "
+                            "рядом с Verdanta, ни в папках поиска программ (PATH)."));
+    QCOMPARE(f.dialogs.shown.last().icon, Dialogs::Icon::Warning);
 }
 
 void TestShell::toolButtonsHaveHintsAndIcons_data()
