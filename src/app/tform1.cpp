@@ -106,6 +106,9 @@ TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *paren
     });
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        // The question is about the tab "Данные": it does not follow the person elsewhere.
+        if (PageControl1->currentWidget() != TabSheet1)
+            m_browser->ButtonNeUdaliatClick();
         if (PageControl1->currentWidget() == TabSheet2)
             m_scales.get();
         else if (PageControl1->currentWidget() == TabSheet3)

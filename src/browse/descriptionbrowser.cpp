@@ -101,6 +101,8 @@ void DescriptionBrowser::SpeedButtonUdalitOpisanieClick()
     PanelUdalitOpisanie->move(m_confirmationPlace);
     PanelUdalitOpisanie->show();
     PanelUdalitOpisanie->raise();
+    // Enter, like Esc, keeps the description: deleting takes its own button.
+    PanelUdalitOpisanie->ButtonNeUdaliat->setFocus();
 }
 
 void DescriptionBrowser::ButtonUdaliatClick()
