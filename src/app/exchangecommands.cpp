@@ -13,6 +13,7 @@
 #include "store/textfile.h"
 #include "store/tidydescriptions.h"
 #include "ui/dialogs.h"
+#include "ui/filefolders.h"
 
 #include <QApplication>
 #include <QDir>
@@ -152,7 +153,8 @@ void ExchangeCommands::exportTo(Format format)
     options.filters = {QString::fromUtf8(f.filter)};
     options.defaultSuffix = QLatin1String(f.suffix);
     options.fileName = baseName(m_host.fileName()) + u'.' + QLatin1String(f.suffix);
-    const QString path = m_host.dialogs->saveFileName(m_host.window, options);
+    const QString path =
+        filefolders::saveFileName(*m_host.dialogs, m_host.window, options, filefolders::Kind::Exports, m_host.fileName());
     if (path.isEmpty())
         return;
 
@@ -206,7 +208,7 @@ void ExchangeCommands::SpeedButtonImportClick()
     open.filters = {QStringLiteral("Таблица CSV (*.csv *.txt)"), QStringLiteral("Все файлы (*)")};
     open.confirmOverwrite = false;
     exchange::ImportRequest request;
-    const QString coversPath = dialogs.openFileName(m_host.window, open);
+    const QString coversPath = filefolders::openFileName(dialogs, m_host.window, open, filefolders::Kind::Tables);
     if (coversPath.isEmpty())
         return;
     const Dialogs::Button layout = dialogs.question(
@@ -226,7 +228,7 @@ void ExchangeCommands::SpeedButtonImportClick()
     QString sitesPath;
     if (withSites == Dialogs::Button::Yes) {
         open.title = QStringLiteral("Таблица площадок");
-        sitesPath = dialogs.openFileName(m_host.window, open);
+        sitesPath = filefolders::openFileName(dialogs, m_host.window, open, filefolders::Kind::Tables);
         if (sitesPath.isEmpty())
             return;
     }
@@ -252,7 +254,7 @@ void ExchangeCommands::SpeedButtonImportClick()
     save.defaultSuffix = QStringLiteral("gbo");
     save.directory = QFileInfo(coversPath).absolutePath();
     save.fileName = QFileInfo(coversPath).completeBaseName() + QStringLiteral(".gbo");
-    const QString target = dialogs.saveFileName(m_host.window, save);
+    const QString target = filefolders::saveFileName(dialogs, m_host.window, save, filefolders::Kind::Descriptions);
     if (target.isEmpty())
         return;
     for (const QString &input : {coversPath, sitesPath})

@@ -6,6 +6,7 @@
 #include "ui/dialogs.h"
 #include "ui/keepanswering.h"
 #include "ui/photoloader.h"
+#include "ui/filefolders.h"
 
 #include <QWidget>
 
@@ -103,7 +104,8 @@ void FileCommands::openWithDialog()
     options.filters = {QStringLiteral("Геоботаническое описание (*.gbo)"), QStringLiteral("Текстовый файл (*.txt)"),
                        QStringLiteral("Все файлы (*)"), QStringLiteral("Библиотеки Verdanta (*.vlb)")};
     options.confirmOverwrite = false;
-    const QString name = m_host.dialogs().openFileName(m_host.commandWindow(), options);
+    const QString name = filefolders::openFileName(m_host.dialogs(), m_host.commandWindow(), options,
+                                                   filefolders::Kind::Descriptions, m_fileName);
     if (!name.isEmpty())
         load(name);
 }
@@ -227,7 +229,8 @@ bool FileCommands::saveAs()
                        QStringLiteral("Изображения Verdanta (*.vli)")};
     options.defaultSuffix = QStringLiteral("gbo");
     options.confirmOverwrite = true;
-    const QString name = m_host.dialogs().saveFileName(m_host.commandWindow(), options);
+    const QString name = filefolders::saveFileName(m_host.dialogs(), m_host.commandWindow(), options,
+                                                   filefolders::Kind::Descriptions, m_fileName);
     // The written file is the one the user now works on: a later Save writes it.
     return !name.isEmpty() && write(name, true);
 }

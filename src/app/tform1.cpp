@@ -21,6 +21,7 @@
 #include "ui/dialogs.h"
 #include "ui/stringgrid.h"
 #include "store/version.h"
+#include "ui/filefolders.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -427,6 +428,13 @@ void TForm1::EditProsmotrClick()
 {
     m_maintenance->runCode(EditProsmotr->text());
     CheckListBoxDannue->raise();
+}
+
+void TForm1::setSettingsFile(const QString &path)
+{
+    m_layout->setSettingsFile(path);
+    // The file dialogs keep their folders beside the layout.
+    filefolders::setSettingsFile(path);
 }
 
 QStringList TForm1::reloadReference()

@@ -168,7 +168,7 @@ public:
     QString workingDirectory() const { return m_workDir; }
     // Where the window's size and state and the splitters' positions are kept between runs: the
     // user's settings of Verdanta, unless another file is given.
-    void setSettingsFile(const QString &path) { m_layout->setSettingsFile(path); }
+    void setSettingsFile(const QString &path);
     DescriptionBrowser *browser() const { return m_browser; }
     void refreshView() override { SpeedButtonOSWEGITClick(); }
     StringTable &entryHistory() override;

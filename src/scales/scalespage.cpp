@@ -14,6 +14,7 @@
 #include "ui/dialogs.h"
 #include "ui/stringtablemodel.h"
 #include "store/version.h"
+#include "ui/filefolders.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -560,7 +561,7 @@ void ScalesPage::SpeedButtonSaveRAMTABClick()
     options.filters = {QStringLiteral("Текстовый файл (*.txt)"), CsvFilter};
     options.defaultSuffix = QStringLiteral("txt");
     options.confirmOverwrite = true;
-    const QString name = m_host.dialogs().saveFileName(this, options);
+    const QString name = filefolders::saveFileName(m_host.dialogs(), this, options, filefolders::Kind::Tables);
     if (name.isEmpty())
         return;
     // The name says the form: ".csv" is the tidy table for R and spreadsheets (one header row,
@@ -581,7 +582,7 @@ void ScalesPage::SpeedButton5Click()
     options.filters = pictureFilters();
     options.defaultSuffix = QStringLiteral("jpeg");
     options.confirmOverwrite = true;
-    const QString name = m_host.dialogs().saveFileName(this, options);
+    const QString name = filefolders::saveFileName(m_host.dialogs(), this, options, filefolders::Kind::Exports);
     // In the format the name says (a Windows bitmap for a name Qt has no writer for). A failure
     // is ignored, as it always was, but the file is written aside and replaced only when whole,
     // so a failure never costs the picture saved before.

@@ -14,7 +14,9 @@
 #include "store/textfile.h"
 #include "ui/stringgrid.h"
 
+#include <QAction>
 #include <QFileInfo>
+#include <QSettings>
 #include <QLabel>
 #include <QProgressBar>
 #include <QtTest>
@@ -97,6 +99,7 @@ private slots:
     void closeQuery_data();
     void closeQuery();
     void openAndNewMakeTheNextCalculationRefresh();
+    void fileDialogsStartWhereThePersonWorks();
     void aLibrarySavedMeanwhileIsUsedByTheNextCalculation_data();
     void aLibrarySavedMeanwhileIsUsedByTheNextCalculation();
     void openAndNewLeaveNoResultOfThePreviousFile();
@@ -483,6 +486,53 @@ void TestFileCommands::openAndNewMakeTheNextCalculationRefresh()
 
     form.SpeedButton1Click();
     QVERIFY(!session.refreshDone());
+}
+
+void TestFileCommands::fileDialogsStartWhereThePersonWorks()
+{
+    FormFixture f;
+    QVERIFY(QDir(f.dir.path()).mkpath("field/2024"));
+    QVERIFY(QDir(f.dir.path()).mkpath("exports"));
+    f.writeFile("field/2024/plots.gbo", filled(2));
+    TForm1 &form = f.start();
+    const auto lastDirectory = [&] { return f.dialogs.shown.last().fileOptions.directory; };
+
+    // Nothing open, nothing used yet: the home folder, never the working folder with the
+    // reference files.
+    form.SpeedButton2Click();
+    QCOMPARE(lastDirectory(), QDir::homePath());
+    QVERIFY(lastDirectory() != f.dir.path());
+
+    f.dialogs.openNames.enqueue(f.path("field/2024/plots.gbo"));
+    form.SpeedButton2Click();
+    QCOMPARE(form.currentFileName(), f.path("field/2024/plots.gbo"));
+    // The open file's folder.
+    form.SpeedButton2Click();
+    QCOMPARE(lastDirectory(), f.path("field/2024"));
+    // An export starts beside it too until one is written elsewhere; then there.
+    QAction *sites = form.findChild<QAction *>("ActionExportSites");
+    f.dialogs.saveNames.enqueue(f.path("exports/plots.csv"));
+    sites->trigger();
+    QCOMPARE(lastDirectory(), f.path("field/2024"));
+    QVERIFY(QFile::exists(f.path("exports/plots.csv")));
+    sites->trigger();
+    QCOMPARE(lastDirectory(), f.path("exports"));
+
+    // New forgets the file, not the folder: Open and Save as start where descriptions were.
+    form.SpeedButton1Click();
+    QVERIFY(form.currentFileName().isEmpty());
+    f.dialogs.answers.enqueue(Dialogs::Button::No); // "Сохранить докумет?" for the new table
+    form.SpeedButton2Click();
+    QCOMPARE(f.dialogs.shown.last().kind, QStringLiteral("open"));
+    QCOMPARE(lastDirectory(), f.path("field/2024"));
+    form.SpeedButton3Click();
+    QCOMPARE(f.dialogs.shown.last().kind, QStringLiteral("save"));
+    QCOMPARE(lastDirectory(), f.path("field/2024"));
+
+    // Kept with the window's settings, for the next run.
+    QSettings settings(f.path("layout.ini"), QSettings::IniFormat);
+    QCOMPARE(settings.value("folders/descriptions").toString(), f.path("field/2024"));
+    QCOMPARE(settings.value("folders/exports").toString(), f.path("exports"));
 }
 
 void TestFileCommands::aLibrarySavedMeanwhileIsUsedByTheNextCalculation_data()
