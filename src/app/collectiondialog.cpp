@@ -301,9 +301,11 @@ void CollectionDialog::ButtonFindClick()
     ListMatches->clear();
     QList<QTreeWidgetItem *> items;
     const bool ok = CollectionQuery(db).find(f, [&](const CollectionMatch &m) {
+        // The name tells the files apart at a glance; the folder, a long path, is in the tip.
+        const QFileInfo file(m.file);
         auto *item = new QTreeWidgetItem(
-            {QDir::toNativeSeparators(m.file), QString::number(m.row), m.fieldNumber, m.formation, m.association,
-             m.date, m.region});
+            {file.fileName(), QString::number(m.row), m.fieldNumber, m.formation, m.association, m.date, m.region});
+        item->setToolTip(0, QDir::toNativeSeparators(file.absolutePath()));
         item->setData(0, Qt::UserRole, m.file);
         item->setData(1, Qt::UserRole, m.row);
         items << item;

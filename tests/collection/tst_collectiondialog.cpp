@@ -90,6 +90,9 @@ void TestCollectionDialog::createImportFindOpenAndGather()
     QCOMPARE(dialog->ListMatches->topLevelItemCount(), 1);
     QTreeWidgetItem *item = dialog->ListMatches->topLevelItem(0);
     QCOMPARE(item->text(1), QStringLiteral("1"));
+    // The file's name in the list, its folder in the tip.
+    QCOMPARE(item->text(0), QStringLiteral("extra.gbo"));
+    QCOMPARE(item->toolTip(0), QDir::toNativeSeparators(m_folder));
     const QRect rect = dialog->ListMatches->visualItemRect(item);
     // A double click reaches the view as a press and release, then the double click.
     QTest::mouseClick(dialog->ListMatches->viewport(), Qt::LeftButton, {}, rect.center());
