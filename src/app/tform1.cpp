@@ -339,10 +339,20 @@ bool TForm1::ButtonZastavkaClick()
     // The window as the person left it last time; the first time, the screen less the task bar,
     // so that no part of the window hides behind it.
     if (!m_layout->restore()) {
-        if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
             setGeometry(screen->availableGeometry());
+            // The geometry is the inside of the window: its frame, title bar included, must fit
+            // on the screen too.
+            WindowLayout::fitIntoScreen(this);
+        }
     }
     PageControl1->setGeometry(rect());
+    // Smaller than its tabs need, the parts of the tab "Данные" would lie over each other. A
+    // screen smaller still keeps the window within it.
+    QSize least = PageControl1->minimumSizeHint();
+    if (QScreen *screen = this->screen())
+        least = least.boundedTo(screen->availableGeometry().size() - (frameGeometry().size() - size()));
+    setMinimumSize(least);
 
     if (ScalesPage *scales = m_scales.ifBuilt())
         scales->SpeedButtonORDINAZIAClick();
