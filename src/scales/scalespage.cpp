@@ -393,9 +393,10 @@ QWidget *ScalesPage::buildGraphOptions()
     LabelReferenceReloaded = new QLabel(column);
     LabelReferenceReloaded->setObjectName(QStringLiteral("LabelReferenceReloaded"));
     LabelReferenceReloaded->setTextFormat(Qt::PlainText);
+    // It takes the room left and never widens the tab (the whole text is its tool tip).
+    LabelReferenceReloaded->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     LabelReferenceReloaded->hide();
-    layout->addWidget(LabelReferenceReloaded);
-    layout->addStretch(1);
+    layout->addWidget(LabelReferenceReloaded, 1);
     return column;
 }
 
@@ -492,10 +493,14 @@ void ScalesPage::takeChangedReference()
     // Every score rests on the library: a new one scores all descriptions again.
     if (reloaded.contains(QStringLiteral("ScaleRAM.vlb")))
         m_session.requireRefresh();
-    const QString text = QStringLiteral("Прочитано заново после изменения на диске: %1 (%2)")
-                             .arg(reloaded.join(QStringLiteral(", ")), QTime::currentTime().toString(QStringLiteral("HH:mm")));
-    LabelReferenceReloaded->setText(text);
-    LabelReferenceReloaded->setToolTip(text);
+    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    const QString names = reloaded.join(QStringLiteral(", "));
+    LabelReferenceReloaded->setText(QStringLiteral("%1 %2 заново (%3)")
+                                        .arg(names, reloaded.size() == 1 ? QStringLiteral("прочитан")
+                                                                         : QStringLiteral("прочитаны"),
+                                             time));
+    LabelReferenceReloaded->setToolTip(
+        QStringLiteral("Изменились на диске после того, как были прочитаны, и прочитаны заново в %1: %2").arg(time, names));
     LabelReferenceReloaded->show();
 }
 

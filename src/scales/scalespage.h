@@ -118,7 +118,7 @@ private:
     QLabel *LabelWeakEstimates = nullptr;
     QLabel *LabelGraphNote = nullptr;
     static constexpr int GraphNoteHeight = 16;
-    // "Прочитано заново после изменения на диске: ScaleRAM.vlb (12:05)".
+    // "ScaleRAM.vlb прочитан заново (12:05)", what and when in its tool tip.
     QLabel *LabelReferenceReloaded = nullptr;
     QSpinBox *SpinBoxDecimals = nullptr;
     QCheckBox *CheckBoxAllLabels = nullptr;

@@ -589,8 +589,8 @@ void TestFileCommands::aLibrarySavedMeanwhileIsUsedByTheNextCalculation()
                  QStringLiteral("47"));
     QCOMPARE(session.analysisTable().cell(5, 2), QStringLiteral("66"));
     QVERIFY(reloaded()->isVisibleTo(scales));
-    QVERIFY2(reloaded()->text().startsWith(QStringLiteral("Прочитано заново после изменения на диске: ScaleRAM.vlb (")),
-             qPrintable(reloaded()->text()));
+    QVERIFY2(reloaded()->text().startsWith(QStringLiteral("ScaleRAM.vlb прочитан заново (")), qPrintable(reloaded()->text()));
+    QVERIFY(reloaded()->toolTip().startsWith(QStringLiteral("Изменились на диске")));
     QCOMPARE(form.scaleLibrary(), changed);
 
     // Watched still after the replace: a second save is seen as well.
