@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -37,6 +38,8 @@ private:
 
 void TestCollectionDialog::init()
 {
+    // The dialog keeps its address and folders in the user's settings: here in the test's own.
+    QStandardPaths::setTestModeEnabled(true);
     m_dir = std::make_unique<QTemporaryDir>();
     m_dialogs = ScriptedDialogs();
     m_opened.clear();

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace verdanta;
@@ -101,7 +102,12 @@ class TestSpecies : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        // The file dialogs keep their folders in the user's settings: here in the test's own.
+        QStandardPaths::setTestModeEnabled(true);
+    }
 
     void clicksCycleThroughTheSharedCounter_data();
     void clicksCycleThroughTheSharedCounter();

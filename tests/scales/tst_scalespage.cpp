@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace verdanta;
@@ -24,7 +25,12 @@ class TestScalesPage : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        // The file dialogs keep their folders in the user's settings: here in the test's own.
+        QStandardPaths::setTestModeEnabled(true);
+    }
 
     void startUp();
     void toolButtons_data();
