@@ -119,6 +119,7 @@ private slots:
     void restoredWindowLiesWithinTheScreen_data();
     void restoredWindowLiesWithinTheScreen();
     void belowItsMinimumNothingOverlaps();
+    void firstStartPutsTheWholeFrameOnTheScreen();
 };
 
 void TestLayout::everyControlWithinReach_data()
@@ -334,6 +335,26 @@ void TestLayout::belowItsMinimumNothingOverlaps()
                 QVERIFY2(!part->geometry().intersects(data->widget(j)->geometry()), qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
     }
     QVERIFY(form.rect().contains(form.PageControl1->geometry()));
+}
+
+void TestLayout::firstStartPutsTheWholeFrameOnTheScreen()
+{
+    FormFixture f; // no layout kept yet
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    TForm1 &form = f.make();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.startSplashTimer();
+    form.Timer1ZastavkaTimer();
+    QApplication::processEvents();
+    // The title bar and the borders too, not only the inside of the window; and the window
+    // still takes the screen.
+    QVERIFY2(area.contains(form.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                  .arg(form.frameGeometry().x())
+                                                                  .arg(form.frameGeometry().y())
+                                                                  .arg(form.frameGeometry().width())
+                                                                  .arg(form.frameGeometry().height())));
+    QCOMPARE(form.frameGeometry().size(), area.size());
 }
 
 QTEST_MAIN(TestLayout)
