@@ -21,9 +21,9 @@ if [ ! -d "$work" ]; then
   cp -p data/* "$work"/
 fi
 cd "$work"
-# The Russian number locale is given to the program only (this shell started before the locale
-# may have been generated).
-run=(env LC_NUMERIC=ru_RU.UTF-8)
+# The whole Russian locale is given to the program only (this shell started before the locale
+# may have been generated): numbers, and the file dialogs and Qt's own texts in Russian.
+run=(env LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8)
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: starting Verdanta on a virtual X server (xvfb-run)."
   exec xvfb-run -a -s '-screen 0 1600x1000x24' "${run[@]}" ../bin/Verdanta

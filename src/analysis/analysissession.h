@@ -61,6 +61,8 @@ public:
     // The method of the last calculation, and for the intersection what each estimate rests on.
     estimates::Method lastMethod() const { return m_lastMethod; }
     const intersection::Row &intersectionOf(int row) const;
+    // The scale library changed: the next calculation scores every description again.
+    void requireRefresh() { m_refreshDone = false; }
     // Open and New: the scores of rows 0..lastRow go, the analysis table and the species scale
     // table are emptied (their headers and slot numbers stay), and the next calculation refreshes
     // first, so no result of the previous file is ever shown or exported as the new file's.

@@ -3,6 +3,7 @@
 #include "analysis/scorestore.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
+#include "store/plural.h"
 #include "store/tidydescriptions.h"
 
 #include <cmath>
@@ -19,7 +20,10 @@ bool EstimateBasis::weak(int scale) const
 
 QString EstimateBasis::summary(int scale) const
 {
-    const QString counts = QStringLiteral("%1 из %2 видов").arg(scored[scale]).arg(species);
+    const QString counts = QStringLiteral("%1 из %2 %3")
+                               .arg(scored[scale])
+                               .arg(species)
+                               .arg(plural(species, QStringLiteral("вида"), QStringLiteral("видов"), QStringLiteral("видов")));
     const double share = coverShare[scale];
     if (std::isnan(share))
         return counts + QStringLiteral(", покрытие не указано");

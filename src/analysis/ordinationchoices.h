@@ -14,7 +14,7 @@ struct OrdinationChoices
     // 2 "Только точки" (with corner marks); 3 "Только интервалы".
     int view = -1;
     // -1 labels with the formation (column 1); i labels with column i of the description;
-    // 38 ("Убрать легенду") draws no labels.
+    // 37 ("Примечание") with the note; 38 ("Убрать легенду") draws no labels.
     int legend = -1;
     // "все подписи": every label where the system always wrote it, overlapping or not. Without
     // it each description gets one label, placed where it overlaps no other text, or none.
@@ -22,6 +22,7 @@ struct OrdinationChoices
     // "оси по данным": each axis spans the data drawn on it, rather than the scale's full range.
     bool fitAxes = false;
 
+    static constexpr int NoteLegend = 37;
     static constexpr int NoLegend = 38;
 };
 

@@ -7,12 +7,15 @@
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
 #include "store/numbertext.h"
+#include "store/plural.h"
+#include "store/version.h"
 
 #include <QFontMetrics>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace verdanta {
@@ -143,14 +146,19 @@ QFont OrdinationPainter::font()
     return f;
 }
 
+QString OrdinationPainter::labelsLeftOutText(int count)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(plural(count, QStringLiteral("подпись не поместилась"),
+                                                         QStringLiteral("подписи не поместились"),
+                                                         QStringLiteral("подписей не поместились")));
+}
+
 QString OrdinationPainter::leftOutText(int count)
 {
-    const int tens = count % 100, ones = count % 10;
-    if (ones == 1 && tens != 11)
-        return QStringLiteral("%1 описание без данных по шкалам не показано").arg(count);
-    if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14))
-        return QStringLiteral("%1 описания без данных по шкалам не показаны").arg(count);
-    return QStringLiteral("%1 описаний без данных по шкалам не показаны").arg(count);
+    return QStringLiteral("%1 %2").arg(count).arg(plural(count,
+                                                         QStringLiteral("описание без данных по шкалам не показано"),
+                                                         QStringLiteral("описания без данных по шкалам не показаны"),
+                                                         QStringLiteral("описаний без данных по шкалам не показаны")));
 }
 
 bool OrdinationPainter::plot(const OrdinationChoices &choices, OrdinationPlot *plot, QString *error) const
@@ -184,8 +192,10 @@ bool OrdinationPainter::plot(const OrdinationChoices &choices, OrdinationPlot *p
     const auto hasData = [&](const OrdinationAxis &axis, int d) {
         if (!axis.chosen)
             return true;
-        if (m_bases)
-            return m_bases->of(d).hasData(axis.scale);
+        // Scored species are not enough: a method may leave every cell empty (a deviation of one
+        // value is 0, which the table drops).
+        if (m_bases && !m_bases->of(d).hasData(axis.scale))
+            return false;
         const int row = AnalysisTable::rowOfDescription(d);
         return !m_analysis.cell(axis.minimumColumn, row).isEmpty() || !m_analysis.cell(axis.maximumColumn, row).isEmpty()
                || !m_analysis.cell(axis.midpointColumn, row).isEmpty();
@@ -204,7 +214,10 @@ bool OrdinationPainter::plot(const OrdinationChoices &choices, OrdinationPlot *p
                 || !value(vy.midpointColumn, row, &p.ymid)))
             return false;
         if (choices.legend != OrdinationChoices::NoLegend)
-            p.label = m_gbo.cell(choices.legend < 0 ? record::FormationColumn : choices.legend, d);
+            p.label = m_gbo.cell(choices.legend < 0                              ? record::FormationColumn
+                                 : choices.legend == OrdinationChoices::NoteLegend ? record::NoteColumn
+                                                                                   : choices.legend,
+                                 d);
         p.drawn = hasData(hx, d) && hasData(vy, d);
         if (!p.drawn)
             ++plot->leftOut;
@@ -245,7 +258,9 @@ void OrdinationPainter::draw(QPainter &painter, const OrdinationPlot &plot, Ordi
             c.line(int(R - R * 2.0 / 11), Q * k, 11 * R, Q * k);
         if (vy.chosen && !vy.fitted) {
             axisText(int(R - R * 2.0 / 11 - 12), (10 - k) * Q - 1, QString::number(vy.tickStep * k));
-            axisText(55, 1, vy.title);
+            // Beside the top tick text rather than under it ("100" reaches past x = 55).
+            const int topTickEnd = int(R - R * 2.0 / 11 - 12) + c.textSize(QString::number(vy.tickStep * 10)).width();
+            axisText(std::max(55, topTickEnd + 3), 1, vy.title);
         }
         if (hx.chosen && !hx.fitted) {
             axisText(9 * R - 30, 10 * Q + 20, hx.title);
@@ -273,7 +288,7 @@ void OrdinationPainter::draw(QPainter &painter, const OrdinationPlot &plot, Ordi
     }
     if (vy.fitted)
         axisText(55, 1, vy.title);
-    recorded.axisTexts << c.text(10, 11 * Q - 10, QStringLiteral("Мирвела // Verdanta 1.1"), QColor(0, 128, 0));
+    recorded.axisTexts << c.text(10, 11 * Q - 10, QStringLiteral("Мирвела // ") + programVersion(), QColor(0, 128, 0));
     recorded.axisTexts.removeAll(QRect());
     c.setPen(grey, Qt::SolidLine);
 
@@ -372,13 +387,13 @@ OrdinationLayout OrdinationPainter::layout(const OrdinationPlot &plot)
     return result;
 }
 
-QImage OrdinationPainter::image(const OrdinationPlot &plot, int scale)
+QImage OrdinationPainter::image(const OrdinationPlot &plot, int scale, OrdinationLayout *layout)
 {
     QImage image(W * scale, H * scale, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.scale(scale, scale);
-    draw(painter, plot);
+    draw(painter, plot, layout);
     return image;
 }
 

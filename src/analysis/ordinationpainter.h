@@ -44,11 +44,14 @@ public:
     static QFont font();
 
     // What each estimate rests on: a description without a scored species on an axis of the
-    // graph is then not drawn. Without bases, one whose cells of an axis are all empty is not.
+    // graph is then not drawn. With bases or without, one whose cells of an axis are all empty
+    // is not.
     void setBases(const EstimateBases *bases) { m_bases = bases; }
 
     // "3 описания без данных по шкалам не показаны", for a count of descriptions left out.
     static QString leftOutText(int count);
+    // "2 подписи не поместились", for a count of placed labels that found no free place.
+    static QString labelsLeftOutText(int count);
 
     // Reads what the graph shows for the choices. An axis cell that is neither empty nor a number
     // stops the reading there and returns false with the message; `plot` then holds the
@@ -61,7 +64,7 @@ public:
     // Where the texts and marks of the plot go.
     static OrdinationLayout layout(const OrdinationPlot &plot);
     // The graph as an image of 681 x 361 pixels times `scale`.
-    static QImage image(const OrdinationPlot &plot, int scale = 1);
+    static QImage image(const OrdinationPlot &plot, int scale = 1, OrdinationLayout *layout = nullptr);
 
     // Reads and draws in one step (as far as the reading went when it fails).
     bool paint(QPainter &painter, const OrdinationChoices &choices, QString *error) const;

@@ -1,4 +1,5 @@
 #include "app/artwork.h"
+#include "store/version.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -104,7 +105,7 @@ QPixmap picture(QSize size, bool splash)
     title.setPixelSize(int(h * (splash ? 0.13 : 0.11)));
     p.setFont(title);
     p.drawText(QRectF(w * 0.42, h * 0.72, w * 0.56, h * 0.14), Qt::AlignRight | Qt::AlignVCenter,
-               QStringLiteral("Verdanta 1.1"));
+               programVersion());
     QFont sub = p.font();
     sub.setBold(false);
     sub.setPixelSize(int(h * 0.055));

@@ -3,6 +3,7 @@
 #include "collection/collectiondatabase.h"
 #include "collection/collectionimport.h"
 #include "ui/dialogs.h"
+#include "ui/filefolders.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -168,7 +169,7 @@ void CollectionDialog::ButtonChooseClick()
     FileDialogOptions o;
     o.title = QStringLiteral("Коллекция описаний");
     o.filters = CollectionFilters;
-    useCollection(m_host.dialogs->openFileName(this, o), false);
+    useCollection(filefolders::openFileName(*m_host.dialogs, this, o, filefolders::Kind::Collections), false);
 }
 
 void CollectionDialog::ButtonCreateClick()
@@ -177,7 +178,7 @@ void CollectionDialog::ButtonCreateClick()
     o.title = QStringLiteral("Новая коллекция описаний");
     o.filters = CollectionFilters;
     o.defaultSuffix = QStringLiteral("sqlite");
-    useCollection(m_host.dialogs->saveFileName(this, o), true);
+    useCollection(filefolders::saveFileName(*m_host.dialogs, this, o, filefolders::Kind::Collections), true);
 }
 
 void CollectionDialog::ButtonAddFilesClick()
@@ -185,7 +186,7 @@ void CollectionDialog::ButtonAddFilesClick()
     FileDialogOptions o;
     o.title = QStringLiteral("Добавить в коллекцию");
     o.filters = {QStringLiteral("Геоботаническое описание (*.gbo)")};
-    const QString name = m_host.dialogs->openFileName(this, o);
+    const QString name = filefolders::openFileName(*m_host.dialogs, this, o, filefolders::Kind::Descriptions);
     if (!name.isEmpty())
         startImport({name});
 }
@@ -300,9 +301,11 @@ void CollectionDialog::ButtonFindClick()
     ListMatches->clear();
     QList<QTreeWidgetItem *> items;
     const bool ok = CollectionQuery(db).find(f, [&](const CollectionMatch &m) {
+        // The name tells the files apart at a glance; the folder, a long path, is in the tip.
+        const QFileInfo file(m.file);
         auto *item = new QTreeWidgetItem(
-            {QDir::toNativeSeparators(m.file), QString::number(m.row), m.fieldNumber, m.formation, m.association,
-             m.date, m.region});
+            {file.fileName(), QString::number(m.row), m.fieldNumber, m.formation, m.association, m.date, m.region});
+        item->setToolTip(0, QDir::toNativeSeparators(file.absolutePath()));
         item->setData(0, Qt::UserRole, m.file);
         item->setData(1, Qt::UserRole, m.row);
         items << item;
@@ -344,7 +347,7 @@ void CollectionDialog::ButtonNewFileClick()
     o.title = QStringLiteral("Не забывайте предохраняться!");
     o.filters = {QStringLiteral("Геоботаническое описание (*.gbo)")};
     o.defaultSuffix = QStringLiteral("gbo");
-    const QString name = m_host.dialogs->saveFileName(this, o);
+    const QString name = filefolders::saveFileName(*m_host.dialogs, this, o, filefolders::Kind::Descriptions);
     if (name.isEmpty())
         return;
     QStringList written;

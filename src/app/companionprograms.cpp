@@ -51,11 +51,20 @@ QStringList CompanionPrograms::systemSearchPath()
     return path.split(QDir::listSeparator(), Qt::SkipEmptyParts);
 }
 
-void CompanionPrograms::start(Dialogs &dialogs, const QString &fileName)
+bool CompanionPrograms::start(Dialogs &dialogs, QWidget *parent, const QString &fileName, const QString &what)
 {
     const QString program = find(fileName, QCoreApplication::applicationDirPath(), systemSearchPath());
-    if (!program.isEmpty())
-        dialogs.startDetached(program);
+    QString text;
+    if (program.isEmpty())
+        text = QStringLiteral("%1 (%2) не установлена: её нет ни рядом с Verdanta, ни в папках поиска программ (PATH).")
+                   .arg(what, fileName);
+    else if (!dialogs.startDetached(program))
+        text = QStringLiteral("%1 (%2) не запустилась.").arg(what, program);
+    if (text.isEmpty())
+        return true;
+    dialogs.beep();
+    dialogs.message(parent, QStringLiteral("Мирвела // ОШИБКА!"), text, Dialogs::Icon::Warning);
+    return false;
 }
 
 } // namespace verdanta

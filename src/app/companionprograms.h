@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 namespace verdanta {
 
 class Dialogs;
@@ -20,9 +22,10 @@ public:
     static QString find(const QString &fileName, const QString &ownDirectory, const QStringList &searchPath);
     // The directories of the PATH environment variable.
     static QStringList systemSearchPath();
-    // Starts the program, found beside this one or on the search path; a missing program does
-    // nothing.
-    static void start(Dialogs &dialogs, const QString &fileName);
+    // Starts the program, found beside this one or on the search path. A program missing or not
+    // starting is told in a message that names it as `what` ("Программа редактирования
+    // списков таксонов"); false then.
+    static bool start(Dialogs &dialogs, QWidget *parent, const QString &fileName, const QString &what);
 };
 
 } // namespace verdanta

@@ -1,21 +1,25 @@
 #include "app/exchangecommands.h"
 
 #include "app/artwork.h"
+#include "app/dwcadialog.h"
 
 #include "exchange/cepexport.h"
 #include "exchange/dwcaexport.h"
 #include "exchange/geojsonexport.h"
 #include "exchange/tableimport.h"
 #include "store/csvformat.h"
+#include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
 #include "store/textfile.h"
 #include "store/tidydescriptions.h"
 #include "ui/dialogs.h"
+#include "ui/filefolders.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSettings>
 #include <QToolButton>
 
 namespace verdanta {
@@ -120,19 +124,44 @@ void ExchangeCommands::exportTo(Format format)
         return;
     }
     const QString source = QFileInfo(m_host.fileName()).fileName();
+    const QString sourceName = source.isEmpty() ? QStringLiteral("описания.gbo") : source;
+    // What the archive says about itself is asked, never picked for the person: a portal
+    // publishes it as given.
+    exchange::DwcaMetadata metadata;
+    if (format == Format::Dwca) {
+        DwcaChoice suggested;
+        suggested.title = QStringLiteral("Геоботанические описания: ") + sourceName;
+        QStringList authors;
+        for (int row : gbo.descriptionRows())
+            if (const QString a = exchange::plainText(gbo.cell(record::AuthorColumn, row)); !a.isEmpty() && !authors.contains(a))
+                authors << a;
+        suggested.creator = authors.join(QStringLiteral(", "));
+        const std::unique_ptr<QSettings> settings = m_host.settings();
+        DwcaDialog dialog(DwcaChoice::remembered(*settings), suggested, m_host.window);
+        if (!m_host.dialogs->form(m_host.window, dialog))
+            return;
+        const DwcaChoice chosen = dialog.choice();
+        if (chosen.title.isEmpty() || chosen.creator.isEmpty() || chosen.licenceKey.isEmpty())
+            return;
+        chosen.remember(*settings);
+        metadata.title = chosen.title;
+        metadata.contact = chosen.creator;
+        metadata.licence = chosen.licenceKey;
+    }
     FileDialogOptions options;
     options.title = QStringLiteral("Экспорт: ") + formatCaption(format);
     options.filters = {QString::fromUtf8(f.filter)};
     options.defaultSuffix = QLatin1String(f.suffix);
     options.fileName = baseName(m_host.fileName()) + u'.' + QLatin1String(f.suffix);
-    const QString path = m_host.dialogs->saveFileName(m_host.window, options);
+    const QString path =
+        filefolders::saveFileName(*m_host.dialogs, m_host.window, options, filefolders::Kind::Exports, m_host.fileName());
     if (path.isEmpty())
         return;
 
     QStringList warnings;
     QByteArray bytes;
     QString error;
-    const QList<exchange::DescriptionSource> sources{{source.isEmpty() ? QStringLiteral("описания.gbo") : source, &gbo}};
+    const QList<exchange::DescriptionSource> sources{{sourceName, &gbo}};
     const TidyDescriptions tidy(gbo, QLocale(QLocale::Russian));
     switch (format) {
     case Format::Sites: bytes = CsvFormat().document(tidy.sites()).toUtf8(); break;
@@ -156,7 +185,7 @@ void ExchangeCommands::exportTo(Format format)
         exchange::DwcaSources one;
         one.fileNames = {sources[0].fileName};
         one.open = [&gbo](int, QString *) { return &gbo; };
-        if (!exchange::writeDarwinCoreArchive(one, {}, nullptr, path, &warnings, &error)) {
+        if (!exchange::writeDarwinCoreArchive(one, metadata, nullptr, path, &warnings, &error)) {
             report(ErrorTitle, QStringLiteral("%1: %2").arg(path, error), true);
             return;
         }
@@ -190,7 +219,7 @@ void ExchangeCommands::SpeedButtonImportClick()
     open.filters = {QStringLiteral("Таблица CSV (*.csv *.txt)"), QStringLiteral("Все файлы (*)")};
     open.confirmOverwrite = false;
     exchange::ImportOptions options;
-    const QString coversPath = dialogs.openFileName(m_host.window, open);
+    const QString coversPath = filefolders::openFileName(dialogs, m_host.window, open, filefolders::Kind::Tables);
     if (coversPath.isEmpty())
         return;
     const Dialogs::Button layout = dialogs.question(
@@ -210,7 +239,7 @@ void ExchangeCommands::SpeedButtonImportClick()
     QString sitesPath;
     if (withSites == Dialogs::Button::Yes) {
         open.title = QStringLiteral("Таблица площадок");
-        sitesPath = dialogs.openFileName(m_host.window, open);
+        sitesPath = filefolders::openFileName(dialogs, m_host.window, open, filefolders::Kind::Tables);
         if (sitesPath.isEmpty())
             return;
     }
@@ -233,7 +262,7 @@ void ExchangeCommands::SpeedButtonImportClick()
     save.defaultSuffix = QStringLiteral("gbo");
     save.directory = QFileInfo(coversPath).absolutePath();
     save.fileName = QFileInfo(coversPath).completeBaseName() + QStringLiteral(".gbo");
-    const QString target = dialogs.saveFileName(m_host.window, save);
+    const QString target = filefolders::saveFileName(dialogs, m_host.window, save, filefolders::Kind::Descriptions);
     if (target.isEmpty())
         return;
     for (const QString &input : {coversPath, sitesPath})

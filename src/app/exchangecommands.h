@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QSettings;
 class QToolButton;
 class QWidget;
 
@@ -36,6 +38,8 @@ public:
         std::function<bool()> closeQuery;
         std::function<void(const QString &path)> openFile;
         std::function<void(const QString &text)> status;
+        // The window's settings, where the export's own choices are remembered.
+        std::function<std::unique_ptr<QSettings>()> settings;
     };
 
     ExchangeCommands(Host host, QObject *parent = nullptr);

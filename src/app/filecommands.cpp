@@ -6,6 +6,7 @@
 #include "ui/dialogs.h"
 #include "ui/keepanswering.h"
 #include "ui/photoloader.h"
+#include "ui/filefolders.h"
 
 #include <QWidget>
 
@@ -45,7 +46,7 @@ QString FileCommands::sharingNote() const
 void FileCommands::becomeCurrent(const QString &path)
 {
     m_fileName = path;
-    m_guard.take(path);
+    m_openElsewhere = !m_guard.take(path);
     m_host.commandWindow()->setWindowTitle(TitlePrefix + path);
 }
 
@@ -54,6 +55,7 @@ void FileCommands::forgetCurrent()
     // A later Save asks for a name instead of overwriting a file the table no longer is.
     m_fileName.clear();
     m_guard.release();
+    m_openElsewhere = false;
     m_host.commandWindow()->setWindowTitle(m_host.interfaceLines().value(0));
 }
 
@@ -78,7 +80,7 @@ bool FileCommands::confirmDiscardTable()
     Dialogs &dialogs = m_host.dialogs();
     dialogs.beep();
     const Dialogs::Button answer = dialogs.question(
-        m_host.commandWindow(), QStringLiteral("МИРВЕЛА \n\n"),
+        m_host.commandWindow(), QStringLiteral("МИРВЕЛА"),
         QStringLiteral("Документ не сохранён! \n\nСохранить докумет? \n\n(Отмена - продолжение работы)  \n\n"),
         int(Dialogs::Button::Yes) | int(Dialogs::Button::No) | int(Dialogs::Button::Cancel), Dialogs::Button::Cancel,
         Dialogs::Icon::Question);
@@ -118,7 +120,8 @@ void FileCommands::openWithDialog()
     options.filters = {QStringLiteral("Геоботаническое описание (*.gbo)"), QStringLiteral("Текстовый файл (*.txt)"),
                        QStringLiteral("Все файлы (*)"), QStringLiteral("Библиотеки Verdanta (*.vlb)")};
     options.confirmOverwrite = false;
-    const QString name = m_host.dialogs().openFileName(m_host.commandWindow(), options);
+    const QString name = filefolders::openFileName(m_host.dialogs(), m_host.commandWindow(), options,
+                                                   filefolders::Kind::Descriptions, m_fileName);
     if (!name.isEmpty())
         load(name);
 }
@@ -177,6 +180,16 @@ bool FileCommands::load(const QString &name)
     m_unsaved = false;
 
     Dialogs &dialogs = m_host.dialogs();
+    // The status line is soon replaced and easy to miss: two windows on one file is worth a box.
+    if (whole && m_openElsewhere) {
+        dialogs.beep();
+        dialogs.message(m_host.commandWindow(), WarningTitle,
+                        QStringLiteral("Файл \"%1\" уже открыт в другом окне Verdanta.\n\nОписания, внесённые в одном "
+                                       "окне, другое не видит. Если файл изменится на диске, \"Сохранить\" спросит, "
+                                       "перезаписать ли его.")
+                            .arg(name),
+                        Dialogs::Icon::Warning);
+    }
     if (!whole) {
         dialogs.beep();
         dialogs.message(m_host.commandWindow(), WarningTitle,
@@ -239,7 +252,8 @@ bool FileCommands::saveAs()
                        QStringLiteral("Изображения Verdanta (*.vli)")};
     options.defaultSuffix = QStringLiteral("gbo");
     options.confirmOverwrite = true;
-    const QString name = m_host.dialogs().saveFileName(m_host.commandWindow(), options);
+    const QString name = filefolders::saveFileName(m_host.dialogs(), m_host.commandWindow(), options,
+                                                   filefolders::Kind::Descriptions, m_fileName);
     // The written file is the one the user now works on: a later Save writes it.
     return !name.isEmpty() && write(name, true);
 }

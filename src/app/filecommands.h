@@ -65,6 +65,8 @@ private:
     QString m_fileName;
     bool m_unsaved = false;
     OpenFileGuard m_guard;
+    // Another running window held the lock when this one took the file.
+    bool m_openElsewhere = false;
 };
 
 } // namespace verdanta

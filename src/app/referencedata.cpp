@@ -9,12 +9,63 @@
 #include "ui/stringgrid.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QPlainTextEdit>
+
+#include <utility>
 
 namespace verdanta {
 
 ReferenceData::ReferenceData(const QString &workingDirectory) : m_workDir(workingDirectory)
 {
+}
+
+ReferenceData::~ReferenceData() = default;
+
+QStringList ReferenceData::watchedNames()
+{
+    return {QStringLiteral("SpeciesValid.vlb"), QStringLiteral("SpeciesValidDendro.vlb"),
+            QStringLiteral("SpeciesValidKust.vlb"), QStringLiteral("SpeciesValidTKA.vlb"),
+            QStringLiteral("ScaleRAM.vlb"), QStringLiteral("Taxon.vlb")};
+}
+
+ReferenceData::Stamp ReferenceData::stampOf(const QString &name) const
+{
+    const QFileInfo info(filePath(name));
+    if (!info.exists())
+        return {};
+    return {info.lastModified(), info.birthTime(), info.size()};
+}
+
+void ReferenceData::watch()
+{
+    if (m_watcher)
+        return;
+    m_watcher = std::make_unique<QFileSystemWatcher>();
+    // A save that writes aside and renames over the file replaces the watched file: the watcher
+    // then drops it, so every report puts back what exists again. The folder is watched too, for
+    // a file that was missing at the report and came back with the rename.
+    QObject::connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, m_watcher.get(), [this](const QString &path) {
+        const QString name = QFileInfo(path).fileName();
+        if (!m_reported.contains(name))
+            m_reported << name;
+        rewatch();
+    });
+    QObject::connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, m_watcher.get(),
+                     [this](const QString &) { rewatch(); });
+    m_watcher->addPath(m_workDir);
+    rewatch();
+}
+
+void ReferenceData::rewatch()
+{
+    const QStringList watched = m_watcher->files();
+    for (const QString &name : watchedNames()) {
+        const QString path = filePath(name);
+        if (!watched.contains(path) && QFileInfo::exists(path))
+            m_watcher->addPath(path);
+    }
 }
 
 QString ReferenceData::filePath(const QString &name) const
@@ -44,27 +95,60 @@ void ReferenceData::loadLists(const Stores &stores)
     // stores after it keep what they held.
     QStringList lines;
     QString error;
-    const auto read = [&](const char *name) { return readTextLines(filePath(QLatin1String(name)), &lines, &error); };
+    watch();
+    m_reported.clear();
+    for (const QString &name : watchedNames()) {
+        const Stamp stamp = stampOf(name);
+        if (!readTextLines(filePath(name), &lines, &error))
+            return;
+        m_read.insert(name, stamp);
+        take(name, lines, stores);
+    }
+}
 
-    if (!read("SpeciesValid.vlb"))
-        return;
-    stores.speciesValidText->setPlainText(lines.join(u'\n'));
-    speciesValid = SpeciesValidator(lines);
-    if (!read("SpeciesValidDendro.vlb"))
-        return;
-    m_treeSpecies = lines;
-    if (!read("SpeciesValidKust.vlb"))
-        return;
-    m_shrubSpecies = lines;
-    if (!read("SpeciesValidTKA.vlb"))
-        return;
-    m_taxonBox = lines;
-    if (!read("ScaleRAM.vlb"))
-        return;
-    scaleLibrary = lines;
-    if (!read("Taxon.vlb"))
-        return;
-    m_taxonReference = lines;
+void ReferenceData::take(const QString &name, const QStringList &lines, const Stores &stores)
+{
+    if (name == QLatin1String("SpeciesValid.vlb")) {
+        stores.speciesValidText->setPlainText(lines.join(u'\n'));
+        speciesValid = SpeciesValidator(lines);
+    } else if (name == QLatin1String("SpeciesValidDendro.vlb")) {
+        m_treeSpecies = lines;
+    } else if (name == QLatin1String("SpeciesValidKust.vlb")) {
+        m_shrubSpecies = lines;
+    } else if (name == QLatin1String("SpeciesValidTKA.vlb")) {
+        m_taxonBox = lines;
+    } else if (name == QLatin1String("ScaleRAM.vlb")) {
+        scaleLibrary = lines;
+    } else if (name == QLatin1String("Taxon.vlb")) {
+        m_taxonReference = lines;
+    }
+}
+
+QStringList ReferenceData::reloadChanged(const Stores &stores, EntryPanel *panel)
+{
+    QStringList reloaded;
+    if (!m_watcher)
+        return reloaded;
+    const QStringList reported = std::exchange(m_reported, QStringList());
+    for (const QString &name : watchedNames()) {
+        const Stamp stamp = stampOf(name);
+        // A file never read (it was missing, or an earlier one stopped the start-up block) is
+        // read when it appears.
+        const auto was = m_read.constFind(name);
+        const bool changed = reported.contains(name) || was == m_read.cend() || !(*was == stamp);
+        if (!changed || stamp.size < 0)
+            continue;
+        QStringList lines;
+        QString error;
+        if (!readTextLines(filePath(name), &lines, &error))
+            continue;
+        m_read.insert(name, stamp);
+        take(name, lines, stores);
+        reloaded << name;
+    }
+    if (panel && !reloaded.isEmpty())
+        fillEntryPanel(*panel);
+    return reloaded;
 }
 
 void ReferenceData::fillEntryPanel(EntryPanel &panel) const

@@ -20,6 +20,8 @@
 #include "store/datafiles.h"
 #include "ui/dialogs.h"
 #include "ui/stringgrid.h"
+#include "store/version.h"
+#include "ui/filefolders.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabBar>
@@ -48,15 +51,16 @@ const QString ErrorTitle = QStringLiteral("Мирвела // ОШИБКА!");
 
 QString TForm1::greetingText()
 {
-    return QStringLiteral("Здравствуйте :-) !!! Программа для обработки геоботанических данных \"Verdanta 1.1\""
-                          "  //  Мирвела: лаборатория геоботаники, 2025");
+    return QStringLiteral("Здравствуйте :-) !!! Программа для обработки геоботанических данных \"%1\""
+                          "  //  Мирвела: лаборатория геоботаники, 2025")
+        .arg(programVersion());
 }
 
 TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *parent)
     : QWidget(parent), m_dialogs(dialogs), m_workDir(workingDirectory), m_reference(workingDirectory)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Verdanta 1.1  //  Мирвела"));
+    setWindowTitle(programVersion() + QStringLiteral("  //  Мирвела"));
     paintMoneyGreen(this);
     m_files = new FileCommands(*this, this);
 
@@ -106,6 +110,9 @@ TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *paren
     });
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        // The question is about the tab "Данные": it does not follow the person elsewhere.
+        if (PageControl1->currentWidget() != TabSheet1)
+            m_browser->ButtonNeUdaliatClick();
         if (PageControl1->currentWidget() == TabSheet2)
             m_scales.get();
         else if (PageControl1->currentWidget() == TabSheet3)
@@ -186,7 +193,8 @@ void TForm1::buildDataTab()
                                        [this] { return m_files->currentFile(); },
                                        [this] { return m_files->confirmDiscard(); },
                                        [this](const QString &path) { m_files->open(path); },
-                                       [this](const QString &text) { setStatusText(text); }},
+                                       [this](const QString &text) { setStatusText(text); },
+                                       [this] { return m_layout->settings(); }},
                                       this);
     bars->addTools(m_exchange->createButtons(Panel5));
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
@@ -336,10 +344,20 @@ bool TForm1::ButtonZastavkaClick()
     // The window as the person left it last time; the first time, the screen less the task bar,
     // so that no part of the window hides behind it.
     if (!m_layout->restore()) {
-        if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
             setGeometry(screen->availableGeometry());
+            // The geometry is the inside of the window: its frame, title bar included, must fit
+            // on the screen too.
+            WindowLayout::fitIntoScreen(this);
+        }
     }
     PageControl1->setGeometry(rect());
+    // Smaller than its tabs need, the parts of the tab "Данные" would lie over each other. A
+    // screen smaller still keeps the window within it.
+    QSize least = PageControl1->minimumSizeHint();
+    if (QScreen *screen = this->screen())
+        least = least.boundedTo(screen->availableGeometry().size() - (frameGeometry().size() - size()));
+    setMinimumSize(least);
 
     if (ScalesPage *scales = m_scales.ifBuilt())
         scales->SpeedButtonORDINAZIAClick();
@@ -418,6 +436,7 @@ void TForm1::SpeedButtonUdalitOpisanieClick()
 
 void TForm1::SpeedButtonRederirodClick()
 {
+    reloadReference();
     validateCurrentDescription(*this, m_reference.speciesValid, entryShown());
 }
 
@@ -444,13 +463,31 @@ void TForm1::EditProsmotrClick()
     CheckListBoxDannue->raise();
 }
 
+void TForm1::setSettingsFile(const QString &path)
+{
+    m_layout->setSettingsFile(path);
+    // The file dialogs keep their folders beside the layout.
+    filefolders::setSettingsFile(path);
+}
+
+QStringList TForm1::reloadReference()
+{
+    // An open entry panel keeps its lists while the person types; it takes them when shown next.
+    return m_reference.reloadChanged({RchEd_IFS, RchEd_SpV, YGREKA->table()},
+                                     entryShown() ? nullptr : Panel_Vv1.ifBuilt());
+}
+
 void TForm1::InSavClick()
 {
+    if (!entryShown())
+        reloadReference();
     Panel_Vv1->InSavClick();
 }
 
 void TForm1::SpeedButtonRedaktirClick()
 {
+    if (!entryShown())
+        reloadReference();
     Panel_Vv1->SpeedButtonRedaktirClick();
 }
 

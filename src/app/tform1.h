@@ -113,8 +113,16 @@ public:
     void EditProsmotrClick();
     void Memo1Click() { m_maintenance->Memo1Click(); }
     void Image3Click() { m_maintenance->Image3Click(); }
-    void SpeedButtonRedTaxonClick() { CompanionPrograms::start(*m_dialogs, QStringLiteral("Rederirod.exe")); }
-    void SpeedButtonAmbitorClick() { CompanionPrograms::start(*m_dialogs, QStringLiteral("Ambitor.exe")); }
+    void SpeedButtonRedTaxonClick()
+    {
+        CompanionPrograms::start(*m_dialogs, this, QStringLiteral("Rederirod.exe"),
+                                 QStringLiteral("Программа редактирования списков таксонов"));
+    }
+    void SpeedButtonAmbitorClick()
+    {
+        CompanionPrograms::start(*m_dialogs, this, QStringLiteral("Ambitor.exe"),
+                                 QStringLiteral("Программа редактирования экологических шкал Ambitor"));
+    }
     // The relevé collection dialog (collectionwiring.cpp).
     void SpeedButtonCollectionClick();
     void CheckListBoxDannueMouseMove(int x, int y) { m_switch->mouseMovedTo(x, y); }
@@ -139,6 +147,7 @@ public:
     QWidget *workTablesPage() const { return m_maintenance->workTablesPage(); }
     const QStringList &scaleLibraryList() const { return m_reference.scaleLibrary; }
     QStringList scaleLibrary() const override { return m_reference.scaleLibrary; }
+    QStringList reloadReference() override;
     int descriptionCount() const { return m_descriptionCount; }
     int countDescriptions() override { Button1Click(); return m_descriptionCount; }
     QStringList interfaceLines() const override { return m_reference.interfaceLines; }
@@ -164,7 +173,7 @@ public:
     QString workingDirectory() const { return m_workDir; }
     // Where the window's size and state and the splitters' positions are kept between runs: the
     // user's settings of Verdanta, unless another file is given.
-    void setSettingsFile(const QString &path) { m_layout->setSettingsFile(path); }
+    void setSettingsFile(const QString &path);
     DescriptionBrowser *browser() const { return m_browser; }
     void refreshView() override { SpeedButtonOSWEGITClick(); }
     StringTable &entryHistory() override;

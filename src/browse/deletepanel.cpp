@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace verdanta {
@@ -88,6 +89,11 @@ DeletePanel::DeletePanel(QWidget *parent) : QFrame(parent)
     buttons->addWidget(ButtonNeUdaliat, 2);
     texts->addLayout(buttons);
     layout->addLayout(texts, 1);
+
+    // Esc answers "Отмена" wherever the focus is in the window, while the panel shows.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, ButtonNeUdaliat, &QPushButton::click);
 
     resize(sizeHint());
     hide();

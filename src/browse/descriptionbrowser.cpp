@@ -36,6 +36,8 @@ DescriptionBrowser::DescriptionBrowser(BrowseHost &host, QWidget *page, QWidget 
     // Open writes 49 rows in one handler: the contents are repainted once, when it is done.
     StrGr_TOC->gridModel()->setCoalescedUpdates(true);
     StrGr_TOC->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // A whole row is selected: a click on a cell cut at the edge must not throw the view sideways.
+    StrGr_TOC->setClickScrollsSideways(false);
     connect(StrGr_TOC, &StringGrid::selectCell, this, &DescriptionBrowser::StrGr_TOCSelectCell);
     StrGr_TOC->viewport()->installEventFilter(this);
 
@@ -69,8 +71,9 @@ void DescriptionBrowser::SpeedButtonOSWEGITClick()
 
     for (int c = 0; c <= 4; ++c)
         StrGr_TOC->setCell(c, g, t.cell(FieldNumberColumn + c, g));
-    // The numbers and the date show whole; keywords and author are free text.
-    StrGr_TOC->growColumnsToFit({0, 1, 4}, g, g);
+    // The numbers and the date show whole, up to a width that leaves the other columns on the
+    // screen (a longer text is whole in the cell's tool tip); keywords and author are free text.
+    StrGr_TOC->growColumnsToFit({0, 1, 4}, g, g, TocColumnMaximum);
 
     view->showRecord(t, g);
 }
@@ -101,6 +104,8 @@ void DescriptionBrowser::SpeedButtonUdalitOpisanieClick()
     PanelUdalitOpisanie->move(m_confirmationPlace);
     PanelUdalitOpisanie->show();
     PanelUdalitOpisanie->raise();
+    // Enter, like Esc, keeps the description: deleting takes its own button.
+    PanelUdalitOpisanie->ButtonNeUdaliat->setFocus();
 }
 
 void DescriptionBrowser::ButtonUdaliatClick()
@@ -138,7 +143,7 @@ void DescriptionBrowser::writeTableOfContentsHeader(const QStringList &lines)
 {
     for (int n = 3; n <= 7; ++n)
         StrGr_TOC->setCell(n - 3, 0, lines.value(n));
-    StrGr_TOC->growColumnsToFit({0, 1, 2, 3, 4}, 0, 0);
+    StrGr_TOC->growColumnsToFit({0, 1, 2, 3, 4}, 0, 0, TocColumnMaximum);
 }
 
 void DescriptionBrowser::clearPhotos()

@@ -23,6 +23,8 @@ class DescriptionBrowser : public QObject
 public:
     static constexpr int TocRows = 1002;
     static constexpr int TocColumns = 5;
+    // The widest a column of the table of contents grows to fit its texts.
+    static constexpr int TocColumnMaximum = 160;
     // The site data's share of the width at first, before the person moves the splitter.
     static constexpr int SiteWidth = 470;
 

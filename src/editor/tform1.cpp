@@ -12,9 +12,13 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -106,6 +110,14 @@ TForm1::TForm1(Dialogs &dialogs, QWidget *parent)
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Memo1->setPlainText(helpLines().join(u'\n'));
     Memo1->hide();
+    Memo1->installEventFilter(this);
+    ButtonCloseHelp = new QToolButton(m_area);
+    ButtonCloseHelp->setObjectName(QStringLiteral("ButtonCloseHelp"));
+    ButtonCloseHelp->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    ButtonCloseHelp->setToolTip(QStringLiteral("Закрыть справку (Esc)"));
+    ButtonCloseHelp->setAutoRaise(true);
+    ButtonCloseHelp->hide();
+    connect(ButtonCloseHelp, &QToolButton::clicked, this, &TForm1::closeHelp);
     m_area->installEventFilter(this);
     placeMemo();
 }
@@ -233,13 +245,28 @@ void TForm1::N3Click()
         setGeometry(s->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     Memo1->show();
+    ButtonCloseHelp->show();
     placeMemo();
+}
+
+void TForm1::closeHelp()
+{
+    m_helpShown = false;
+    Memo1->hide();
+    ButtonCloseHelp->hide();
+    placeMemo();
+    StringGrid1->setFocus();
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_area && event->type() == QEvent::Resize)
         placeMemo();
+    if (watched == Memo1 && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        closeHelp();
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -254,6 +281,11 @@ void TForm1::placeMemo()
     }
     Memo1->setGeometry(left, 0, MemoWidth, m_area->height());
     Memo1->raise();
+    // Clear of the help's own vertical scroll bar.
+    const QSize button = ButtonCloseHelp->sizeHint();
+    ButtonCloseHelp->setGeometry(left + MemoWidth - button.width() - Memo1->verticalScrollBar()->sizeHint().width() - 2,
+                                 2, button.width(), button.height());
+    ButtonCloseHelp->raise();
 }
 
 } // namespace verdanta::ambitor

@@ -8,6 +8,7 @@
 class QAction;
 class QMenuBar;
 class QPlainTextEdit;
+class QToolButton;
 
 namespace verdanta {
 class StringGrid;
@@ -35,6 +36,8 @@ public:
 
     StringGrid *StringGrid1;
     QPlainTextEdit *Memo1;
+    // In the help's top right corner: closes it, as Esc in it does.
+    QToolButton *ButtonCloseHelp;
     QMenuBar *MainMenu1;
     QAction *N1;
     QAction *N2;
@@ -52,6 +55,7 @@ public slots:
     void N1Click();
     void N2Click();
     void N3Click();
+    void closeHelp();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -6,6 +6,7 @@
 #include "store/photopath.h"
 #include "ui/dialogs.h"
 #include "ui/singleline.h"
+#include "ui/filefolders.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -145,14 +146,14 @@ void PhotoFields::choosePhoto(int n)
                        QStringLiteral("Metafiles (*.wmf)"),
                        QStringLiteral("All (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)")};
     options.confirmOverwrite = false;
-    // The dialog opens where the field's photo is, or else beside the open description file.
+    // The dialog opens where the field's photo is, or else in the folder photos came from last,
+    // or beside the open description file.
     const QFileInfo current(resolvePhotoPath(field(n)->text(), m_host.descriptionFilePath()));
     if (current.isFile())
         options.directory = current.absolutePath();
-    else if (!m_host.descriptionFilePath().isEmpty())
-        options.directory = QFileInfo(m_host.descriptionFilePath()).absolutePath();
 
-    const QString name = m_host.dialogs().openFileName(this, options);
+    const QString name = filefolders::openFileName(m_host.dialogs(), this, options, filefolders::Kind::Photos,
+                                                   m_host.descriptionFilePath());
     if (name.isEmpty())
         return;
     field(n)->setText(name);

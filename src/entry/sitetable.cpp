@@ -3,6 +3,7 @@
 #include "entry/entrycombobox.h"
 #include "entry/entrywidgets.h"
 #include "store/descriptionrecord.h"
+#include "store/fixedlists.h"
 #include "ui/stringgrid.h"
 
 #include <QApplication>
@@ -41,6 +42,24 @@ SiteTable::Date SiteTable::splitDate(const QString &cell)
     return date;
 }
 
+QString SiteTable::shownYear(const QString &stored)
+{
+    QString year = stored;
+    while (year.endsWith(u'\t'))
+        year.chop(1);
+    return year;
+}
+
+QString SiteTable::storedYear(const QString &shown, const QString &loaded)
+{
+    if (!loaded.isEmpty() && shown == shownYear(loaded))
+        return loaded;
+    // A year of the list goes into the record as the list has it, with its tab.
+    if (fixedlists::years().contains(shown + u'\t'))
+        return shown + u'\t';
+    return shown;
+}
+
 SiteTable::SiteTable(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PanelTRR"));
@@ -57,6 +76,11 @@ SiteTable::SiteTable(QWidget *parent) : QWidget(parent)
     CmbBx_Den = new EntryComboBox(QStringLiteral("CmbBx_Den"), this);
     CmbBx_Mec = new EntryComboBox(QStringLiteral("CmbBx_Mec"), this);
     CmbBx_God = new EntryComboBox(QStringLiteral("CmbBx_God"), this);
+    // A tab drawn after each year would push the years out of a box this narrow.
+    QStringList years;
+    for (const QString &year : fixedlists::years())
+        years << shownYear(year);
+    CmbBx_God->setItems(years);
     CmbBx_IST = overValue(7, "CmbBx_IST");
     CmbBx_STR = overValue(8, "CmbBx_STR");
     CmbBx_REG = overValue(9, "CmbBx_REG");
@@ -209,12 +233,17 @@ void SiteTable::addFields(EntryFields &fields)
     for (int column = FirstSiteColumn; column <= LastSiteColumn; ++column) {
         const int row = column - 1;
         if (column == DateColumn) {
-            fields.append({column, [this] { return joinDate({CmbBx_Den->text(), CmbBx_Mec->text(), CmbBx_God->text()}); },
+            fields.append({column,
+                           [this] {
+                               return joinDate({CmbBx_Den->text(), CmbBx_Mec->text(),
+                                                storedYear(CmbBx_God->text(), m_loadedYear)});
+                           },
                            [this](const QString &cell) {
                                const Date date = splitDate(cell);
                                CmbBx_Den->setText(date.day);
                                CmbBx_Mec->setText(date.month);
-                               CmbBx_God->setText(date.year);
+                               m_loadedYear = date.year;
+                               CmbBx_God->setText(shownYear(date.year));
                            }});
         } else if (EntryComboBox *box = m_rowBoxes.value(row)) {
             fields.append(boxField(column, box));
@@ -230,6 +259,7 @@ void SiteTable::addFields(EntryFields &fields)
 
 void SiteTable::clearBoxes()
 {
+    m_loadedYear.clear();
     for (EntryComboBox *box : boxes())
         box->setText(QString());
 }

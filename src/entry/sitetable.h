@@ -33,6 +33,10 @@ public:
     static QString joinDate(const Date &date);
     // Editing splits the cell at its first and its last blank.
     static Date splitDate(const QString &cell);
+    // The year box shows a year without the tab that a year of the list ends with in the
+    // record; `loaded` is the year as the edited description held it, kept while unchanged.
+    static QString shownYear(const QString &stored);
+    static QString storedYear(const QString &shown, const QString &loaded);
 
     explicit SiteTable(QWidget *parent);
 
@@ -98,6 +102,7 @@ private:
     void placeBoxes();
 
     QMap<int, EntryComboBox *> m_rowBoxes;
+    QString m_loadedYear;
 };
 
 } // namespace verdanta

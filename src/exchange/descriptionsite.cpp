@@ -98,7 +98,7 @@ DescriptionSite readDescriptionSite(const DescriptionTable &gbo, int row, const 
     if (!readable)
         return site;
     if (!site.wgs84) {
-        warn(QStringLiteral("%1: система координат \"%2\" - не WGS-84; десятичные координаты не указаны")
+        warn(QStringLiteral("%1: координаты даны в системе \"%2\", а не в WGS-84; положение не указано")
                  .arg(cellName(SystemColumn), site.system));
         return site;
     }

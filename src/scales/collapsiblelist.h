@@ -19,6 +19,10 @@ public:
     CollapsibleList(const QStringList &choices, int expandedHeight, bool heightOnly, QWidget *parent = nullptr);
 
     int expandedHeight() const { return m_expandedHeight; }
+    // The expanded height less the rows of hidden items.
+    int openHeight() const;
+    // At least `width`, and wide enough for the widest item's text.
+    int fittedWidth(int width) const;
     // The selected item, -1 when none; 0 is the display slot itself.
     int selectedIndex() const;
     QString displayText() const;

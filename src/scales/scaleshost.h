@@ -22,6 +22,9 @@ public:
     virtual int countDescriptions() = 0;
     // The lines of "ScaleRAM.vlb" as loaded at start-up.
     virtual QStringList scaleLibrary() const = 0;
+    // Re-reads the reference files (the scale library, the species lists) that changed on disk
+    // since they were read, and returns their names; the next scale refresh then uses them.
+    virtual QStringList reloadReference() = 0;
     // The lines of "Interface.vlb".
     virtual QStringList interfaceLines() const = 0;
     virtual Dialogs &dialogs() = 0;
@@ -35,7 +38,7 @@ public:
     // Draws the user's attention to the window once (a calculation has ended).
     virtual void flashWindow() = 0;
 
-    // The status line `EditProsmotr`: the graph tells there how many descriptions it leaves out.
+    // The status line `EditProsmotr`.
     virtual QString statusText() const = 0;
     virtual void setStatusText(const QString &text) = 0;
 };

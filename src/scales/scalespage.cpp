@@ -13,6 +13,8 @@
 #include "store/textfile.h"
 #include "ui/dialogs.h"
 #include "ui/stringtablemodel.h"
+#include "store/version.h"
+#include "ui/filefolders.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +29,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStyle>
+#include <QTime>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -233,6 +236,8 @@ void ScalesPage::buildTopStrip()
                              bool heightOnly = false) {
         auto *l = new CollapsibleList(choices, expanded, heightOnly, this);
         l->setObjectName(QString::fromLatin1(name));
+        // The form's widths were for a smaller font: every choice shows whole.
+        width = l->fittedWidth(width);
         l->resize(width, CollapsibleList::CollapsedHeight);
         auto *place = new QWidget(Panel2);
         place->setFixedSize(width, CollapsibleList::CollapsedHeight);
@@ -263,6 +268,7 @@ void ScalesPage::buildTopStrip()
     for (CollapsibleList *l : {ListBox4GorizOS, ListBox3VertOS, LstBx_VOr, LstBx_LEG})
         connect(l, &CollapsibleList::chosen, this, &ScalesPage::SpeedButtonORDINAZIAClick);
     LstBx_LEG->installEventFilter(this);
+    showExtraFieldItems();
 
     // Left to right as on the form: the tools, the method, then each caption before its list.
     auto *strip = new QHBoxLayout(Panel2);
@@ -451,7 +457,14 @@ QWidget *ScalesPage::buildGraphOptions()
     CmbBx_GraphSize->addItems({QStringLiteral("как на экране"), QStringLiteral("×2"), QStringLiteral("×3")});
     caption->setBuddy(CmbBx_GraphSize);
     layout->addWidget(CmbBx_GraphSize);
-    layout->addStretch(1);
+    layout->addSpacing(16);
+    LabelReferenceReloaded = new QLabel(column);
+    LabelReferenceReloaded->setObjectName(QStringLiteral("LabelReferenceReloaded"));
+    LabelReferenceReloaded->setTextFormat(Qt::PlainText);
+    // It takes the room left and never widens the tab (the whole text is its tool tip).
+    LabelReferenceReloaded->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    LabelReferenceReloaded->hide();
+    layout->addWidget(LabelReferenceReloaded, 1);
     return column;
 }
 
@@ -476,7 +489,7 @@ void ScalesPage::buildGraphPanel()
 {
     PanelORDINAZII = new QWidget(this);
     PanelORDINAZII->setObjectName(QStringLiteral("PanelORDINAZII"));
-    PanelORDINAZII->setFixedSize(713, 377);
+    PanelORDINAZII->setFixedSize(713, 377 + GraphNoteHeight);
     paintMoneyGreen(PanelORDINAZII);
     Image2RamGraf = new QLabel(PanelORDINAZII);
     Image2RamGraf->setObjectName(QStringLiteral("Image2RamGraf"));
@@ -484,6 +497,11 @@ void ScalesPage::buildGraphPanel()
     m_graph = QImage(OrdinationPainter::Width, OrdinationPainter::Height, QImage::Format_RGB32);
     m_graph.fill(Qt::white);
     Image2RamGraf->setPixmap(QPixmap::fromImage(m_graph));
+    // Under the graph, where the person looks: what the graph leaves out.
+    LabelGraphNote = new QLabel(PanelORDINAZII);
+    LabelGraphNote->setObjectName(QStringLiteral("LabelGraphNote"));
+    LabelGraphNote->setTextFormat(Qt::PlainText);
+    LabelGraphNote->setGeometry(16, 8 + OrdinationPainter::Height, OrdinationPainter::Width, GraphNoteHeight);
 }
 
 OrdinationChoices ScalesPage::choices() const
@@ -536,8 +554,28 @@ void ScalesPage::showError(const QString &text)
     m_host.dialogs().message(this, ErrorTitle, text, Dialogs::Icon::Critical);
 }
 
+void ScalesPage::takeChangedReference()
+{
+    const QStringList reloaded = m_host.reloadReference();
+    if (reloaded.isEmpty())
+        return;
+    // Every score rests on the library: a new one scores all descriptions again.
+    if (reloaded.contains(QStringLiteral("ScaleRAM.vlb")))
+        m_session.requireRefresh();
+    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    const QString names = reloaded.join(QStringLiteral(", "));
+    LabelReferenceReloaded->setText(QStringLiteral("%1 %2 заново (%3)")
+                                        .arg(names, reloaded.size() == 1 ? QStringLiteral("прочитан")
+                                                                         : QStringLiteral("прочитаны"),
+                                             time));
+    LabelReferenceReloaded->setToolTip(
+        QStringLiteral("Изменились на диске после того, как были прочитаны, и прочитаны заново в %1: %2").arg(time, names));
+    LabelReferenceReloaded->show();
+}
+
 bool ScalesPage::refresh()
 {
+    takeChangedReference();
     m_host.countDescriptions();
     QString error;
     if (m_session.refresh(m_host.scaleLibrary(), m_progress, &error))
@@ -554,6 +592,7 @@ void ScalesPage::SpeedButton4OSVEGITRANENSKOGOClick()
 
 void ScalesPage::SpeedButton6Click()
 {
+    takeChangedReference();
     if (calculationNeedsRefresh())
         m_host.countDescriptions();
     QString error;
@@ -573,34 +612,33 @@ void ScalesPage::SpeedButtonORDINAZIAClick()
     OrdinationPainter painter(m_session.analysisTable(), m_host.descriptionTable(), m_session.locale());
     painter.setBases(&m_session.bases());
     const bool ok = painter.plot(choices(), &m_plot, &error);
-    m_graph = OrdinationPainter::image(m_plot);
+    OrdinationLayout layout;
+    m_graph = OrdinationPainter::image(m_plot, 1, &layout);
     Image2RamGraf->setPixmap(QPixmap::fromImage(m_graph));
-    showLeftOut();
+    showLeftOut(layout.labelsLeftOut);
     if (!ok)
         showError(error);
 }
 
-void ScalesPage::showLeftOut()
+void ScalesPage::showLeftOut(int labelsLeftOut)
 {
-    // Only the graph's own message is taken back: another report in the status line stays.
-    if (m_plot.leftOut > 0) {
-        m_leftOutStatus = OrdinationPainter::leftOutText(m_plot.leftOut);
-        m_host.setStatusText(m_leftOutStatus);
-    } else if (!m_leftOutStatus.isEmpty()) {
-        if (m_host.statusText() == m_leftOutStatus)
-            m_host.setStatusText(QString());
-        m_leftOutStatus.clear();
-    }
+    QStringList notes;
+    // Before the first calculation every description lacks data: that is no news.
+    if (m_plot.leftOut > 0 && m_session.refreshDone())
+        notes << OrdinationPainter::leftOutText(m_plot.leftOut);
+    if (labelsLeftOut > 0)
+        notes << OrdinationPainter::labelsLeftOutText(labelsLeftOut) + QStringLiteral(" (все показывает \"все подписи\")");
+    LabelGraphNote->setText(notes.join(QStringLiteral("; ")));
 }
 
 void ScalesPage::SpeedButtonSaveRAMTABClick()
 {
     FileDialogOptions options;
-    options.title = QStringLiteral("Мирвела // Verdanta 1.0");
+    options.title = QStringLiteral("Мирвела // ") + programVersion();
     options.filters = {QStringLiteral("Текстовый файл (*.txt)"), CsvFilter};
     options.defaultSuffix = QStringLiteral("txt");
     options.confirmOverwrite = true;
-    const QString name = m_host.dialogs().saveFileName(this, options);
+    const QString name = filefolders::saveFileName(m_host.dialogs(), this, options, filefolders::Kind::Tables);
     if (name.isEmpty())
         return;
     // The name says the form: ".csv" is the tidy table for R and spreadsheets (one header row,
@@ -621,7 +659,7 @@ void ScalesPage::SpeedButton5Click()
     options.filters = pictureFilters();
     options.defaultSuffix = QStringLiteral("jpeg");
     options.confirmOverwrite = true;
-    const QString name = m_host.dialogs().saveFileName(this, options);
+    const QString name = filefolders::saveFileName(m_host.dialogs(), this, options, filefolders::Kind::Exports);
     // In the format the name says (a Windows bitmap for a name Qt has no writer for). A failure
     // is ignored, as it always was, but the file is written aside and replaced only when whole,
     // so a failure never costs the picture saved before.
@@ -652,6 +690,16 @@ void ScalesPage::Panel2MouseMove()
     const int current = m_host.currentDescription();
     for (int k = 1; k <= record::ExtraFieldCount; ++k)
         LstBx_LEG->item(26 + k)->setText(gbo.cell(record::extraNameColumn(k), current));
+    showExtraFieldItems();
+}
+
+void ScalesPage::showExtraFieldItems()
+{
+    // An extra field without a name is no choice: its item is not listed.
+    for (int k = 1; k <= record::ExtraFieldCount; ++k) {
+        QListWidgetItem *item = LstBx_LEG->item(26 + k);
+        item->setHidden(item->text().trimmed().isEmpty());
+    }
 }
 
 void ScalesPage::LstBx_LEGEnter()

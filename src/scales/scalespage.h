@@ -34,6 +34,8 @@ public:
     AnalysisSession &session() { return m_session; }
     // The graph surface as last drawn.
     const QImage &graph() const { return m_graph; }
+    // What the graph shows, as last drawn.
+    const OrdinationPlot &plot() const { return m_plot; }
     OrdinationChoices choices() const;
     // Between the analysis table with the graph and the species scale table.
     QSplitter *splitter() const;
@@ -77,7 +79,10 @@ private:
     void buildGraphPanel();
     QWidget *buildEstimateLegend();
     QWidget *buildGraphOptions();
-    void showLeftOut();
+    // Under the graph: the descriptions left out for want of data and the labels that found no
+    // place.
+    void showLeftOut(int labelsLeftOut);
+    void showExtraFieldItems();
     void decimalsChosen(int decimals);
     void placeLists();
     void fitSplitter();
@@ -90,6 +95,8 @@ private:
     void showStaleness();
     // "Рассчитать!" refreshes the scores first when they are not those of the table as it is.
     bool calculationNeedsRefresh() const;
+    // Takes the reference files changed on disk, and says so on the tab.
+    void takeChangedReference();
 
     ScalesHost &m_host;
     AnalysisSession m_session;
@@ -119,12 +126,14 @@ private:
     QLabel *LabelConflictEstimates = nullptr;
     QLabel *LabelStaleResults = nullptr;
     bool m_followPending = false;
+    QLabel *LabelGraphNote = nullptr;
+    static constexpr int GraphNoteHeight = 16;
+    // "ScaleRAM.vlb прочитан заново (12:05)", what and when in its tool tip.
+    QLabel *LabelReferenceReloaded = nullptr;
     QSpinBox *SpinBoxDecimals = nullptr;
     QCheckBox *CheckBoxAllLabels = nullptr;
     QCheckBox *CheckBoxFitAxes = nullptr;
     QComboBox *CmbBx_GraphSize = nullptr;
-    // The status text the graph wrote last, taken back when nothing is left out any more.
-    QString m_leftOutStatus;
     // Each choice list and the place in the top strip it lies over.
     QList<std::pair<CollapsibleList *, QWidget *>> m_listPlaces;
 };

@@ -3,6 +3,7 @@
 #include "ui/ticklistdialog.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
@@ -136,6 +137,13 @@ void QtDialogs::beep()
 bool QtDialogs::startDetached(const QString &program)
 {
     return QProcess::startDetached(program, {});
+}
+
+bool QtDialogs::form(QWidget *parent, QDialog &dialog)
+{
+    if (parent && dialog.parentWidget() != parent)
+        dialog.setParent(parent, dialog.windowFlags());
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace verdanta

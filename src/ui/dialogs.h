@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QWidget;
 
 namespace verdanta {
@@ -59,6 +60,9 @@ public:
     virtual void beep() = 0;
     // Starts a program without waiting and without arguments; false when it could not start.
     virtual bool startDetached(const QString &program) = 0;
+    // A dialog of the program's own (its widgets set up by the caller), run modally; true when
+    // the person accepted it.
+    virtual bool form(QWidget *parent, QDialog &dialog) = 0;
 };
 
 // The real thing: Qt's message boxes, file dialogs, QApplication::beep, QProcess::startDetached.
@@ -73,6 +77,7 @@ public:
     bool confirmTicks(QWidget *parent, TickList *list) override;
     void beep() override;
     bool startDetached(const QString &program) override;
+    bool form(QWidget *parent, QDialog &dialog) override;
 };
 
 } // namespace verdanta

@@ -1,5 +1,7 @@
 #include "ui/scripteddialogs.h"
 
+#include <QDialog>
+
 namespace verdanta {
 
 void ScriptedDialogs::message(QWidget *, const QString &title, const QString &text, Icon icon)
@@ -52,6 +54,12 @@ bool ScriptedDialogs::startDetached(const QString &program)
 {
     started.append(program);
     return startSucceeds;
+}
+
+bool ScriptedDialogs::form(QWidget *, QDialog &dialog)
+{
+    shown.append({QStringLiteral("form"), dialog.windowTitle(), QString(), Icon::Information, {}});
+    return !forms.isEmpty() && forms.dequeue()(dialog);
 }
 
 int ScriptedDialogs::count(const QString &kind) const

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QQueue>
 
+#include <functional>
+
 namespace verdanta {
 
 // A Dialogs for tests: answers come from queues filled in advance, and every call is recorded.
@@ -14,7 +16,7 @@ class ScriptedDialogs : public Dialogs
 public:
     struct Shown
     {
-        QString kind;  // "message", "question", "open", "save", "ticks"
+        QString kind;  // "message", "question", "open", "save", "ticks", "form"
         QString title;
         QString text;  // message text, or the filters joined by ";;" for file dialogs
         Icon icon = Icon::Information;
@@ -38,6 +40,9 @@ public:
     // Every tick list shown, as it was proposed.
     QList<TickList> tickLists;
     QList<Shown> shown;
+    // Each acts on the form's real widgets as the person would and returns whether they accept
+    // it; with none left the form is cancelled.
+    QQueue<std::function<bool(QDialog &)>> forms;
     QStringList started;       // programs passed to startDetached
     bool startSucceeds = true;
     int beeps = 0;
@@ -50,6 +55,7 @@ public:
     bool confirmTicks(QWidget *parent, TickList *list) override;
     void beep() override;
     bool startDetached(const QString &program) override;
+    bool form(QWidget *parent, QDialog &dialog) override;
 
     int count(const QString &kind) const;
 };

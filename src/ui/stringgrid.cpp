@@ -319,6 +319,20 @@ QRect StringGrid::visualRect(const QModelIndex &index) const
 
 void StringGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
+    if (!m_clickScrollsSideways && (m_inPointerPress || (index.isValid() && index == m_clicked))) {
+        QScrollBar *sideways = horizontalScrollBar();
+        const int value = sideways->value();
+        scrollToCell(index, hint);
+        sideways->setValue(value);
+        return;
+    }
+    // Moved on by the keys or the program: what comes now scrolls as ever.
+    m_clicked = QPersistentModelIndex();
+    scrollToCell(index, hint);
+}
+
+void StringGrid::scrollToCell(const QModelIndex &index, ScrollHint hint)
+{
     QScrollBar *bar = verticalScrollBar();
     if (index.isValid() && index.row() < m_model->fixedRows()) {
         // A fixed row is always in sight: only a sideways move can bring its cell into view.
@@ -509,7 +523,11 @@ void StringGrid::mousePressEvent(QMouseEvent *event)
         return;
     }
     const QModelIndex before = currentIndex();
+    m_inPointerPress = true;
     QTableView::mousePressEvent(event);
+    m_inPointerPress = false;
+    // Qt scrolls to a clicked cell a moment after the click; that scroll is the click's too.
+    m_clicked = QPersistentModelIndex(indexAt(event->position().toPoint()));
     // A click on the cell that is already current selects it again.
     if (index.isValid() && index == before && event->button() == Qt::LeftButton)
         emit selectCell(index.column(), index.row());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QTableView>
 
 namespace verdanta {
@@ -72,6 +73,10 @@ public:
     QModelIndex indexAt(const QPoint &point) const override;
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    // Off: a click leaves the sideways scroll where it is (the clicked cell is in sight already,
+    // if only in part); the keys still bring the current cell into view.
+    void setClickScrollsSideways(bool scrolls) { m_clickScrollsSideways = scrolls; }
+    bool clickScrollsSideways() const { return m_clickScrollsSideways; }
     // No type-ahead search: a letter typed where the cell takes no typing (a cell set only by
     // clicking, a read-only grid) must not move the selection, which runs the grid's handlers.
     void keyboardSearch(const QString &) override {}
@@ -93,6 +98,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void scrollToCell(const QModelIndex &index, ScrollHint hint);
+    bool m_clickScrollsSideways = true;
+    bool m_inPointerPress = false;
+    QPersistentModelIndex m_clicked;
     void setUp();
     bool isFixed(const QModelIndex &index) const;
     void syncFixedRowsView();

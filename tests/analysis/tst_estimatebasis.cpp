@@ -80,8 +80,36 @@ private slots:
     void weakBelowThreeSpeciesOrAQuarterOfTheCover_data();
     void weakBelowThreeSpeciesOrAQuarterOfTheCover();
     void tidyTableCarriesTheBases();
+    void summaryAgreesWithTheCount_data();
+    void summaryAgreesWithTheCount();
     void openOrNewForgetsTheBases();
 };
+
+void TestEstimateBasis::summaryAgreesWithTheCount_data()
+{
+    QTest::addColumn<int>("scored");
+    QTest::addColumn<int>("species");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("1 of 21") << 1 << 21 << "1 из 21 вида, покрытие не указано";
+    QTest::newRow("1 of 1") << 1 << 1 << "1 из 1 вида, покрытие не указано";
+    QTest::newRow("2 of 5") << 2 << 5 << "2 из 5 видов, покрытие не указано";
+    QTest::newRow("3 of 3") << 3 << 3 << "3 из 3 видов, покрытие не указано";
+    QTest::newRow("5 of 11") << 5 << 11 << "5 из 11 видов, покрытие не указано";
+    QTest::newRow("30 of 101") << 30 << 101 << "30 из 101 вида, покрытие не указано";
+}
+
+void TestEstimateBasis::summaryAgreesWithTheCount()
+{
+    QFETCH(int, scored);
+    QFETCH(int, species);
+    QFETCH(QString, summary);
+    EstimateBasis basis;
+    basis.known = true;
+    basis.species = species;
+    basis.scored[0] = scored;
+    basis.coverShare[0] = std::nan("");
+    QCOMPARE(basis.summary(0), summary);
+}
 
 void TestEstimateBasis::handComputed_data()
 {

@@ -292,7 +292,9 @@ void TestOrdination::legendChoices()
 {
     Graph g;
     g.describe(1, Example, QStringLiteral("Луг"));
-    g.gbo.setCell(37, 1, QStringLiteral("Заметка"));
+    // "Примечание" labels with the note, never with the name of the first extra field.
+    g.gbo.setCell(record::NoteColumn, 1, QStringLiteral("Заметка"));
+    g.gbo.setCell(record::extraNameColumn(1), 1, QStringLiteral("Экспозиция"));
 
     // Index i labels with column i: the display slot shows the record marker.
     Graph marker;

@@ -77,8 +77,12 @@ private slots:
     void placerTriesRightLeftAboveBelow_data();
     void placerTriesRightLeftAboveBelow();
     void descriptionsWithoutDataAreLeftOut();
+    void axisTextsLeaveEachOtherWhole_data();
+    void axisTextsLeaveEachOtherWhole();
     void leftOutText_data();
     void leftOutText();
+    void labelsLeftOutText_data();
+    void labelsLeftOutText();
     void fittedAxes_data();
     void fittedAxes();
     void fittedGraphPlacesTheDataOnItsTicks();
@@ -196,6 +200,35 @@ void TestOrdinationLayout::descriptionsWithoutDataAreLeftOut()
     QCOMPARE(crowd.plot(choicesOf(0, 0, 2, false)).leftOut, 0);
 }
 
+void TestOrdinationLayout::axisTextsLeaveEachOtherWhole_data()
+{
+    QTest::addColumn<int>("vertical");
+    QTest::newRow("richness-salinity, up to 100") << 1;
+    QTest::newRow("variability, up to 20") << 2;
+    QTest::newRow("digression, up to 10") << 3;
+    QTest::newRow("alluviality, up to 10") << 4;
+}
+
+void TestOrdinationLayout::axisTextsLeaveEachOtherWhole()
+{
+    QFETCH(int, vertical);
+    // No tick text, title or caption covers another: the vertical title stands beside the top
+    // tick text, whatever its width.
+    for (const bool fit : {false, true}) {
+        const OrdinationLayout layout = OrdinationPainter::layout(Crowd().plot(choicesOf(-1, vertical, 1, fit)));
+        const QRect surface(0, 0, OrdinationPainter::Width, OrdinationPainter::Height);
+        for (qsizetype i = 0; i < layout.axisTexts.size(); ++i) {
+            // The top tick text stands at y = -1, as the graph always placed it.
+            const QRect &r = layout.axisTexts[i];
+            QVERIFY(surface.contains(r) || (r.top() == -1 && surface.contains(r.adjusted(0, 1, 0, 0))));
+            // A title is written again with every tick, over itself.
+            for (qsizetype j = i + 1; j < layout.axisTexts.size(); ++j)
+                QVERIFY2(layout.axisTexts[i] == layout.axisTexts[j] || !layout.axisTexts[i].intersects(layout.axisTexts[j]),
+                         qPrintable(QStringLiteral("texts %1 and %2, fitted %3").arg(i).arg(j).arg(fit)));
+        }
+    }
+}
+
 void TestOrdinationLayout::leftOutText_data()
 {
     QTest::addColumn<int>("count");
@@ -214,6 +247,25 @@ void TestOrdinationLayout::leftOutText()
     QFETCH(int, count);
     QFETCH(QString, text);
     QCOMPARE(OrdinationPainter::leftOutText(count), text);
+}
+
+void TestOrdinationLayout::labelsLeftOutText_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1") << 1 << "1 подпись не поместилась";
+    QTest::newRow("2") << 2 << "2 подписи не поместились";
+    QTest::newRow("5") << 5 << "5 подписей не поместились";
+    QTest::newRow("11") << 11 << "11 подписей не поместились";
+    QTest::newRow("21") << 21 << "21 подпись не поместилась";
+    QTest::newRow("112") << 112 << "112 подписей не поместились";
+}
+
+void TestOrdinationLayout::labelsLeftOutText()
+{
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QCOMPARE(OrdinationPainter::labelsLeftOutText(count), text);
 }
 
 void TestOrdinationLayout::fittedAxes_data()

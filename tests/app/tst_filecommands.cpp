@@ -15,11 +15,15 @@
 #include "store/textfile.h"
 #include "ui/stringgrid.h"
 
+#include <QAction>
 #include <QFileInfo>
+#include <QSettings>
+#include <QLabel>
 #include <QProgressBar>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <cstdio>
 
 using namespace verdanta;
 
@@ -99,6 +103,9 @@ private slots:
     void closeQuery();
     void openAndNewMakeTheNextCalculationRefresh();
     void commitAndDeletionMakeTheNextCalculationRefresh();
+    void fileDialogsStartWhereThePersonWorks();
+    void aLibrarySavedMeanwhileIsUsedByTheNextCalculation_data();
+    void aLibrarySavedMeanwhileIsUsedByTheNextCalculation();
     void openAndNewLeaveNoResultOfThePreviousFile();
     void saveAfterSaveAsWritesTheNewFile();
     void openWarnsOfDescriptionsBeyondTheLastRow();
@@ -488,7 +495,8 @@ void TestFileCommands::closeQuery()
     QCOMPARE(f.dialogs.count("question"), unsaved ? 1 : 0);
     if (unsaved) {
         const ScriptedDialogs::Shown &q = f.dialogs.shown.first();
-        QCOMPARE(q.title, QStringLiteral("МИРВЕЛА \n\n"));
+        // A title is one line: a line break in it shows as a box.
+        QCOMPARE(q.title, QStringLiteral("МИРВЕЛА"));
         QCOMPARE(q.text, QStringLiteral("Документ не сохранён! \n\nСохранить докумет? \n\n(Отмена - продолжение работы)  \n\n"));
         QCOMPARE(q.icon, Dialogs::Icon::Question);
         QVERIFY(f.dialogs.beeps >= 1);
@@ -569,6 +577,124 @@ void TestFileCommands::commitAndDeletionMakeTheNextCalculationRefresh()
     QVERIFY(session.analysisTable().isRowEmpty(2));
     for (const QString &line : session.exportLines().mid(2))
         QCOMPARE(line, QString(19, u','));
+}
+
+void TestFileCommands::fileDialogsStartWhereThePersonWorks()
+{
+    FormFixture f;
+    QVERIFY(QDir(f.dir.path()).mkpath("field/2024"));
+    QVERIFY(QDir(f.dir.path()).mkpath("exports"));
+    f.writeFile("field/2024/plots.gbo", filled(2));
+    TForm1 &form = f.start();
+    const auto lastDirectory = [&] { return f.dialogs.shown.last().fileOptions.directory; };
+
+    // Nothing open, nothing used yet: the home folder, never the working folder with the
+    // reference files.
+    form.SpeedButton2Click();
+    QCOMPARE(lastDirectory(), QDir::homePath());
+    QVERIFY(lastDirectory() != f.dir.path());
+
+    f.dialogs.openNames.enqueue(f.path("field/2024/plots.gbo"));
+    form.SpeedButton2Click();
+    QCOMPARE(form.currentFileName(), f.path("field/2024/plots.gbo"));
+    // The open file's folder.
+    form.SpeedButton2Click();
+    QCOMPARE(lastDirectory(), f.path("field/2024"));
+    // An export starts beside it too until one is written elsewhere; then there.
+    QAction *sites = form.findChild<QAction *>("ActionExportSites");
+    f.dialogs.saveNames.enqueue(f.path("exports/plots.csv"));
+    sites->trigger();
+    QCOMPARE(lastDirectory(), f.path("field/2024"));
+    QVERIFY(QFile::exists(f.path("exports/plots.csv")));
+    sites->trigger();
+    QCOMPARE(lastDirectory(), f.path("exports"));
+
+    // New forgets the file, not the folder: Open and Save as start where descriptions were.
+    form.SpeedButton1Click();
+    QVERIFY(form.currentFileName().isEmpty());
+    f.dialogs.answers.enqueue(Dialogs::Button::No); // "Сохранить докумет?" for the new table
+    form.SpeedButton2Click();
+    QCOMPARE(f.dialogs.shown.last().kind, QStringLiteral("open"));
+    QCOMPARE(lastDirectory(), f.path("field/2024"));
+    form.SpeedButton3Click();
+    QCOMPARE(f.dialogs.shown.last().kind, QStringLiteral("save"));
+    QCOMPARE(lastDirectory(), f.path("field/2024"));
+
+    // Kept with the window's settings, for the next run.
+    QSettings settings(f.path("layout.ini"), QSettings::IniFormat);
+    QCOMPARE(settings.value("folders/descriptions").toString(), f.path("field/2024"));
+    QCOMPARE(settings.value("folders/exports").toString(), f.path("exports"));
+}
+
+void TestFileCommands::aLibrarySavedMeanwhileIsUsedByTheNextCalculation_data()
+{
+    QTest::addColumn<bool>("renamedOver");
+    // Ambitor writes aside and renames over the library; another editor may write in place, with
+    // the same size, and a copy may even keep the time.
+    QTest::newRow("written aside and renamed over") << true;
+    QTest::newRow("rewritten in place, same size and time") << false;
+}
+
+void TestFileCommands::aLibrarySavedMeanwhileIsUsedByTheNextCalculation()
+{
+    QFETCH(bool, renamedOver);
+    FormFixture f;
+    writeOneSpeciesLibraryAndFile(f);
+    TForm1 &form = f.start();
+    ScalesPage *scales = form.scalesPage();
+    AnalysisSession &session = scales->session();
+    const auto reloaded = [&] { return scales->findChild<QLabel *>(QStringLiteral("LabelReferenceReloaded")); };
+    QVERIFY(reloaded());
+    f.dialogs.openNames.enqueue(f.path("one.gbo"));
+    form.SpeedButton2Click();
+    scales->SpeedButton6Click();
+    QCOMPARE(session.analysisTable().cell(4, 2), QStringLiteral("45"));
+    QVERIFY(!reloaded()->isVisibleTo(scales));
+
+    // The same length, so that only the content tells.
+    const QStringList changed = {QStringLiteral("Шкала,Почва,Пр.зона,Вид,Проект.покр,Мин,Макс,"),
+                                 QStringLiteral("РамУвл,0,0,\"Festuca pratensis\",3,47,66,"),
+                                 QStringLiteral("РамБЗ,0,0,\"Festuca pratensis\",3,10,14,")};
+    const QString library = f.path("ScaleRAM.vlb");
+    const QDateTime before = QFileInfo(library).lastModified();
+    QString error;
+    if (renamedOver) {
+        QVERIFY2(writeTextLines(f.path("ScaleRAM.vlb.new"), changed, &error), qPrintable(error));
+        QVERIFY(::rename(QFile::encodeName(f.path("ScaleRAM.vlb.new")).constData(), QFile::encodeName(library).constData())
+                == 0);
+    } else {
+        QFile file(library);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll().replace("45,60", "47,66");
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(before, QFileDevice::FileModificationTime));
+    }
+    // The window learns of it while it waits for the person.
+    QTRY_COMPARE(([&] {
+                     scales->SpeedButton6Click();
+                     return session.analysisTable().cell(4, 2);
+                 }()),
+                 QStringLiteral("47"));
+    QCOMPARE(session.analysisTable().cell(5, 2), QStringLiteral("66"));
+    QVERIFY(reloaded()->isVisibleTo(scales));
+    QVERIFY2(reloaded()->text().startsWith(QStringLiteral("ScaleRAM.vlb прочитан заново (")), qPrintable(reloaded()->text()));
+    QVERIFY(reloaded()->toolTip().startsWith(QStringLiteral("Изменились на диске")));
+    QCOMPARE(form.scaleLibrary(), changed);
+
+    // Watched still after the replace: a second save is seen as well.
+    QVERIFY2(writeTextLines(f.path("ScaleRAM.vlb.new"),
+                            {changed[0], QStringLiteral("РамУвл,0,0,\"Festuca pratensis\",3,50,70,"), changed[2]}, &error),
+             qPrintable(error));
+    QVERIFY(::rename(QFile::encodeName(f.path("ScaleRAM.vlb.new")).constData(), QFile::encodeName(library).constData()) == 0);
+    QTRY_COMPARE(([&] {
+                     scales->SpeedButton6Click();
+                     return session.analysisTable().cell(4, 2);
+                 }()),
+                 QStringLiteral("50"));
+    QCOMPARE(f.dialogs.count(QStringLiteral("message")), 0);
 }
 
 void TestFileCommands::openAndNewLeaveNoResultOfThePreviousFile()

@@ -649,16 +649,25 @@ void TestFileSafety::secondWindowIsToldTheFileIsOpen()
     QVERIFY(!first.statusText().contains(SharedNote));
     QVERIFY(QFile::exists(OpenFileGuard::lockPath(f.path("a.gbo"))));
 
+    QCOMPARE(f.dialogs.count(QStringLiteral("message")), 0);
     std::unique_ptr<TForm1> second = secondWindow(f);
     second->openFile(f.path("a.gbo"));
     QVERIFY2(second->statusText().startsWith(QStringLiteral("Файл ") + f.path("a.gbo"))
                  && second->statusText().contains(SharedNote),
              qPrintable(second->statusText()));
+    // Not only in the status line, which the next report replaces: in a box of its own.
+    QCOMPARE(f.dialogs.count(QStringLiteral("message")), 1);
+    QCOMPARE(f.dialogs.shown.last().title, QStringLiteral("Мирвела // Внимание"));
+    QVERIFY2(f.dialogs.shown.last().text.contains(QStringLiteral("уже открыт в другом окне Verdanta")),
+             qPrintable(f.dialogs.shown.last().text));
+    QCOMPARE(f.dialogs.shown.last().icon, Dialogs::Icon::Warning);
     // It is only told: the file is open in both.
     QCOMPARE(second->currentFileName(), f.path("a.gbo"));
     second->setUnsaved();
     second->SpeedButtonSaveClick();
     QVERIFY(second->statusText().contains(SharedNote));
+    // Saving is no new opening: the person was told once.
+    QCOMPARE(f.dialogs.count(QStringLiteral("message")), 1);
 
     // The first window moves on to another file: its lock goes, and the second takes it at its
     // next save.
@@ -669,6 +678,7 @@ void TestFileSafety::secondWindowIsToldTheFileIsOpen()
     auto third = secondWindow(f);
     third->openFile(f.path("a.gbo"));
     QVERIFY(third->statusText().contains(SharedNote));
+    QCOMPARE(f.dialogs.count(QStringLiteral("message")), 2);
 
     // Closing the window removes its lock.
     second.reset();
@@ -699,6 +709,7 @@ void TestFileSafety::staleLockIsTakenOver()
     TForm1 &form = f.start();
     form.openFile(f.path("a.gbo"));
     QVERIFY2(!form.statusText().contains(SharedNote), qPrintable(form.statusText()));
+    QCOMPARE(f.dialogs.count(QStringLiteral("message")), 0);
     QVERIFY(form.fileCommands().holdsFileLock());
     QVERIFY(FormFixture::readFile(lockPath).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
 }

@@ -118,6 +118,8 @@ private slots:
     void layoutIsRememberedBetweenRuns();
     void restoredWindowLiesWithinTheScreen_data();
     void restoredWindowLiesWithinTheScreen();
+    void belowItsMinimumNothingOverlaps();
+    void firstStartPutsTheWholeFrameOnTheScreen();
 };
 
 void TestLayout::everyControlWithinReach_data()
@@ -290,9 +292,69 @@ void TestLayout::restoredWindowLiesWithinTheScreen()
                                                                   .arg(form.frameGeometry().y())
                                                                   .arg(form.frameGeometry().width())
                                                                   .arg(form.frameGeometry().height())));
-    // Only as much as needed: a window that fits keeps its size.
+    // Only as much as needed: a window that fits keeps its size (or grows to its minimum).
     if (left.width() <= area.width() && left.height() <= area.height())
-        QCOMPARE(form.size(), left.size());
+        QCOMPARE(form.size(), left.size().expandedTo(form.minimumSize()));
+}
+
+void TestLayout::belowItsMinimumNothingOverlaps()
+{
+    FormFixture f;
+    TForm1 &form = f.start();
+    form.openFile(QStringLiteral(SHIPPED_DATA_DIR "/sample.gbo"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // The window takes no size smaller than its tabs need, or than the screen where that is
+    // smaller (the test screen is).
+    const QSize needed = form.PageControl1->minimumSizeHint();
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    // Less the frame, where the frame is known.
+    QVERIFY(form.minimumWidth() <= qMin(needed.width(), screen.width())
+            && form.minimumWidth() >= qMin(needed.width(), screen.width() - 16));
+    QVERIFY(form.minimumHeight() <= qMin(needed.height(), screen.height())
+            && form.minimumHeight() >= qMin(needed.height(), screen.height() - 40));
+    form.resize(400, 300);
+    QApplication::processEvents();
+    QVERIFY(form.width() >= form.minimumWidth() && form.height() >= form.minimumHeight());
+    // At the size the tabs need, whatever the screen:
+    form.setMinimumSize(0, 0);
+    form.resize(needed);
+    QApplication::processEvents();
+    // At the minimum the parts of the tab "Данные" lie side by side, each at least as large as
+    // it needs: none is drawn over another.
+    QSplitter *data = form.browser()->SplitterData;
+    for (int i = 0; i < data->count(); ++i) {
+        QWidget *part = data->widget(i);
+        if (part->isHidden())
+            continue;
+        QVERIFY2(part->width() >= part->minimumSizeHint().width(),
+                 qPrintable(QStringLiteral("part %1: %2 < %3").arg(i).arg(part->width()).arg(part->minimumSizeHint().width())));
+        QVERIFY(data->rect().contains(part->geometry()));
+        for (int j = i + 1; j < data->count(); ++j)
+            if (!data->widget(j)->isHidden())
+                QVERIFY2(!part->geometry().intersects(data->widget(j)->geometry()), qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+    }
+    QVERIFY(form.rect().contains(form.PageControl1->geometry()));
+}
+
+void TestLayout::firstStartPutsTheWholeFrameOnTheScreen()
+{
+    FormFixture f; // no layout kept yet
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    TForm1 &form = f.make();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.startSplashTimer();
+    form.Timer1ZastavkaTimer();
+    QApplication::processEvents();
+    // The title bar and the borders too, not only the inside of the window; and the window
+    // still takes the screen.
+    QVERIFY2(area.contains(form.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                  .arg(form.frameGeometry().x())
+                                                                  .arg(form.frameGeometry().y())
+                                                                  .arg(form.frameGeometry().width())
+                                                                  .arg(form.frameGeometry().height())));
+    QCOMPARE(form.frameGeometry().size(), area.size());
 }
 
 QTEST_MAIN(TestLayout)

@@ -38,13 +38,15 @@ private slots:
     void panelSwitchClicksShowAndHide();
     void panelSwitchFromTheKeyboard();
     void pressInTheContentsHidesTheConfirmation();
+    void escapeOrLeavingTheTabKeepsTheDescription_data();
+    void escapeOrLeavingTheTabKeepsTheDescription();
     void converterWritesTheInterfaceFile();
     void converterWithoutTextFileReports();
     void rowCountPicture_data();
     void rowCountPicture();
     void companionLookup_data();
     void companionLookup();
-    void missingCompanionDoesNothing();
+    void missingCompanionIsToldOf();
     void toolButtonsHaveHintsAndIcons_data();
     void toolButtonsHaveHintsAndIcons();
     void entryPanelThroughTheWindowKeys();
@@ -236,6 +238,51 @@ void TestShell::pressInTheContentsHidesTheConfirmation()
     QVERIFY(!panel->isVisible());
 }
 
+void TestShell::escapeOrLeavingTheTabKeepsTheDescription_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc on the panel") << "escape";
+    QTest::newRow("Esc with the focus in the contents") << "escape in contents";
+    QTest::newRow("Enter, then Esc") << "enter";
+    QTest::newRow("another tab") << "tab";
+}
+
+void TestShell::escapeOrLeavingTheTabKeepsTheDescription()
+{
+    QFETCH(QString, how);
+    FormFixture f;
+    f.writeFile("two.gbo", FormFixture::readFile(QStringLiteral(SHIPPED_DATA_DIR "/sample.gbo")));
+    TForm1 &form = f.start();
+    form.openFile(f.path("two.gbo"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const int before = form.descriptionTable().countDescriptions();
+    QWidget *panel = form.findChild<QWidget *>(QStringLiteral("PanelUdalitOpisanie"));
+    form.findChild<QToolButton *>(QStringLiteral("SpeedButtonUdalitOpisanie"))->click();
+    QVERIFY(panel->isVisible());
+    if (how == QLatin1String("escape in contents"))
+        form.browser()->StrGr_TOC->setFocus();
+    if (how == QLatin1String("tab")) {
+        form.PageControl1->setCurrentWidget(form.TabSheet2);
+    } else {
+        QTRY_VERIFY(QApplication::focusWidget());
+        if (how == QLatin1String("enter")) {
+            // The focus is on "Отмена", never on the deleting button: Enter out of habit deletes
+            // nothing.
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("ButtonNeUdaliat"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(form.descriptionTable().countDescriptions(), before);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(form.descriptionTable().countDescriptions(), before);
+    QVERIFY(!form.isUnsaved());
+    // Back on the tab, the question is not there waiting.
+    form.PageControl1->setCurrentWidget(form.TabSheet1);
+    QVERIFY(!panel->isVisible());
+}
+
 void TestShell::converterWritesTheInterfaceFile()
 {
     FormFixture f;
@@ -347,14 +394,19 @@ void TestShell::companionLookup()
     QCOMPARE(found, expected.isEmpty() ? QString() : root.filePath(expected));
 }
 
-void TestShell::missingCompanionDoesNothing()
+void TestShell::missingCompanionIsToldOf()
 {
     FormFixture f;
     TForm1 &form = f.start();
-    // No "Rederirod.exe" next to the test program nor on the search path.
-    form.SpeedButtonRedTaxonClick();
+    // No "Rederirod.exe" next to the test program nor on the search path: the button says so
+    // rather than doing nothing.
+    form.findChild<QToolButton *>(QStringLiteral("SpeedButtonRedTaxon"))->click();
     QCOMPARE(f.dialogs.started.size(), 0);
-    QCOMPARE(f.dialogs.shown.size(), 0);
+    QCOMPARE(f.dialogs.count(QStringLiteral("message")), 1);
+    QCOMPARE(f.dialogs.shown.last().text,
+             QStringLiteral("Программа редактирования списков таксонов (Rederirod.exe) не установлена: её нет ни "
+                            "рядом с Verdanta, ни в папках поиска программ (PATH)."));
+    QCOMPARE(f.dialogs.shown.last().icon, Dialogs::Icon::Warning);
 }
 
 void TestShell::toolButtonsHaveHintsAndIcons_data()

@@ -12,6 +12,7 @@
 #include "store/descriptionrecord.h"
 #include "ui/stringgrid.h"
 
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QtTest>
@@ -63,6 +64,7 @@ private slots:
     void theNextCalculationScoresTheValidatedNames();
     void nothingReplaced_data();
     void nothingReplaced();
+    void aListSavedMeanwhileIsUsed();
 };
 
 void TestValidation::proposalsAreConfirmedInOneList()
@@ -253,6 +255,24 @@ void TestValidation::nothingReplaced()
     QCOMPARE(f.dialogs.count(QStringLiteral("ticks")), 0);
     QCOMPARE(form.statusText(), QStringLiteral("Валидизация описания 1: заменено названий видов: 0"));
     QVERIFY(!form.PanelStatus->isVisibleTo(&form));
+}
+
+void TestValidation::aListSavedMeanwhileIsUsed()
+{
+    FormFixture f;
+    f.writeFile("SpeciesValid.vlb", listFile({QStringLiteral("Список видов"), QStringLiteral("Festuca rubra")}));
+    TForm1 &form = f.start();
+    fillDescriptions(form.descriptionTable());
+    form.StrGr_TOCSelectCell(0, 2);
+    // The taxon-list editor saves the list while the window runs, writing aside and renaming.
+    f.writeFile("SpeciesValid.vlb.new", listFile(ValidList));
+    QVERIFY(QFile::remove(f.path("SpeciesValid.vlb")));
+    QVERIFY(QFile::rename(f.path("SpeciesValid.vlb.new"), f.path("SpeciesValid.vlb")));
+    // The list of proposals confirmed as it is offered (the ending ticked).
+    f.dialogs.tickAnswers.enqueue({true, {}});
+    form.SpeedButtonRederirod->click();
+    QCOMPARE(form.descriptionTable().cell(record::speciesNameColumn(0), 2), QStringLiteral("Carex nigrum"));
+    QCOMPARE(form.RchEd_SpV->toPlainText().split(u'\n'), ValidList);
 }
 
 QTEST_MAIN(TestValidation)

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace verdanta;
@@ -169,6 +170,7 @@ private slots:
     void selectingARowShowsIt();
     void clickingARowSelectsIt();
     void noteIsShownNotEdited();
+    void contentsColumnsStayInBounds();
     void deleteRowThreeOfFive();
     void deletingAnEmptyRowStillReports();
     void keepHidesTheConfirmation();
@@ -347,6 +349,24 @@ void TestBrowse::clickingARowSelectsIt()
     QTest::mouseClick(toc->viewport(), Qt::LeftButton, {}, toc->visualRect(toc->model()->index(0, 1)).center());
     QCOMPARE(b.host.current, 2);
     QCOMPARE(b.host.status, QString());
+}
+
+void TestBrowse::contentsColumnsStayInBounds()
+{
+    Browsing b;
+    for (int r = 1; r <= 5; ++r)
+        b.describe(r, r, QStringLiteral("Автор"));
+    const QString longNumber = QStringLiteral("ПОЛЕВОЙ-НОМЕР-С-ОЧЕНЬ-ДЛИННЫМ-ПОЯСНЕНИЕМ-ИЗ-ПОЛЕВОГО-БЛАНКА-2024");
+    b.host.table.setCell(record::FieldNumberColumn, 2, longNumber);
+    b.show(2);
+    StringGrid *toc = b.browser.StrGr_TOC;
+    // The long number does not push the other columns off the screen: the column stops growing,
+    // and the whole text is the cell's tool tip.
+    QCOMPARE(toc->columnWidth(0), DescriptionBrowser::TocColumnMaximum);
+    QCOMPARE(toc->cell(0, 2), longNumber);
+
+    // A click in it never throws the view sideways (the grid's own behaviour, in tst_stringgrid).
+    QVERIFY(!toc->clickScrollsSideways());
 }
 
 void TestBrowse::deleteRowThreeOfFive()

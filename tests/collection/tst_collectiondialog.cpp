@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -37,6 +38,8 @@ private:
 
 void TestCollectionDialog::init()
 {
+    // The dialog keeps its address and folders in the user's settings: here in the test's own.
+    QStandardPaths::setTestModeEnabled(true);
     m_dir = std::make_unique<QTemporaryDir>();
     m_dialogs = ScriptedDialogs();
     m_opened.clear();
@@ -90,6 +93,9 @@ void TestCollectionDialog::createImportFindOpenAndGather()
     QCOMPARE(dialog->ListMatches->topLevelItemCount(), 1);
     QTreeWidgetItem *item = dialog->ListMatches->topLevelItem(0);
     QCOMPARE(item->text(1), QStringLiteral("1"));
+    // The file's name in the list, its folder in the tip.
+    QCOMPARE(item->text(0), QStringLiteral("extra.gbo"));
+    QCOMPARE(item->toolTip(0), QDir::toNativeSeparators(m_folder));
     const QRect rect = dialog->ListMatches->visualItemRect(item);
     // A double click reaches the view as a press and release, then the double click.
     QTest::mouseClick(dialog->ListMatches->viewport(), Qt::LeftButton, {}, rect.center());

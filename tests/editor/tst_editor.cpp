@@ -9,6 +9,7 @@
 #include "ui/stringtablemodel.h"
 
 #include <QAction>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -100,6 +101,8 @@ private slots:
 
     void fixedRow_staysAboveScrolledRows();
     void help_showsTextInView();
+    void help_closes_data();
+    void help_closes();
 
     void fileArgument_opensAndDialogsStartAtTheLibrary();
     void keys_openAndSave();
@@ -541,6 +544,40 @@ void TestEditor::fixedRow_staysAboveScrolledRows()
     QCOMPARE(grid->currentIndex().row(), 1);
     QTest::keyClick(grid, Qt::Key_Up);
     QCOMPARE(grid->currentIndex().row(), 1);
+}
+
+void TestEditor::help_closes_data()
+{
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("its close button") << false;
+    QTest::newRow("Esc in the help") << true;
+}
+
+void TestEditor::help_closes()
+{
+    QFETCH(bool, byEscape);
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.N3->trigger();
+    QVERIFY(form.Memo1->isVisible());
+    QVERIFY(form.ButtonCloseHelp->isVisible());
+    // The button lies on the help, in its top right corner, where it can be clicked.
+    QVERIFY(form.Memo1->geometry().contains(form.ButtonCloseHelp->geometry()));
+    QCOMPARE(form.centralWidget()->childAt(form.ButtonCloseHelp->geometry().center()), form.ButtonCloseHelp);
+    if (byEscape) {
+        form.Memo1->setFocus();
+        QTRY_VERIFY(form.Memo1->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(form.ButtonCloseHelp, Qt::LeftButton);
+    }
+    QVERIFY(form.Memo1->isHidden());
+    QVERIFY(form.ButtonCloseHelp->isHidden());
+    // And it comes back on asking.
+    form.N3->trigger();
+    QVERIFY(form.Memo1->isVisible());
 }
 
 void TestEditor::help_showsTextInView()

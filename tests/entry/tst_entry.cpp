@@ -36,6 +36,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace verdanta;
@@ -83,7 +84,12 @@ class TestEntry : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        // The file dialogs keep their folders in the user's settings: here in the test's own.
+        QStandardPaths::setTestModeEnabled(true);
+    }
 
     void boxesStartWithTheirListsAndTexts_data();
     void boxesStartWithTheirListsAndTexts();
@@ -133,7 +139,7 @@ void TestEntry::boxesStartWithTheirListsAndTexts_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("last");
 
-    const QString thisYear = QString::number(QDate::currentDate().year()) + u'\t';
+    const QString thisYear = QString::number(QDate::currentDate().year());
     QTest::newRow("formation: empty, no items") << "CmbBx_FRM" << "" << 0 << "" << "";
     QTest::newRow("author: one empty item") << "CmbBx_AVT" << "" << 1 << "" << "";
     QTest::newRow("source") << "CmbBx_IST" << "Полевой бланк" << 2 << "" << "Полевой бланк";
@@ -142,7 +148,7 @@ void TestEntry::boxesStartWithTheirListsAndTexts_data()
     QTest::newRow("day") << "CmbBx_Den" << "" << 32 << "" << "31";
     QTest::newRow("month with its blanks") << "CmbBx_Mec" << "" << 13 << "" << "Декабрь ";
     QTest::newRow("year from this year to 1899") << "CmbBx_God" << "" << QDate::currentDate().year() - 1899 + 1
-                                                 << thisYear << "1899\t";
+                                                 << thisYear << "1899";
     QTest::newRow("natural zone, not sorted") << "CmbBx_NTZ" << "" << 9 << "" << "южная часть лесной зоны";
     QTest::newRow("extra field 10: no items") << "CmbBx_KR0" << "" << 0 << "" << "";
     QTest::newRow("layer 1") << "CmbBx_ya1" << "Травяно-кустарничковый" << 3 << "" << "Травяно-кустарничковый";
@@ -387,9 +393,10 @@ void TestEntry::dateCellSplitsAndJoins_data()
     QTest::addColumn<QString>("year");
     QTest::addColumn<QString>("committed");
 
-    QTest::newRow("September 2013") << "15 Сентябрь 2013\t" << "15" << "Сентябрь" << "2013\t"
+    // The year box shows the year without the tab the record keeps after it.
+    QTest::newRow("September 2013") << "15 Сентябрь 2013\t" << "15" << "Сентябрь" << "2013"
                                     << "15 Сентябрь 2013\t";
-    QTest::newRow("June keeps its blanks") << "15 Июнь        2013\t" << "15" << "Июнь       " << "2013\t"
+    QTest::newRow("June keeps its blanks") << "15 Июнь        2013\t" << "15" << "Июнь       " << "2013"
                                            << "15 Июнь        2013\t";
     QTest::newRow("no blank: all into the day") << "12.06.2013" << "12.06.2013" << "" << "" << "12.06.2013  ";
     QTest::newRow("one blank: no month") << "5 2013" << "5" << "" << "2013" << "5  2013";
@@ -422,7 +429,7 @@ void TestEntry::datePickedFromTheListsIsStoredWithItsBlanksAndTab()
     e.panel->InSavClick();
     for (const auto &[name, item] : {std::pair{"CmbBx_Den", QStringLiteral("15")},
                                      std::pair{"CmbBx_Mec", QStringLiteral("Июнь       ")},
-                                     std::pair{"CmbBx_God", QStringLiteral("2013\t")}}) {
+                                     std::pair{"CmbBx_God", QStringLiteral("2013")}}) {
         EntryComboBox *b = e.box(QLatin1String(name));
         const int index = b->findText(item);
         QVERIFY(index >= 0);
@@ -430,6 +437,16 @@ void TestEntry::datePickedFromTheListsIsStoredWithItsBlanksAndTab()
     }
     e.panel->ButtonGotovoPriviazkaClick();
     QCOMPARE(e.host.table.cell(record::DateColumn, 1), QStringLiteral("15 Июнь        2013\t"));
+
+    // A year typed is stored as the list would store it; one the list lacks, as typed.
+    for (const auto &[typed, stored] : {std::pair{QStringLiteral("2014"), QStringLiteral("2014\t")},
+                                        std::pair{QStringLiteral("1850"), QStringLiteral("1850")}}) {
+        Entry typing;
+        typing.panel->InSavClick();
+        typing.box(QStringLiteral("CmbBx_God"))->setEditText(typed);
+        typing.panel->ButtonGotovoPriviazkaClick();
+        QCOMPARE(SiteTable::splitDate(typing.host.table.cell(record::DateColumn, 1)).year, stored);
+    }
 }
 
 void TestEntry::cancelKeepsTheSiteValuesAndTheSoilTableOnly()

@@ -507,7 +507,8 @@ void TestEntryGuards::clickOutsideTheSuggestionsReachesWhatWasClicked_data()
     for (const bool popup : {false, true}) {
         const QString how = popup ? QStringLiteral(", delivered to the popup") : QString();
         QTest::newRow(qPrintable(QStringLiteral("year, then the longitude") + how))
-            << "CmbBx_God" << "2024" << "StrGr_TRR:1:13" << "34" << record::DateColumn << "  2024" << 14 << popup;
+            // A year of the list is stored as the list holds it, with its tab.
+            << "CmbBx_God" << "2024" << "StrGr_TRR:1:13" << "34" << record::DateColumn << "  2024\t" << 14 << popup;
         QTest::newRow(qPrintable(QStringLiteral("soil moisture, then the soil type") + how))
             << "CmbBx_VLA" << "Свежая" << "CmbBx_TPV" << "Дерново-подзолистая" << record::SoilMoistureColumn
             << "Свежая" << 23 << popup;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QWindow>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace verdanta;
@@ -102,7 +103,12 @@ class TestSpecies : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        // The file dialogs keep their folders in the user's settings: here in the test's own.
+        QStandardPaths::setTestModeEnabled(true);
+    }
 
     void clicksCycleThroughTheSharedCounter_data();
     void clicksCycleThroughTheSharedCounter();

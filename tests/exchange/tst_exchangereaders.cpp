@@ -225,7 +225,9 @@ void TestExchangeReaders::descriptionSites()
     QCOMPARE(three.isoDate, QString());
     QCOMPARE(warnings.size(), 2);
     QVERIFY(warnings[0].contains(QStringLiteral("ячейка \"Дата\" (столбец 7)")));
-    QVERIFY(warnings[1].contains(QStringLiteral("СК-42")));
+    // It says what is wrong: the coordinates are not in WGS-84, not that they are missing.
+    QVERIFY2(warnings[1].endsWith(QStringLiteral("координаты даны в системе \"СК-42\", а не в WGS-84; положение не указано")),
+             qPrintable(warnings[1]));
 
     // Nothing written: nothing to warn about.
     warnings.clear();

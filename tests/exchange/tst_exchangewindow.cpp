@@ -2,7 +2,16 @@
 // would: a click on the button or the menu item, answers from the scripted dialogs.
 #include "../app/formfixture.h"
 
+#include "app/dwcadialog.h"
+
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,6 +38,7 @@ private slots:
     void importIntoANewFile();
     void importRefusedChangesNothing();
     void exportMenu();
+    void darwinCoreArchiveAsksTitleCreatorAndLicence();
 };
 
 void TestExchangeWindow::importAsksTheCloseQueryFirst()
@@ -115,6 +125,11 @@ void TestExchangeWindow::exportMenu()
     QVERIFY(f.dialogs.shown.last().text.contains(QStringLiteral("СК-42")));
 
     const QString zip = f.path("sample.zip");
+    f.dialogs.forms.enqueue([](QDialog &dialog) {
+        dialog.findChild<QRadioButton *>("RadioLicenceCcBy")->click();
+        dialog.findChild<QDialogButtonBox *>("ButtonsDwca")->button(QDialogButtonBox::Ok)->click();
+        return dialog.result() == QDialog::Accepted;
+    });
     f.dialogs.saveNames.enqueue(zip);
     form.findChild<QAction *>("ActionExportDwca")->trigger();
     QVERIFY(FormFixture::readFile(zip).startsWith("PK"));
@@ -123,6 +138,97 @@ void TestExchangeWindow::exportMenu()
     form.findChild<QAction *>("ActionExportCep")->trigger();
     QVERIFY(FormFixture::readFile(cep).contains("(I5,1X,5(I5,F7.2))"));
     QVERIFY(QFile::exists(f.path("sample.cep.codes.csv")));
+}
+
+namespace {
+
+// Typed into the box character by character (non-Latin letters too).
+void typeInto(QWidget *box, const QString &text)
+{
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(box, &release);
+    }
+}
+
+QByteArray emlOf(const QString &zipPath)
+{
+    QuaZip zip(zipPath);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(QStringLiteral("eml.xml")))
+        return {};
+    QuaZipFile file(&zip);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestExchangeWindow::darwinCoreArchiveAsksTitleCreatorAndLicence()
+{
+    FormFixture f;
+    TForm1 &form = f.start();
+    form.openFile(Sample);
+    f.dialogs.shown.clear();
+    QAction *action = form.findChild<QAction *>("ActionExportDwca");
+
+    // Cancelled: nothing asked after it, nothing written.
+    action->trigger();
+    QCOMPARE(f.dialogs.count(QStringLiteral("form")), 1);
+    QCOMPARE(f.dialogs.count(QStringLiteral("save")), 0);
+
+    const QString zip = f.path("sample.zip");
+    QString firstTitle;
+    f.dialogs.forms.enqueue([&](QDialog &dialog) {
+        auto *title = dialog.findChild<QLineEdit *>("EditDwcaTitle");
+        auto *creator = dialog.findChild<QLineEdit *>("EditDwcaCreator");
+        QPushButton *ok = dialog.findChild<QDialogButtonBox *>("ButtonsDwca")->button(QDialogButtonBox::Ok);
+        firstTitle = title->text();
+        // No licence chosen for the person: OK waits for one.
+        for (const char *name : {"RadioLicenceCc0", "RadioLicenceCcBy", "RadioLicenceCcByNc"})
+            if (dialog.findChild<QRadioButton *>(name)->isChecked())
+                return false;
+        if (ok->isEnabled())
+            return false;
+        dialog.findChild<QRadioButton *>("RadioLicenceCcByNc")->click();
+        if (!ok->isEnabled())
+            return false;
+        // Nor without a creator.
+        creator->clear();
+        if (ok->isEnabled())
+            return false;
+        typeInto(creator, QStringLiteral("Иванова А. А."));
+        title->selectAll();
+        typeInto(title, QStringLiteral("Луга поймы Оки"));
+        ok->click();
+        return dialog.result() == QDialog::Accepted;
+    });
+    f.dialogs.saveNames.enqueue(zip);
+    action->trigger();
+    QCOMPARE(firstTitle, QStringLiteral("Геоботанические описания: sample.gbo"));
+    QCOMPARE(f.dialogs.count(QStringLiteral("save")), 1);
+    const QString eml = QString::fromUtf8(emlOf(zip));
+    QVERIFY2(eml.contains(QStringLiteral("<title>Луга поймы Оки</title>")), qPrintable(eml));
+    QVERIFY(eml.contains(QStringLiteral("<surName>Иванова А. А.</surName>")));
+    QVERIFY(eml.contains(QStringLiteral("<citetitle>Creative Commons Attribution Non Commercial (CC-BY-NC) 4.0</citetitle>")));
+    QVERIFY(eml.contains(QStringLiteral("url=\"http://creativecommons.org/licenses/by-nc/4.0/legalcode\"")));
+    // The window names no command-line flags.
+    for (const ScriptedDialogs::Shown &shown : std::as_const(f.dialogs.shown))
+        QVERIFY2(!shown.text.contains(QStringLiteral("--")), qPrintable(shown.text));
+
+    // Remembered, in the window's settings: the next export starts from the same answers.
+    QSettings settings(f.path("layout.ini"), QSettings::IniFormat);
+    QCOMPARE(settings.value("dwca/licence").toString(), QStringLiteral("cc-by-nc"));
+    bool again = false;
+    f.dialogs.forms.enqueue([&](QDialog &dialog) {
+        again = dialog.findChild<QRadioButton *>("RadioLicenceCcByNc")->isChecked()
+                && dialog.findChild<QLineEdit *>("EditDwcaTitle")->text() == QStringLiteral("Луга поймы Оки")
+                && dialog.findChild<QLineEdit *>("EditDwcaCreator")->text() == QStringLiteral("Иванова А. А.")
+                && dialog.findChild<QDialogButtonBox *>("ButtonsDwca")->button(QDialogButtonBox::Ok)->isEnabled();
+        return false;
+    });
+    action->trigger();
+    QVERIFY(again);
 }
 
 QTEST_MAIN(TestExchangeWindow)

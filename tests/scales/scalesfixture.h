@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 // The tab "Шкалы" on a fake window: a description table, the reference lists, scripted dialogs
 // and the progress panel and status line as plain values.
 #include "analysis/ordinationpainter.h"
@@ -58,6 +60,9 @@ public:
         return gbo.countDescriptions();
     }
     QStringList scaleLibrary() const override { return library; }
+    QStringList reloadReference() override { return std::exchange(reloaded, QStringList()); }
+    // What the next reloadReference reports as re-read.
+    QStringList reloaded;
     QStringList interfaceLines() const override { return interface; }
     Dialogs &dialogs() override { return scripted; }
     void showProgress() override { progressVisible = true; }

@@ -12,8 +12,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace verdanta;
@@ -23,7 +25,12 @@ class TestScalesPage : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        // The file dialogs keep their folders in the user's settings: here in the test's own.
+        QStandardPaths::setTestModeEnabled(true);
+    }
 
     void startUp();
     void toolButtons_data();
@@ -37,6 +44,7 @@ private slots:
     void methodChosenInTheList();
     void conversionFailureIsReported();
     void listPointerRules();
+    void everyChoiceShowsWhole();
     void graphChoicesRedraw();
     void legendFieldNamesFromCurrentDescription();
     void rowSelectionFillsSpeciesTable();
@@ -338,14 +346,41 @@ void TestScalesPage::listPointerRules()
     method->pointerMovedTo(90);
     QCOMPARE(method->displayText(), QStringLiteral("Смещ Станд Откл"));
 
-    // The legend list only opens and closes; its display slot is left alone.
+    // The legend list only opens and closes; its display slot is left alone. The ten extra
+    // fields have no names yet, so their items are not listed.
     CollapsibleList *legend = f.list("LstBx_LEG");
     legend->pointerMovedTo(5);
-    QCOMPARE(legend->height(), 511);
+    QCOMPARE(legend->height(), 511 - 10 * 13);
     QCOMPARE(legend->displayText(), QStringLiteral("Формация"));
     legend->pointerMovedTo(150);
     QCOMPARE(legend->height(), 17);
     QCOMPARE(legend->displayText(), QStringLiteral("Формация"));
+}
+
+void TestScalesPage::everyChoiceShowsWhole()
+{
+    Fixture f;
+    f.host.gbo.setCell(record::extraNameColumn(2), 1, QStringLiteral("Экспозиция склона"));
+    f.page.Panel2MouseMove();
+    for (const char *name : {"ListBoxRamMethod", "ListBox4GorizOS", "ListBox3VertOS", "LstBx_LEG", "LstBx_VOr"}) {
+        CollapsibleList *list = f.list(name);
+        list->pointerMovedTo(0);
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->isHidden())
+                continue;
+            QString text = list->item(i)->text();
+            // The tabs that end some items are not drawn.
+            while (text.endsWith(u'\t'))
+                text.chop(1);
+            const QRect r = list->visualItemRect(list->item(i));
+            QVERIFY2(list->fontMetrics().horizontalAdvance(text) + 2 * margin <= r.width(),
+                     qPrintable(QStringLiteral("%1, item %2 \"%3\"").arg(QLatin1String(name)).arg(i).arg(text)));
+            // And the open list reaches its last item.
+            QVERIFY2(r.bottom() < list->viewport()->height(), qPrintable(QStringLiteral("%1, item %2").arg(QLatin1String(name)).arg(i)));
+        }
+        list->pointerMovedTo(list->width() - 1);
+    }
 }
 
 void TestScalesPage::graphChoicesRedraw()
@@ -375,12 +410,20 @@ void TestScalesPage::legendFieldNamesFromCurrentDescription()
     QCOMPARE(legend->item(27)->text(), QStringLiteral("Экспозиция"));
     QCOMPARE(legend->item(36)->text(), QStringLiteral("Пожар"));
     QCOMPARE(legend->item(26)->text(), QStringLiteral("Облачность\t\t"));
+    // Only the named ones are listed, and the open list is as long as what it lists.
+    for (int i = 27; i <= 36; ++i)
+        QCOMPARE(legend->item(i)->isHidden(), i != 27 && i != 36);
+    QVERIFY(!legend->item(37)->isHidden());
+    legend->pointerMovedTo(5);
+    QCOMPARE(legend->height(), 511 - 8 * 13);
+    legend->pointerMovedTo(150);
 
     // Focus on the legend list does the same for the description current then.
     f.host.current = 1;
     QFocusEvent focus(QEvent::FocusIn);
     QApplication::sendEvent(legend, &focus);
     QCOMPARE(legend->item(27)->text(), QStringLiteral(" ")); // an empty cell read from a file
+    QVERIFY(legend->item(27)->isHidden());
 }
 
 void TestScalesPage::rowSelectionFillsSpeciesTable()
@@ -432,7 +475,8 @@ void TestScalesPage::exportThroughTheDialog()
     f.host.scripted.saveNames.enqueue(path);
     f.press("SpeedButtonSaveRAMTAB");
     const ScriptedDialogs::Shown &d = f.host.scripted.shown.last();
-    QCOMPARE(d.title, QStringLiteral("Мирвела // Verdanta 1.0"));
+    // The version every other caption shows.
+    QCOMPARE(d.title, QStringLiteral("Мирвела // Verdanta 1.1"));
     QCOMPARE(d.fileOptions.filters,
              QStringList({QStringLiteral("Текстовый файл (*.txt)"), QStringLiteral("CSV для R и таблиц (*.csv)")}));
     QCOMPARE(d.fileOptions.defaultSuffix, QStringLiteral("txt"));

@@ -51,7 +51,9 @@ private slots:
     void decimalsAreKeptInTheSettings();
     void estimatesTellWhatTheyRestOn();
     void textFromFilesInToolTipsIsPlain();
-    void descriptionsWithoutDataInTheStatusLine();
+    void descriptionsWithoutDataUnderTheGraph();
+    void everyMethodDrawsNoPointWithoutData_data();
+    void everyMethodDrawsNoPointWithoutData();
     void graphOptionsRedraw();
     void graphSavedAtTheSizeChosen_data();
     void graphSavedAtTheSizeChosen();
@@ -211,24 +213,81 @@ void TestScalesReading::textFromFilesInToolTipsIsPlain()
     QVERIFY2(QToolTip::text().contains(QStringLiteral("&lt;b&gt;Луг&lt;/b&gt;")), qPrintable(QToolTip::text()));
 }
 
-void TestScalesReading::descriptionsWithoutDataInTheStatusLine()
+void TestScalesReading::descriptionsWithoutDataUnderTheGraph()
 {
     Fixture f;
+    QLabel *note = f.child<QLabel>("LabelGraphNote");
+    QVERIFY(note);
+    QCOMPARE(note->text(), QString());
     // Description 4 lists only Calluna vulgaris, which the library does not know.
     f.press("SpeedButton6");
-    QCOMPARE(f.host.status, QStringLiteral("1 описание без данных по шкалам не показано"));
+    QCOMPARE(note->text(), QStringLiteral("1 описание без данных по шкалам не показано"));
+    // Under the graph, not in the status line of the other tab.
+    QCOMPARE(note->parentWidget(), f.child<QWidget>("PanelORDINAZII"));
+    QVERIFY(note->geometry().top() >= f.child<QLabel>("Image2RamGraf")->geometry().bottom());
+    QCOMPARE(f.host.status, QString());
     QCOMPARE(f.page.graph(), f.expectedGraph(f.page.choices()));
 
-    // No axis, nothing left out: the graph takes its own message back.
+    // No axis, no description left out; but every point is at one place, so the labels crowd
+    // each other out, and the note counts the ones not written.
     clickItem(f.list("ListBox4GorizOS"), 0);
     clickItem(f.list("ListBox3VertOS"), 0);
-    QCOMPARE(f.host.status, QString());
-    // Another report in the status line since is left alone.
+    const int labelsLeftOut = OrdinationPainter::layout(f.page.plot()).labelsLeftOut;
+    QVERIFY(labelsLeftOut > 0);
+    QCOMPARE(note->text(), OrdinationPainter::labelsLeftOutText(labelsLeftOut)
+                               + QStringLiteral(" (все показывает \"все подписи\")"));
+    f.child<QCheckBox>("CheckBoxAllLabels")->click();
+    QCOMPARE(note->text(), QString());
+    f.child<QCheckBox>("CheckBoxAllLabels")->click();
     clickItem(f.list("ListBox3VertOS"), 1);
-    QCOMPARE(f.host.status, QStringLiteral("1 описание без данных по шкалам не показано"));
-    f.host.status = QStringLiteral("Файл сохранён");
-    clickItem(f.list("ListBox3VertOS"), 0);
-    QCOMPARE(f.host.status, QStringLiteral("Файл сохранён"));
+    QCOMPARE(note->text(), QStringLiteral("1 описание без данных по шкалам не показано"));
+}
+
+void TestScalesReading::everyMethodDrawsNoPointWithoutData_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::newRow("Среднее") << 1;
+    QTest::newRow("Смещ Станд Откл") << 2;
+    QTest::newRow("Медиана") << 3;
+}
+
+void TestScalesReading::everyMethodDrawsNoPointWithoutData()
+{
+    QFETCH(int, method);
+    Fixture f;
+    clickItem(f.list("ListBoxRamMethod"), method);
+    clickItem(f.list("LstBx_VOr"), 2); // "Только точки": points and corner marks
+    f.press("SpeedButton6");
+    const OrdinationPlot &plot = f.page.plot();
+    QVERIFY(!plot.descriptions.isEmpty());
+    // A description is drawn exactly when each axis has an estimate in the table.
+    const auto hasCells = [&](int row, std::initializer_list<int> columns) {
+        for (int c : columns)
+            if (!f.cell(c, row + 1).isEmpty())
+                return true;
+        return false;
+    };
+    int leftOut = 0;
+    for (const OrdinationPlot::Description &d : plot.descriptions) {
+        const bool data = hasCells(d.row, {4, 5, 14}) && hasCells(d.row, {6, 7, 15});
+        QCOMPARE(d.drawn, data);
+        leftOut += data ? 0 : 1;
+    }
+    QCOMPARE(plot.leftOut, leftOut);
+    QVERIFY(leftOut > 0);
+    QCOMPARE(f.child<QLabel>("LabelGraphNote")->text(), OrdinationPainter::leftOutText(leftOut));
+    // Nothing at the origin (61, 321): no point, no corner mark, unless a description really
+    // lies there (a standard deviation of 0 on both axes is a computed value, not missing data).
+    bool atOrigin = false;
+    for (const OrdinationPlot::Description &d : plot.descriptions)
+        atOrigin = atOrigin || (d.drawn && d.xmin == 0 && d.xmax == 0 && d.ymin == 0 && d.ymax == 0);
+    if (atOrigin)
+        return;
+    const QImage &graph = f.page.graph();
+    for (int y = 315; y < 328; ++y)
+        for (int x = 55; x < 68; ++x)
+            QVERIFY2(graph.pixel(x, y) != qRgb(255, 0, 0) && graph.pixel(x, y) != qRgb(128, 0, 0),
+                     qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
 }
 
 void TestScalesReading::graphOptionsRedraw()
@@ -324,7 +383,7 @@ void TestScalesReading::sampleTableWholeAt1366()
     ScaleGrid *species = f->child<ScaleGrid>("StrGr_ScD");
     QCOMPARE(species->horizontalScrollBar()->maximum(), 0);
     // Three descriptions of the sample have no species of the library.
-    QCOMPARE(f->host.status, QStringLiteral("3 описания без данных по шкалам не показаны"));
+    QCOMPARE(f->child<QLabel>("LabelGraphNote")->text(), QStringLiteral("3 описания без данных по шкалам не показаны"));
 }
 
 QTEST_MAIN(TestScalesReading)

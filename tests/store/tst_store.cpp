@@ -7,6 +7,7 @@
 #include "store/fixedlists.h"
 #include "store/numbertext.h"
 #include "store/photopath.h"
+#include "store/plural.h"
 #include "store/stringtable.h"
 #include "store/tablefilereader.h"
 #include "store/textfile.h"
@@ -56,6 +57,8 @@ class TestStore : public QObject
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void russianPlural_data();
+    void russianPlural();
 
     // Windows-1251 and text files
     void cp1251_everyByteSurvivesReadAndWrite();
@@ -990,6 +993,27 @@ void TestStore::history_lineCountRules()
     QCOMPARE(h.cell(qMin(fields, 26) - 1, 5), fields <= 26 ? QStringLiteral("last") : QStringLiteral("f"));
     QCOMPARE(h.cell(25, 5), fields < 26 ? QString() : fields == 26 ? QStringLiteral("last") : QStringLiteral("f"));
     QCOMPARE(h.cell(26, 5), QString());
+}
+
+void TestStore::russianPlural_data()
+{
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("form");
+    // "из N вида/видов" and "N описание/описания/описаний" follow the same three forms.
+    const struct { qint64 n; const char *form; } cases[] = {
+        {0, "many"}, {1, "one"}, {2, "few"}, {4, "few"}, {5, "many"}, {10, "many"}, {11, "many"},
+        {12, "many"}, {14, "many"}, {15, "many"}, {20, "many"}, {21, "one"}, {22, "few"}, {25, "many"},
+        {101, "one"}, {111, "many"}, {112, "many"}, {122, "few"}, {1001, "one"}, {-1, "one"}, {-3, "few"},
+    };
+    for (const auto &c : cases)
+        QTest::addRow("%lld", c.n) << c.n << QString::fromLatin1(c.form);
+}
+
+void TestStore::russianPlural()
+{
+    QFETCH(qint64, count);
+    QFETCH(QString, form);
+    QCOMPARE(plural(count, QStringLiteral("one"), QStringLiteral("few"), QStringLiteral("many")), form);
 }
 
 void TestStore::resolvePhotoPath_data()

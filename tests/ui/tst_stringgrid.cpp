@@ -57,6 +57,8 @@ class TestStringGrid : public QObject
     Q_OBJECT
 
 private slots:
+    void click_leavesTheSidewaysScrollWhenAsked_data();
+    void click_leavesTheSidewaysScrollWhenAsked();
     void fixedRows_stayInPlaceWhenScrolled_data();
     void fixedRows_stayInPlaceWhenScrolled();
     void fixedRows_followTheGridsSizes();
@@ -434,6 +436,39 @@ void TestStringGrid::columns_resizeByTheirLineInTheFixedRows()
                       Qt::NoModifier);
     QCoreApplication::sendEvent(target, &leave);
     QCOMPARE(target->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestStringGrid::click_leavesTheSidewaysScrollWhenAsked_data()
+{
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("the default: the clicked cell is brought whole into view") << true;
+    QTest::newRow("a table of contents: the view stays") << false;
+}
+
+void TestStringGrid::click_leavesTheSidewaysScrollWhenAsked()
+{
+    QFETCH(bool, scrolls);
+    StringGrid grid(5, 20);
+    grid.setFixedRows(1);
+    grid.setColumnWidths({120, 120, 120, 120, 120});
+    grid.setClickScrollsSideways(scrolls);
+    grid.resize(300, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QScrollBar *sideways = grid.horizontalScrollBar();
+    QVERIFY(sideways->maximum() > 0);
+    // Column 2 starts in view and runs past the right edge.
+    const QRect cut = grid.visualRect(grid.model()->index(3, 2));
+    QVERIFY(cut.left() < grid.viewport()->width() && cut.right() > grid.viewport()->width());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(cut.left() + 5, cut.center().y()));
+    QCOMPARE(grid.currentIndex(), grid.model()->index(3, 2));
+    // Qt scrolls a moment after the click, once no double click can follow.
+    QTest::qWait(QApplication::doubleClickInterval() + 300);
+    QCOMPARE(sideways->value() > 0, scrolls);
+    // The keys still bring the current cell into view.
+    QTest::keyClick(&grid, Qt::Key_Right);
+    QTest::keyClick(&grid, Qt::Key_Right);
+    QVERIFY(sideways->value() > 0);
 }
 
 QTEST_MAIN(TestStringGrid)
