@@ -149,6 +149,27 @@ bool AnalysisSession::fillMidpoints(QString *error)
     return true;
 }
 
+void AnalysisSession::copyStateFrom(const AnalysisSession &other)
+{
+    m_analysis.copyCellsFrom(other.m_analysis);
+    m_species.copyCellsFrom(other.m_species);
+    m_scores = other.m_scores;
+    m_scorer = other.m_scorer;
+    m_bases = other.m_bases;
+    m_refreshDone = other.m_refreshDone;
+    m_hasResults = other.m_hasResults;
+}
+
+void AnalysisSession::adopt(AnalysisSession &worked)
+{
+    m_analysis.takeCellsFrom(worked.m_analysis);
+    m_species.takeCellsFrom(worked.m_species);
+    m_scores = std::move(worked.m_scores);
+    m_bases = std::move(worked.m_bases);
+    m_refreshDone = worked.m_refreshDone;
+    m_hasResults = worked.m_hasResults;
+}
+
 void AnalysisSession::showSpeciesOfAnalysisRow(int analysisRow)
 {
     if (analysisRow < AnalysisTable::HeaderRowCount)

@@ -74,6 +74,7 @@ private:
 
     void buildTopStrip();
     void buildTables();
+    void sizeColumnsByShownNumbers();
     void buildGraphPanel();
     QWidget *buildEstimateLegend();
     QWidget *buildGraphOptions();
@@ -83,6 +84,20 @@ private:
     void fitSplitter();
     void showError(const QString &text);
     bool refresh();
+    // The graph of a session's tables: drawn on any thread that may read the session, shown on
+    // the page's.
+    struct Graph
+    {
+        OrdinationPlot plot;
+        QImage image;
+        bool drawn = false;
+        QString error;
+    };
+    static Graph drawGraph(const AnalysisSession &session, const OrdinationChoices &chosen);
+    void showGraph(const Graph &graph);
+    // "Рассчитать!"'s work and the graph of its result, on a worker thread while the window
+    // answers.
+    bool calculate(int methodIndex, Graph *graph, QString *error);
 
     ScalesHost &m_host;
     AnalysisSession m_session;
@@ -115,6 +130,8 @@ private:
     QComboBox *CmbBx_GraphSize = nullptr;
     // The status text the graph wrote last, taken back when nothing is left out any more.
     QString m_leftOutStatus;
+    // True while a calculation runs.
+    bool m_calculating = false;
     // Each choice list and the place in the top strip it lies over.
     QList<std::pair<CollapsibleList *, QWidget *>> m_listPlaces;
 };
