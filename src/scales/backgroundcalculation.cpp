@@ -59,6 +59,14 @@ public:
         }
     }
 
+    // A panel still shown goes.
+    void finish()
+    {
+        if (m_shown && !m_hidden)
+            m_panel.hide();
+        m_hidden = true;
+    }
+
 private:
     const RecordedProgress &m_recorded;
     RefreshProgress &m_panel;
@@ -88,12 +96,20 @@ bool calculateWhileAnswering(AnalysisSession &session, int methodIndex, const QS
             QObject::connect(&frame, &QTimer::timeout, [&relay] { relay->pass(); });
             frame.start();
         }
-        runWhileAnswering([&] {
-            work.copyStateFrom(session);
-            calculated = work.calculate(methodIndex, libraryLines, progress ? &recorded : nullptr, &failure);
-            if (calculated && thenOnWorker)
-                thenOnWorker(work);
-        });
+        try {
+            runWhileAnswering([&] {
+                work.copyStateFrom(session);
+                calculated = work.calculate(methodIndex, libraryLines, progress ? &recorded : nullptr, &failure);
+                if (calculated && thenOnWorker)
+                    thenOnWorker(work);
+            });
+        } catch (...) {
+            // The work did not end (out of memory): the session stays as it was, and no panel
+            // is left over the window.
+            if (relay)
+                relay->finish();
+            throw;
+        }
         if (relay)
             relay->pass();
     }
