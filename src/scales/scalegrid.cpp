@@ -216,19 +216,13 @@ int ScaleGrid::widestOfSample(int column) const
                 c = widest;
         if (sample.contains(text))
             continue;
-        if (sample.size() == SampleSize) {
-            const auto shortestText = std::min_element(sample.begin(), sample.end(), [](const QString &a, const QString &b) {
-                return a.size() < b.size();
-            });
-            *shortestText = text;
-        } else {
+        const auto byLength = [](const QString &a, const QString &b) { return a.size() < b.size(); };
+        if (sample.size() < SampleSize)
             sample.append(text);
-        }
-        shortest = sample.size() == SampleSize
-                       ? std::min_element(sample.begin(), sample.end(),
-                                          [](const QString &a, const QString &b) { return a.size() < b.size(); })
-                             ->size()
-                       : 0;
+        else
+            *std::min_element(sample.begin(), sample.end(), byLength) = text;
+        if (sample.size() == SampleSize)
+            shortest = std::min_element(sample.begin(), sample.end(), byLength)->size();
     }
     int width = 0;
     for (const QString &text : std::as_const(sample))
