@@ -1,26 +1,31 @@
 #!/usr/bin/env python3
-"""The speed figures of Open, Save and the photos, each beside its baseline, in one run.
+"""The speed figures of Open, Save, the photos and the window, each beside its baseline, in one run.
 
     bench/speed.py [--build build] [--runs 5] [--keep FOLDER] [--memory]
 
 Builds nothing: run it after `cmake --build build` with -DVERDANTA_BUILD_BENCHMARKS=ON. The data
-is made at run time in a temporary folder (about 1 GB, removed at the end unless --keep):
+is made at run time in a temporary folder (about 1 GB, removed at the end unless --keep; a
+folder kept from an earlier run is made anew):
 
 - a maximal description file (1001 descriptions, every cell filled, 18.8 MB);
 - 49 descriptions naming four photos each, the photos 4000 x 3000 JPEGs made by ImageMagick
   with a camera's EXIF thumbnail, one copy per path so that no cache serves one for another,
   and the same descriptions without photos;
 - a scale library of 100000 lines;
+- the analysis benchmark's file (1001 descriptions of 150 species) and its 12000-line library;
 - for the memory notes, a 200 MB file of descriptions and a 180 MB file of short lines.
 
-Start to idle window and the longest freeze of Open are measured on a private X server (Xvfb,
-started and stopped by the script) when there is one, else on the offscreen platform, and say
-which. The memory per open file (the maximal file's cost over its size, in the CLI and the
-window) is printed last; --memory makes only the maximal file and prints only that table.
+Every window figure is taken on a private X server (Xvfb, started and stopped by the script; it
+is needed) and measured from outside by bench/xprobe.py: an X client that pings the window
+every 2 ms and times the answers, which Qt gives from the window's event loop. The window runs
+under a Russian locale, as its users do. The memory per open file (the maximal file's cost over
+its size, in the CLI and the window) is printed last; --memory makes only the maximal file and
+prints only that table.
 
-Every figure is the median of --runs fresh processes; times are wall-clock, with the processor
-time (user + system) beside them, since the machine may be shared. It prints a Markdown table
-for docs/benchmarks.md and never fails on time.
+Every figure is the median of --runs fresh processes, except that a stall is the longest over
+all of them; times are wall-clock, with the processor time (user + system) beside them, since
+the machine may be shared. It prints a Markdown table for docs/benchmarks.md and never fails on
+time.
 """
 
 import argparse
@@ -32,6 +37,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import xprobe
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -113,7 +120,9 @@ def start_x_server():
     for n in range(90, 120):
         if os.path.exists('/tmp/.X11-unix/X%d' % n) or os.path.exists('/tmp/.X%d-lock' % n):
             continue
-        proc = subprocess.Popen(['Xvfb', ':%d' % n, '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'],
+        # -noreset: the server would otherwise reset whenever its last client leaves, and refuse
+        # the next one meanwhile.
+        proc = subprocess.Popen(['Xvfb', ':%d' % n, '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for _ in range(100):
             if os.path.exists('/tmp/.X11-unix/X%d' % n):
@@ -126,6 +135,56 @@ def start_x_server():
     return None
 
 
+def russian_locale():
+    """A Russian UTF-8 locale of this machine, or None."""
+    try:
+        names = subprocess.run(['locale', '-a'], capture_output=True, text=True).stdout.split()
+    except OSError:
+        return None
+    for name in names:
+        if name.lower().replace('-', '') in ('ru_ru.utf8',):
+            return name
+    return None
+
+
+class Probed:
+    """Window figures on the X server, each run under bench/xprobe.py."""
+
+    def __init__(self, runs, env):
+        self.runs = runs
+        self.env = env
+        self.display = xprobe.Display(env['DISPLAY'])
+
+    def run(self, cmd):
+        """({phase: (longest stall over all runs, median of each run's longest)}, {figure: median})."""
+        longest, samples = {}, {}
+        for _ in range(self.runs):
+            phases, values = xprobe.run_probed(cmd, self.env, display=self.display)
+            for name, stalls in phases.items():
+                longest.setdefault(name, []).append(stalls.longest)
+            for name, value in values.items():
+                samples.setdefault(name, []).append(value)
+        return ({name: (max(v), statistics.median(v)) for name, v in longest.items()},
+                {name: statistics.median(v) for name, v in samples.items()})
+
+    def start_to_idle(self, commands):
+        """Median (wall, cpu) of each command, the commands taking turns so that they meet the
+        same state of the machine."""
+        results = [[] for _ in commands]
+        for _ in range(self.runs):
+            for i, cmd in enumerate(commands):
+                results[i].append(xprobe.start_to_idle(cmd, self.env, display=self.display))
+        return [(statistics.median(w for w, _ in r), statistics.median(c for _, c in r)) for r in results]
+
+
+def fresh_copy_of_data(folder, name):
+    """A copy of data/ in folder/name, made anew over what an earlier run left there."""
+    work = os.path.join(folder, name)
+    shutil.rmtree(work, ignore_errors=True)
+    shutil.copytree(os.path.join(ROOT, 'data'), work)
+    return work
+
+
 def make_data(build, folder):
     bin_ = os.path.join(build, 'bin')
     subprocess.run([os.path.join(bin_, 'make_store_benchdata'), 'files', folder], check=True)
@@ -136,8 +195,10 @@ def make_data(build, folder):
                     '+noise', 'Gaussian', '-quality', '88', picture], check=True)
     subprocess.run(['convert', picture, '-thumbnail', '160x120', thumbnail], check=True)
     subprocess.run([os.path.join(bin_, 'make_store_benchdata'), 'photos', folder, picture, thumbnail], check=True)
-    work = os.path.join(folder, 'work')
-    shutil.copytree(os.path.join(ROOT, 'data'), work)
+    work = fresh_copy_of_data(folder, 'work')
+    # The analysis benchmark's file and library, in a working folder of their own.
+    calc = fresh_copy_of_data(folder, 'work-calculate')
+    subprocess.run([os.path.join(bin_, 'make_analysis_benchdata'), calc], check=True)
     # Past the 1001 rows that Open keeps: a 200 MB file of descriptions (the maximal file's
     # descriptions eleven times over) and 180 MB of short lines.
     with open(os.path.join(folder, 'maximal.gbo'), 'rb') as f:
@@ -151,7 +212,7 @@ def make_data(build, folder):
         block = b'a,b,\r\n' * 100000
         for _ in range(300):
             f.write(block)
-    return work
+    return work, calc
 
 
 def memory_per_file(r, bin_, folder, work):
@@ -207,8 +268,7 @@ def main():
     if args.memory:
         try:
             subprocess.run([bin_('make_store_benchdata'), 'files', folder], check=True)
-            work = os.path.join(folder, 'work')
-            shutil.copytree(os.path.join(ROOT, 'data'), work, dirs_exist_ok=True)
+            work = fresh_copy_of_data(folder, 'work')
             memory = memory_per_file(Runner(args.runs), bin_, folder, work)
         finally:
             if not args.keep:
@@ -217,13 +277,13 @@ def main():
         return
     try:
         print('making the data in %s ...' % folder, file=sys.stderr)
-        work = make_data(build, folder)
+        work, calc = make_data(build, folder)
         data = lambda name: os.path.join(folder, name)
         r = Runner(args.runs)
         rows = []
 
-        def row(work_, ours, baseline, target, ratio_of=None):
-            rows.append((work_, ours, baseline, target, ratio_of))
+        def row(work_, ours, baseline, target, ratio_of=None, kind='time'):
+            rows.append((work_, ours, baseline, target, ratio_of, kind))
 
         print('timing ...', file=sys.stderr)
         cli = bin_('verdanta-cli')
@@ -238,53 +298,85 @@ def main():
             'a C read of the bytes counting line ends and commas')
 
         window = [bin_('bench_window')]
-        photos = r.reported(window + ['open', work, data('browse.gbo')])
-        row('Open in the window of 49 descriptions naming four 12-megapixel JPEGs each, to an idle window',
-            (photos['open_idle'], photos['open_cpu']), None, '< 1 s', None)
-        row('… the longest time the window did not answer meanwhile', (photos['longest_stall'], None), None,
-            'before: up to 390 ms', None)
-
-        click = r.reported(window + ['click', work, data('browse.gbo'), '30'])
-        decode = r.reported(window + ['decode'] + [data('photos/30-%d.jpg' % n) for n in range(1, 5)])
-        row('a click in the contents on such a description: the click handler', (click['click_handler'], None),
-            None, '< 30 ms', None)
-        row('… until its photos are shown', (click['click_photos'], click['click_cpu']),
-            (decode['decode'], decode['decode_cpu']), 'as soon as decoded', 'full-size decode of the same four files')
-        plain = r.reported(window + ['click', work, data('plain.gbo'), '30'])
-        row('… the same for photos without a camera thumbnail: the click handler', (plain['click_handler'], None),
-            None, '< 30 ms', None)
-        row('… until those photos are shown (scaled decode)', (plain['click_photos'], plain['click_cpu']),
-            (decode['decode'], decode['decode_cpu']), 'as soon as decoded', 'full-size decode of four such files')
-
-        bare = r.reported(window + ['open', work, data('browse-plain.gbo')])
-        row('Open of the same 49 descriptions without photos, to an idle window',
-            (bare['open_idle'], bare['open_cpu']), None, '< 0.2 s', None)
         startup = r.reported(window + ['startup', work])
-        row('Verdanta\'s start-up step', (startup['startup'], None), None, '< 0.1 s', None)
+        decode = r.reported(window + ['decode'] + [data('photos/30-%d.jpg' % n) for n in range(1, 5)])
 
         x_server = start_x_server()
+        if not x_server:
+            sys.exit('bench/speed.py: the window figures are taken on a private X server: install Xvfb')
         try:
-            on_x = Runner(args.runs)
-            where = 'offscreen'
-            if x_server:
-                on_x.env = dict(os.environ, DISPLAY=x_server[1], QT_QPA_PLATFORM='xcb')
-                where = 'on X (Xvfb)'
-            idle = on_x.timed(window + ['idle', work])
-            bare_window = on_x.timed(window + ['bare'])
-            row('start to idle window, 1600 × 1000, the splash timer left out, %s, whole process' % where, idle,
+            russian = russian_locale()
+            env = dict(os.environ, DISPLAY=x_server[1], QT_QPA_PLATFORM='xcb')
+            if russian:
+                env['LC_ALL'] = russian
+            else:
+                print('no Russian locale here: the window runs under the C locale', file=sys.stderr)
+            x = Probed(args.runs, env)
+            probe = lambda *cmd: x.run(window + list(cmd) + ['--probe'])
+            # A stall is the longest over all runs, with the median of each run's longest beside it.
+
+            def stall_row(text, phase, target='< 50 ms'):
+                row(text, phase, no_stall, target, 'an idle bare Qt window answering the same pings', 'stall')
+
+            # The baseline of every stall: the same pings answered by a bare window with nothing
+            # to do.
+            no_stall = probe('sleep', '0')[0]['sleep']
+
+            phases, photos = probe('open', work, data('browse.gbo'))
+            row('Open in the window of 49 descriptions naming four 12-megapixel JPEGs each, to an idle window',
+                (photos['open_idle'], photos['open_cpu']), None, '< 1 s', None)
+            stall_row('… the longest time the window did not answer meanwhile', phases['open'])
+
+            phases, click = probe('click', work, data('browse.gbo'), '30')
+            row('a click in the contents on such a description: the click handler', (click['click_handler'], None),
+                None, '< 30 ms', None)
+            row('… until its photos are shown', (click['click_photos'], click['click_cpu']),
+                (decode['decode'], decode['decode_cpu']), 'as soon as decoded', 'full-size decode of the same four files')
+            stall_row('… the longest time the window did not answer meanwhile', phases['click'])
+            phases, plain = probe('click', work, data('plain.gbo'), '30')
+            row('… the same for photos without a camera thumbnail: the click handler', (plain['click_handler'], None),
+                None, '< 30 ms', None)
+            row('… until those photos are shown (scaled decode)', (plain['click_photos'], plain['click_cpu']),
+                (decode['decode'], decode['decode_cpu']), 'as soon as decoded', 'full-size decode of four such files')
+
+            _, bare = probe('open', work, data('browse-plain.gbo'))
+            row('Open of the same 49 descriptions without photos, to an idle window',
+                (bare['open_idle'], bare['open_cpu']), None, '< 0.2 s', None)
+            row('Verdanta\'s start-up step', (startup['startup'], None), None, '< 0.1 s', None)
+
+            idle, bare_window, slow_paint = x.start_to_idle(
+                [window + ['idle', work], window + ['bare'], window + ['bare', '100']])
+            row('start to idle window, 1600 × 1000, the splash timer left out, whole process', idle,
                 bare_window, '≤ 1.5×', 'a bare Qt window of the same size')
-            freeze = on_x.reported(window + ['open', work, data('maximal.gbo')])
-            row('Open of the maximal file in the window, %s: the longest time the window did not answer' % where,
-                (freeze['longest_stall'], freeze['open_cpu']), None, '< 50 ms', None)
+
+            phases, _ = probe('open', work, data('maximal.gbo'))
+            stall_row('Open of the maximal file in the window: the longest time the window did not answer',
+                      phases['open'])
+
+            phases, pressed = probe('calculate', calc, os.path.join(calc, 'bench.gbo'), '6')
+            if not pressed.get('calculate_filled'):
+                sys.exit('bench/speed.py: "Рассчитать!" filled no estimate: check the locale')
+            stall_row('"Рассчитать!" on the analysis benchmark\'s file (1001 descriptions × 150 species, a '
+                      '12000-line library), the tab "Шкалы" shown, first press (with the scale refresh): the '
+                      'longest time the window did not answer; the handler took %.0f ms' % pressed['calculate_first'],
+                      phases['first'])
+            stall_row('… five presses after it: the longest time the window did not answer; the handler took '
+                      '%.0f ms' % pressed['calculate_again'], phases['again'])
+
+            # The probe's own check: a known stall must show as itself.
+            phases, _ = probe('sleep', '100')
+            stall_row('the probe\'s check: an event loop that sleeps 100 ms, the longest time it did not answer',
+                      phases['sleep'], '100 ms')
+            row('… a bare window whose first paint takes 100 ms longer: start to idle', slow_paint, bare_window,
+                '+100 ms', 'the bare window', 'difference')
         finally:
-            if x_server:
-                x_server[0].terminate()
-                x_server[0].wait()
+            x_server[0].terminate()
+            x_server[0].wait()
 
         ambitor = r.resident([bin_('bench_ambitor'), 'open', data('library.vlb')])
         qt = r.resident([bin_('bench_ambitor'), 'bare'])
-        rows.append(('Ambitor after opening a 100000-line library, resident', ambitor, qt, '< 100 MB',
-                     'a bare Qt window', 'memory'))
+        row('Ambitor after opening a 100000-line library, resident', ambitor, qt, '< 100 MB', 'a bare Qt window',
+            'memory')
 
         peakrss = bin_('peakrss')
         long_time, long_peak = r.peak(peakrss, [cli, 'list', data('long.gbo')])
@@ -296,25 +388,29 @@ def main():
         if not args.keep:
             shutil.rmtree(folder, ignore_errors=True)
 
-    print('%s, %d processors, %s; median of %d fresh processes' % (
-        time.strftime('%Y-%m-%d'), os.cpu_count(), platform.platform(), args.runs))
+    print('%s, %d processors, %s; median of %d fresh processes (a stall: the longest of them all)' % (
+        time.strftime('%Y-%m-%d'), len(os.sched_getaffinity(0)), platform.platform(), args.runs))
     print()
     print('| Work | Verdanta | Baseline in the same run | Ratio | Target |')
     print('|---|---|---|---|---|')
-    for entry in rows:
-        if len(entry) == 6:
-            work_, ours, base, target, base_name, _ = entry
+    for work_, ours, base, target, base_name, kind in rows:
+        if kind == 'memory':
             print('| %s | %.0f MB | %s: %.0f MB | %.2f | %s |' % (work_, ours / 1024, base_name, base / 1024,
                                                                  ours / base, target))
             continue
-        work_, ours, base, target, base_name = entry
+        if kind == 'stall':
+            # A ratio to the idle window's fraction of a millisecond says nothing.
+            print('| %s | %.0f ms (median of the runs: %.0f ms) | %s: %.1f ms | — | %s |' % (
+                work_, ours[0], ours[1], base_name, base[0], target))
+            continue
         wall, cpu = ours
         ours_text = '%.0f ms' % wall + (' (cpu %.0f ms)' % cpu if cpu is not None else '')
         if base is None:
             print('| %s | %s | — | — | %s |' % (work_, ours_text, target))
             continue
         base_text = '%s: %.0f ms' % (base_name, base[0]) + (' (cpu %.0f ms)' % base[1] if base[1] is not None else '')
-        print('| %s | %s | %s | %.2f | %s |' % (work_, ours_text, base_text, wall / base[0], target))
+        ratio = '%+.0f ms' % (wall - base[0]) if kind == 'difference' else '%.2f' % (wall / base[0])
+        print('| %s | %s | %s | %s | %s |' % (work_, ours_text, base_text, ratio, target))
     print()
     print('Open past the kept rows (`verdanta-cli list`, peak resident):')
     print()

@@ -1,7 +1,9 @@
 // "Рассчитать!" in the window (scale refresh with the progress panel shown, estimates, graph)
 // beside the same calculation without a window, as verdanta-cli runs it, on the data of
-// bench_scalerefresh. The window may cost at most twice the bare calculation; the program prints
-// both figures and their ratio and never fails on time.
+// bench_scalerefresh. The window is shown with the tab "Шкалы" in front, as a person presses the
+// button, and each press is timed until the tables are repainted. The window may cost at most
+// twice the bare calculation; the program prints both figures and their ratio and never fails on
+// time. How long the window does not answer meanwhile is measured from outside: bench/speed.py.
 #include "analysis/analysissession.h"
 #include "app/tform1.h"
 #include "benchdata.h"
@@ -14,7 +16,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -42,8 +47,15 @@ struct Window
         form = std::make_unique<TForm1>(&dialogs, dir.path());
         form->startSplashTimer();
         form->Timer1ZastavkaTimer();
+        form->resize(1600, 1000);
         form->show();
         benchdata::fillDescriptions(form->descriptionTable());
+        // The tab built, laid out and painted before the first press.
+        form->PageControl1->setCurrentWidget(form->TabSheet2);
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 };
 
@@ -60,6 +72,8 @@ void BM_Window_RefreshAndCalculate(benchmark::State &state)
         // As after Open: the next "Рассчитать!" runs the scale refresh first.
         w.form->clearScoreStore(499);
         w.form->scalesPage()->SpeedButton6Click();
+        // The repaint of the tables and the refit of their columns come after the handler.
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
 }

@@ -228,6 +228,36 @@ bool AnalysisSession::fillMidpoints(QString *error)
     return true;
 }
 
+void AnalysisSession::copyStateFrom(const AnalysisSession &other)
+{
+    m_analysis.copyCellsFrom(other.m_analysis);
+    m_species.copyCellsFrom(other.m_species);
+    m_scores = other.m_scores;
+    m_scorer = other.m_scorer;
+    m_bases = other.m_bases;
+    m_intersections = other.m_intersections;
+    m_weight = other.m_weight;
+    m_lastMethod = other.m_lastMethod;
+    m_refreshDone = other.m_refreshDone;
+    m_hasResults = other.m_hasResults;
+    m_scoresValid = other.m_scoresValid;
+    m_scoredGeneration = other.m_scoredGeneration;
+}
+
+void AnalysisSession::adopt(AnalysisSession &worked)
+{
+    m_analysis.takeCellsFrom(worked.m_analysis);
+    m_species.takeCellsFrom(worked.m_species);
+    m_scores = std::move(worked.m_scores);
+    m_bases = std::move(worked.m_bases);
+    m_intersections = std::move(worked.m_intersections);
+    m_lastMethod = worked.m_lastMethod;
+    m_refreshDone = worked.m_refreshDone;
+    m_hasResults = worked.m_hasResults;
+    m_scoresValid = worked.m_scoresValid;
+    m_scoredGeneration = worked.m_scoredGeneration;
+}
+
 void AnalysisSession::showSpeciesOfAnalysisRow(int analysisRow)
 {
     if (analysisRow < AnalysisTable::HeaderRowCount)

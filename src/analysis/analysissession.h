@@ -82,6 +82,16 @@ public:
     // are the caller's.
     bool calculate(int methodIndex, const QStringList &libraryLines, RefreshProgress *progress, QString *error);
 
+    // For a window that calculates on a worker thread while it goes on painting the tables it
+    // shows: the worker calculates on a second session over the same description table, made
+    // on this session's thread. copyStateFrom() gives it this one's state (tables, scores and
+    // flags); it only reads the other session, so the worker may run it while this thread goes
+    // on showing that session. adopt() then takes the worked session's state back, on this
+    // session's thread, each table in one change; after a failed calculation it takes what was
+    // done so far, as calculate() leaves it.
+    void copyStateFrom(const AnalysisSession &other);
+    void adopt(AnalysisSession &worked);
+
     // Selecting row r (>= 2) of the analysis table: the species scale table shows row r - 1.
     void showSpeciesOfAnalysisRow(int analysisRow);
 

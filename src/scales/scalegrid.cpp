@@ -3,6 +3,7 @@
 #include "store/stringtable.h"
 #include "ui/stringtablemodel.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -12,6 +13,8 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace verdanta {
 namespace {
@@ -170,23 +173,72 @@ void ScaleGrid::scheduleFit()
 void ScaleGrid::fitColumns()
 {
     m_fitScheduled = false;
-    const StringTable &t = *table();
     for (int column : std::as_const(m_fitted)) {
-        int width = column < m_widths.size() ? m_widths[column] + 1 : columnWidth(column);
-        for (int row = 0; row < t.rowCount(); ++row) {
-            const QString text = row < m_headerRows ? t.cell(column, row) : lookAt(column, row).text;
-            if (!text.isEmpty())
-                width = qMax(width, widthToShow(text));
-        }
+        const int least = column < m_widths.size() ? m_widths[column] + 1 : columnWidth(column);
+        const int width = qMax(least, widestOfSample(column));
         if (width != columnWidth(column))
             setColumnWidth(column, width);
     }
+}
+
+QChar ScaleGrid::widestDigit() const
+{
+    const QFontMetrics metrics(font());
+    QChar widest = u'0';
+    for (char16_t d = u'1'; d <= u'9'; ++d)
+        if (metrics.horizontalAdvance(QChar(d)) > metrics.horizontalAdvance(widest))
+            widest = QChar(d);
+    return widest;
+}
+
+int ScaleGrid::widestOfSample(int column) const
+{
+    // Shaping every cell's text (a thousand rows of fifteen columns after each calculation) took
+    // longer than the calculation. The column is fitted to a bounded sample instead: its longest
+    // texts, each with every digit made the font's widest digit. A column of numbers comes down
+    // to a few such shapes (one per length, sign and decimals), all of them in the sample, so
+    // no number is ever cut; free text is fitted to its longest texts.
+    constexpr qsizetype SampleSize = 8;
+    const QChar widest = widestDigit();
+    const StringTable &t = *table();
+    QList<QString> sample;
+    qsizetype shortest = 0;
+    for (int row = 0; row < t.rowCount(); ++row) {
+        if (t.isCellEmpty(column, row))
+            continue;
+        QString text = t.cell(column, row);
+        if (row >= m_headerRows)
+            text = m_text ? m_text(column, text) : lookAt(column, row).text;
+        if (text.isEmpty() || (sample.size() == SampleSize && text.size() <= shortest))
+            continue;
+        for (QChar &c : text)
+            if (c.isDigit())
+                c = widest;
+        if (sample.contains(text))
+            continue;
+        const auto byLength = [](const QString &a, const QString &b) { return a.size() < b.size(); };
+        if (sample.size() < SampleSize)
+            sample.append(text);
+        else
+            *std::min_element(sample.begin(), sample.end(), byLength) = text;
+        if (sample.size() == SampleSize)
+            shortest = std::min_element(sample.begin(), sample.end(), byLength)->size();
+    }
+    int width = 0;
+    for (const QString &text : std::as_const(sample))
+        width = qMax(width, widthToShow(text));
+    return width;
 }
 
 void ScaleGrid::setCellLook(LookFunction look)
 {
     m_look = std::move(look);
     lookChanged();
+}
+
+void ScaleGrid::setShownText(TextFunction text)
+{
+    m_text = std::move(text);
 }
 
 void ScaleGrid::lookChanged()

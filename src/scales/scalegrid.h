@@ -46,6 +46,11 @@ public:
     // The table's cells stay as they are; the grid shows them through `look`. Call lookChanged()
     // when what it returns changes without the table changing.
     void setCellLook(LookFunction look);
+    // The text a cell below the header rows shows, without the rest of its look (its tool tip
+    // above all): what the fitted columns are measured by, the look's text when not given. It
+    // must give the look's text.
+    using TextFunction = std::function<QString(int column, const QString &cell)>;
+    void setShownText(TextFunction text);
     void lookChanged();
     CellLook lookAt(int column, int row) const;
     // The tool tip over a cell, as plain text; empty for none.
@@ -77,6 +82,9 @@ private:
     void hideSeparators();
     void placeCaptions();
     void scheduleFit();
+    // The width that shows the widest of a bounded sample of the column's texts.
+    int widestOfSample(int column) const;
+    QChar widestDigit() const;
 
     QWidget *m_overlay;
     QList<int> m_widths;
@@ -85,6 +93,7 @@ private:
     bool m_fitScheduled = false;
     int m_headerRows;
     LookFunction m_look;
+    TextFunction m_text;
 };
 
 } // namespace verdanta

@@ -3,6 +3,7 @@
 #include "analysis/graphfile.h"
 #include "analysis/ordinationpainter.h"
 #include "analysis/refreshprogress.h"
+#include "scales/backgroundcalculation.h"
 #include "scales/collapsiblelist.h"
 #include "scales/scalegrid.h"
 #include "scales/scaleshost.h"
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
@@ -118,6 +120,7 @@ ScalesPage::ScalesPage(ScalesHost &host, QWidget *parent)
     small.setPixelSize(11);
     setFont(small);
     buildTables();
+    sizeColumnsByShownNumbers();
     buildGraphPanel();
     buildTopStrip();
 
@@ -376,6 +379,17 @@ void ScalesPage::buildTables()
     });
 }
 
+void ScalesPage::sizeColumnsByShownNumbers()
+{
+    // What the fitted columns depend on: the numbers as shown, not the tool tips and greying.
+    StrGr_ScE->setShownText([this](int column, const QString &cell) {
+        return column < AnalysisTable::FirstEstimateColumn ? cell : shownNumber(cell, decimals(), m_session.locale());
+    });
+    StrGr_ScD->setShownText([this](int column, const QString &cell) {
+        return column < 2 ? cell : shownNumber(cell, decimals(), m_session.locale());
+    });
+}
+
 QWidget *ScalesPage::buildEstimateLegend()
 {
     // What the grey means and the decimals on one line; below it, each only while it applies,
@@ -592,32 +606,59 @@ void ScalesPage::SpeedButton4OSVEGITRANENSKOGOClick()
 
 void ScalesPage::SpeedButton6Click()
 {
+    if (m_calculating)
+        return;
     takeChangedReference();
     if (calculationNeedsRefresh())
         m_host.countDescriptions();
     QString error;
-    const bool calculated = m_session.calculate(ListBoxRamMethod->selectedIndex(), m_host.scaleLibrary(), m_progress, &error);
+    Graph graph;
+    const bool calculated = calculate(ListBoxRamMethod->selectedIndex(), &graph, &error);
     showStaleness();
     if (!calculated) {
         showError(error);
         return;
     }
     m_host.flashWindow();
-    SpeedButtonORDINAZIAClick();
+    showGraph(graph);
+}
+
+bool ScalesPage::calculate(int methodIndex, Graph *graph, QString *error)
+{
+    // The window goes on painting while the work runs elsewhere, the graph of its result drawn
+    // there too; a press that reaches the button meanwhile (not the person's: their input
+    // waits) starts no second calculation.
+    const QScopedValueRollback<bool> calculating(m_calculating, true);
+    const OrdinationChoices chosen = choices();
+    return calculateWhileAnswering(m_session, methodIndex, m_host.scaleLibrary(), m_progress, error,
+                                   [&](const AnalysisSession &result) { *graph = drawGraph(result, chosen); });
 }
 
 void ScalesPage::SpeedButtonORDINAZIAClick()
 {
-    QString error;
-    OrdinationPainter painter(m_session.analysisTable(), m_host.descriptionTable(), m_session.locale());
-    painter.setBases(&m_session.bases());
-    const bool ok = painter.plot(choices(), &m_plot, &error);
+    showGraph(drawGraph(m_session, choices()));
+}
+
+ScalesPage::Graph ScalesPage::drawGraph(const AnalysisSession &session, const OrdinationChoices &chosen)
+{
+    Graph graph;
+    OrdinationPainter painter(session.analysisTable(), session.descriptionTable(), session.locale());
+    painter.setBases(&session.bases());
+    graph.drawn = painter.plot(chosen, &graph.plot, &graph.error);
     OrdinationLayout layout;
-    m_graph = OrdinationPainter::image(m_plot, 1, &layout);
+    graph.image = OrdinationPainter::image(graph.plot, 1, &layout);
+    graph.labelsLeftOut = layout.labelsLeftOut;
+    return graph;
+}
+
+void ScalesPage::showGraph(const Graph &graph)
+{
+    m_plot = graph.plot;
+    m_graph = graph.image;
     Image2RamGraf->setPixmap(QPixmap::fromImage(m_graph));
-    showLeftOut(layout.labelsLeftOut);
-    if (!ok)
-        showError(error);
+    showLeftOut(graph.labelsLeftOut);
+    if (!graph.drawn)
+        showError(graph.error);
 }
 
 void ScalesPage::showLeftOut(int labelsLeftOut)

@@ -76,6 +76,7 @@ private:
 
     void buildTopStrip();
     void buildTables();
+    void sizeColumnsByShownNumbers();
     void buildGraphPanel();
     QWidget *buildEstimateLegend();
     QWidget *buildGraphOptions();
@@ -97,6 +98,21 @@ private:
     bool calculationNeedsRefresh() const;
     // Takes the reference files changed on disk, and says so on the tab.
     void takeChangedReference();
+    // The graph of a session's tables: drawn on any thread that may read the session, shown on
+    // the page's.
+    struct Graph
+    {
+        OrdinationPlot plot;
+        QImage image;
+        bool drawn = false;
+        QString error;
+        int labelsLeftOut = 0; // labels that found no place
+    };
+    static Graph drawGraph(const AnalysisSession &session, const OrdinationChoices &chosen);
+    void showGraph(const Graph &graph);
+    // "Рассчитать!"'s work and the graph of its result, on a worker thread while the window
+    // answers.
+    bool calculate(int methodIndex, Graph *graph, QString *error);
 
     ScalesHost &m_host;
     AnalysisSession m_session;
@@ -134,6 +150,8 @@ private:
     QCheckBox *CheckBoxAllLabels = nullptr;
     QCheckBox *CheckBoxFitAxes = nullptr;
     QComboBox *CmbBx_GraphSize = nullptr;
+    // True while a calculation runs.
+    bool m_calculating = false;
     // Each choice list and the place in the top strip it lies over.
     QList<std::pair<CollapsibleList *, QWidget *>> m_listPlaces;
 };

@@ -95,6 +95,19 @@ PackedRow::PackedRow(PackedRow &&) noexcept = default;
 PackedRow &PackedRow::operator=(PackedRow &&) noexcept = default;
 PackedRow::~PackedRow() = default;
 
+PackedRow PackedRow::clone() const
+{
+    PackedRow copy;
+    copy.m_block = m_block;
+    copy.m_start = m_start;
+    copy.m_size = m_size;
+    copy.m_own = m_own;
+    copy.m_ends = m_ends;
+    if (m_wide)
+        copy.m_wide = std::make_unique<Wide>(*m_wide);
+    return copy;
+}
+
 PackedRow::PackedRow(QByteArrayView bytes, const std::vector<quint32> &ends)
 {
     keepBytes(bytes, ends);

@@ -60,6 +60,8 @@ public:
     PackedRow(PackedRow &&) noexcept;
     PackedRow &operator=(PackedRow &&) noexcept;
     ~PackedRow();
+    // A copy, made only when asked for: it shares the bytes with this row until either changes.
+    PackedRow clone() const;
 
     // The cells' bytes one after another, `ends[i]` where cell i ends (cell i starts where cell
     // i - 1 ends, or at 0): a copy of `bytes`.

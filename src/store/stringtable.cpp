@@ -93,6 +93,38 @@ void StringTable::clearAll()
     emit contentsReset();
 }
 
+void StringTable::copyCellsFrom(const StringTable &other)
+{
+    if (&other == this)
+        return;
+    std::vector<PackedRow> cells;
+    cells.reserve(other.m_cells.size());
+    for (const PackedRow &row : other.m_cells)
+        cells.push_back(row.clone());
+    replaceCells(std::move(cells));
+}
+
+void StringTable::takeCellsFrom(StringTable &other)
+{
+    if (&other == this)
+        return;
+    std::vector<PackedRow> cells = std::move(other.m_cells);
+    other.replaceCells({});
+    replaceCells(std::move(cells));
+}
+
+void StringTable::replaceCells(std::vector<PackedRow> cells)
+{
+    // Reported as changed rows rather than a reset, so that a view keeps its current cell and
+    // its scrolling.
+    const size_t before = m_cells.size();
+    m_cells = std::move(cells);
+    trimStorage();
+    const size_t changed = qMax(before, m_cells.size());
+    if (changed > 0)
+        emit rowsChanged(0, int(changed - 1));
+}
+
 void StringTable::replaceRows(std::vector<PackedRow> rows, qint64 rowsToCover)
 {
     const size_t before = m_cells.size();

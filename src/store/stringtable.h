@@ -39,6 +39,11 @@ public:
     void clearRow(int row);
     // Every row, including rows outside the declared count.
     void clearAll();
+    // Every cell becomes the other table's, in one change (rowsChanged); the counts stay. The copy
+    // shares the other table's bytes until either changes.
+    void copyCellsFrom(const StringTable &other);
+    // The same, moving the cells: the other table is left empty.
+    void takeCellsFrom(StringTable &other);
     // Every row becomes the matching one of `rows` (rows after them become empty), and the row
     // count is raised to `rowsToCover` where it is lower: a whole file read at once.
     void replaceRows(std::vector<PackedRow> rows, qint64 rowsToCover);
@@ -87,6 +92,7 @@ private:
     const PackedRow *rowAt(int row) const;
     PackedRow &rowStorage(int row);
     void trimStorage();
+    void replaceCells(std::vector<PackedRow> cells);
     // The comma text of a row and its line end, at `out` (room for lineBound()).
     char *writeLine(int row, int columns, bool trailingComma, char *out) const;
     void appendCommaText(QString &out, int row, int columns) const;

@@ -84,6 +84,7 @@ private slots:
     void fileLargerThanAReaderBlock();
     void cellsChangedAfterARead();
     void charactersOutsideTheCodePageReadBackAsTyped();
+    void copiedCellsAreTheCopysOwn();
     void savingInPiecesFailsWhole();
     void fullDiskNamesTheWholeSize();
 };
@@ -387,6 +388,48 @@ void TestRowStorage::fullDiskNamesTheWholeSize()
     QVERIFY(!written);
     // The size the whole file needs, not what was written before the disk was full.
     QVERIFY2(error.contains(QStringLiteral("нужно %1 КБ").arg((size + 1023) / 1024)), qPrintable(error));
+}
+
+void TestRowStorage::copiedCellsAreTheCopysOwn()
+{
+    // A table read from a file (rows sharing the read's blocks), one row kept as text (a
+    // character the code page lacks), one cell outside the declared columns.
+    DescriptionTable t;
+    QString error;
+    QVERIFY2(t.readFile(QStringLiteral(TEST_DATA_DIR "/store/descriptions.resaved.gbo"), nullptr, &error),
+             qPrintable(error));
+    t.setCell(record::NoteColumn, 2, QStringLiteral("Łąka"));
+    const int hidden = record::ColumnCount + 2;
+    t.setCell(hidden, 3, QStringLiteral("не в файле"));
+    const QList<QStringList> rows = tableRows(t, 3);
+
+    DescriptionTable copy;
+    QSignalSpy changed(&copy, &StringTable::rowsChanged);
+    QSignalSpy reset(&copy, &StringTable::contentsReset);
+    copy.copyCellsFrom(t);
+    QCOMPARE(tableRows(copy, 3), rows);
+    QCOMPARE(copy.cell(hidden, 3), QStringLiteral("не в файле"));
+    QCOMPARE(copy.usedRowCount(), t.usedRowCount());
+    // One change of the rows, so that a view keeps its current cell: no reset.
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(reset.size(), 0);
+
+    // Either one changed, the other stays as it was.
+    copy.setCell(record::AuthorColumn, 1, QStringLiteral("Копия"));
+    copy.setCell(record::NoteColumn, 2, QStringLiteral("Żuławy"));
+    QCOMPARE(tableRows(t, 3), rows);
+    t.setCell(record::AuthorColumn, 3, QStringLiteral("Оригинал"));
+    QCOMPARE(copy.cell(record::AuthorColumn, 3), rows[3][record::AuthorColumn]);
+    QCOMPARE(copy.cell(record::AuthorColumn, 1), QStringLiteral("Копия"));
+
+    // Taken rather than copied: the cells move, the table they came from is left empty.
+    DescriptionTable taken;
+    taken.setCell(0, 5, QStringLiteral("прежнее"));
+    taken.takeCellsFrom(copy);
+    QCOMPARE(taken.cell(record::NoteColumn, 2), QStringLiteral("Żuławy"));
+    QCOMPARE(taken.cell(hidden, 3), QStringLiteral("не в файле"));
+    QVERIFY(taken.isRowEmpty(5));
+    QCOMPARE(copy.usedRowCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRowStorage)
