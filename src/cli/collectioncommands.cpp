@@ -111,6 +111,8 @@ int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "verdanta-cli: " << w << '\n';
     for (const QString &e : std::as_const(summary.errors))
         err << "verdanta-cli: " << e << '\n';
+    if (summary.stopped)
+        err << "verdanta-cli: " << summary.stopText() << '\n';
     for (const QString &g : std::as_const(summary.gone))
         err << "verdanta-cli: файла больше нет: " << g << (prune ? " (удалён из коллекции)" : " (--prune удалит его)")
             << '\n';

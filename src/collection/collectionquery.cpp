@@ -105,7 +105,7 @@ bool CollectionQuery::find(const CollectionFilter &filter, const std::function<b
         q.addBindValue(v);
     if (!m_db.exec(q, error))
         return false;
-    while (q.next()) {
+    while (m_db.next(q)) {
         CollectionMatch m;
         m.file = q.value(0).toString();
         m.row = q.value(1).toInt();
@@ -119,9 +119,9 @@ bool CollectionQuery::find(const CollectionFilter &filter, const std::function<b
         if (!q.value(9).isNull())
             m.year = q.value(9).toInt();
         if (!match(m))
-            break;
+            return true;
     }
-    return true;
+    return !m_db.rowsFailed(q, error);
 }
 
 bool CollectionQuery::count(const CollectionFilter &filter, qint64 *count, QString *error)
@@ -201,7 +201,7 @@ bool CollectionQuery::exportMatches(const CollectionFilter &filter, const QStrin
         return true;
     };
     int number = 1;
-    while (q.next()) {
+    while (m_db.next(q)) {
         if (inFile == 0) {
             bytes += headers.value(q.value(0).toLongLong());
             bytes += "\r\n";
@@ -211,6 +211,8 @@ bool CollectionQuery::exportMatches(const CollectionFilter &filter, const QStrin
         if (++inFile == perFile && !save(number++))
             return false;
     }
+    if (m_db.rowsFailed(q, error))
+        return false;
     return inFile == 0 || save(number);
 }
 
@@ -236,8 +238,10 @@ bool CollectionQuery::stats(CollectionStats *stats, QString *error)
     if (!m_db.exec(q, error))
         return false;
     QList<QPair<QString, qint64>> all;
-    while (q.next())
+    while (m_db.next(q))
         all.append({q.value(0).toString(), q.value(1).toLongLong()});
+    if (m_db.rowsFailed(q, error))
+        return false;
     std::sort(all.begin(), all.end(), [](const auto &a, const auto &b) {
         return a.second != b.second ? a.second > b.second : a.first < b.first;
     });
