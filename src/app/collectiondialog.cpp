@@ -16,11 +16,64 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
-#include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 namespace verdanta {
+
+// One import, search or export in its worker. The worker holds the job and its own connection;
+// the dialog may forget the job at any moment (a new search, the dialog closed), after which
+// nothing the worker posts reaches it.
+struct CollectionJob
+{
+    std::atomic_bool cancel{false};
+    std::shared_ptr<collection::ConnectionCut> cut = std::make_shared<collection::ConnectionCut>();
+
+    // Runs `f` on the dialog's thread, unless the dialog has let the job go by then.
+    void post(std::function<void(CollectionDialog &)> f)
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_dialog)
+            return;
+        CollectionDialog *dialog = m_dialog;
+        QMetaObject::invokeMethod(
+            dialog,
+            [job = m_self.lock(), dialog, f = std::move(f)] {
+                if (job && job->attached())
+                    f(*dialog);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void attach(CollectionDialog *dialog, const std::shared_ptr<CollectionJob> &self)
+    {
+        std::lock_guard lock(m_lock);
+        m_dialog = dialog;
+        m_self = self;
+    }
+
+    void detach()
+    {
+        std::lock_guard lock(m_lock);
+        m_dialog = nullptr;
+    }
+
+    bool attached()
+    {
+        std::lock_guard lock(m_lock);
+        return m_dialog != nullptr;
+    }
+
+private:
+    std::mutex m_lock;
+    CollectionDialog *m_dialog = nullptr;
+    std::weak_ptr<CollectionJob> m_self;
+};
+
 namespace {
 
 using namespace verdanta::collection;
@@ -119,12 +172,31 @@ CollectionDialog::CollectionDialog(CollectionHost host, QWidget *parent) : QDial
 
 CollectionDialog::~CollectionDialog()
 {
-    // An import in progress stops after its current file, which is whole or not there at all.
-    m_cancel = true;
-    if (m_worker) {
-        m_worker->wait();
-        delete m_worker;
-    }
+    // An import in progress stops after its current file, which is whole or not there at all;
+    // one that waits on a silent server has its connection cut and the server drops its
+    // transaction. Either way the window does not wait for it.
+    stopJob(m_import);
+    stopJob(m_search);
+}
+
+std::shared_ptr<CollectionJob> CollectionDialog::startJob(std::function<void(CollectionJob &)> work)
+{
+    auto job = std::make_shared<CollectionJob>();
+    job->attach(this, job);
+    // Detached: the worker owns the job and its connection and ends by itself, so that neither
+    // the dialog nor the window ever has to wait for a server to answer.
+    std::thread([job, work = std::move(work)] { work(*job); }).detach();
+    return job;
+}
+
+void CollectionDialog::stopJob(std::shared_ptr<CollectionJob> &job)
+{
+    if (!job)
+        return;
+    job->detach();
+    job->cancel = true;
+    job->cut->abandon();
+    job.reset();
 }
 
 QString CollectionDialog::address() const { return EditCollection->text().trimmed(); }
@@ -200,14 +272,14 @@ void CollectionDialog::ButtonAddFolderClick()
 void CollectionDialog::setBusy(bool busy)
 {
     for (QWidget *w : std::initializer_list<QWidget *>{EditCollection, ButtonChoose, ButtonCreate, ButtonAddFiles,
-                                                       ButtonAddFolder, ButtonFind, ButtonNewFile})
+                                                       ButtonAddFolder})
         w->setEnabled(!busy);
     ProgressImport->setVisible(busy);
 }
 
 void CollectionDialog::startImport(const QStringList &paths)
 {
-    if (m_worker || address().isEmpty()) {
+    if (m_import || address().isEmpty()) {
         if (address().isEmpty())
             showError(QStringLiteral("Сначала выберите или создайте коллекцию"));
         return;
@@ -215,66 +287,51 @@ void CollectionDialog::startImport(const QStringList &paths)
     setBusy(true);
     ProgressImport->setRange(0, 0);
     LabelStatus->setText(QStringLiteral("Импорт..."));
-    m_cancel = false;
     const QString target = address();
-    // The import has a connection of its own in its own thread; the window stays responsive and
-    // hears of each file through queued calls.
-    m_worker = QThread::create([this, target, paths] {
+    // The window hears of each file, and of the end, through queued calls.
+    m_import = startJob([target, paths](CollectionJob &job) {
         auto summary = std::make_shared<ImportSummary>();
         QString error;
         {
             CollectionDatabase db;
+            db.setCut(job.cut);
             if (db.open(target, CollectionDatabase::Access::Write, &error)) {
                 CollectionImporter importer(db);
-                importer.setCancel(&m_cancel);
-                importer.setProgress([this](const ImportProgress &p) {
-                    QMetaObject::invokeMethod(this, [this, p] {
-                        ProgressImport->setRange(0, p.fileCount);
-                        ProgressImport->setValue(p.file - 1);
-                        LabelStatus->setText(QStringLiteral("Импорт %1 из %2: %3")
-                                                 .arg(p.file)
-                                                 .arg(p.fileCount)
-                                                 .arg(QDir::toNativeSeparators(p.path)));
+                importer.setCancel(&job.cancel);
+                importer.setProgress([&job](const ImportProgress &p) {
+                    job.post([p](CollectionDialog &d) {
+                        d.ProgressImport->setRange(0, p.fileCount);
+                        d.ProgressImport->setValue(p.file - 1);
+                        d.LabelStatus->setText(QStringLiteral("Импорт %1 из %2: %3")
+                                                   .arg(p.file)
+                                                   .arg(p.fileCount)
+                                                   .arg(QDir::toNativeSeparators(p.path)));
                     });
                 });
                 importer.run(paths, summary.get());
             }
         }
-        QMetaObject::invokeMethod(this, [this, summary, error] {
-            m_worker->wait();
-            delete m_worker;
-            m_worker = nullptr;
-            setBusy(false);
+        job.post([summary, error](CollectionDialog &d) {
+            d.m_import.reset();
+            d.setBusy(false);
             QStringList lines{error.isEmpty() ? summary->text() : error};
             lines += summary->errors;
+            if (summary->stopped)
+                lines << summary->stopText();
             lines += summary->warnings;
             for (const QString &g : std::as_const(summary->gone))
                 lines << QStringLiteral("файла больше нет: %1").arg(g);
             if (!error.isEmpty() || !summary->errors.isEmpty())
-                showError(lines.join(u'\n'));
+                d.showError(lines.join(u'\n'));
             else
-                rememberAddress();
-            LabelStatus->setText(lines.join(u'\n'));
-            emit importFinished();
+                d.rememberAddress();
+            d.LabelStatus->setText(lines.join(u'\n'));
+            emit d.importFinished();
         });
     });
-    m_worker->start();
 }
 
-bool CollectionDialog::openForSearch(CollectionDatabase &db, CollectionFilter *f)
-{
-    // Searching waits for the import, which holds the collection for writing.
-    if (m_worker)
-        return false;
-    filter(f);
-    QString error;
-    if (db.open(address(), CollectionDatabase::Access::Read, &error))
-        return true;
-    showError(error);
-    return false;
-}
-
-bool CollectionDialog::filter(CollectionFilter *f)
+void CollectionDialog::filter(CollectionFilter *f)
 {
     f->species = EditSpecies->text();
     f->genus = EditGenus->text();
@@ -287,34 +344,51 @@ bool CollectionDialog::filter(CollectionFilter *f)
         f->yearFrom = EditYearFrom->text().toInt();
     if (!EditYearTo->text().trimmed().isEmpty())
         f->yearTo = EditYearTo->text().toInt();
-    return true;
 }
 
 void CollectionDialog::ButtonFindClick()
 {
     CollectionFilter f;
-    CollectionDatabase db;
-    QString error;
-    if (!openForSearch(db, &f))
-        return;
+    filter(&f);
+    // A new search replaces the one still running.
+    stopJob(m_search);
     ListMatches->clear();
-    QList<QTreeWidgetItem *> items;
-    const bool ok = CollectionQuery(db).find(f, [&](const CollectionMatch &m) {
-        auto *item = new QTreeWidgetItem(
-            {QDir::toNativeSeparators(m.file), QString::number(m.row), m.fieldNumber, m.formation, m.association,
-             m.date, m.region});
-        item->setData(0, Qt::UserRole, m.file);
-        item->setData(1, Qt::UserRole, m.row);
-        items << item;
-        return true;
-    }, &error);
-    if (!ok) {
-        qDeleteAll(items);
-        return showError(error);
-    }
-    ListMatches->addTopLevelItems(items);
-    rememberAddress();
-    LabelStatus->setText(QStringLiteral("Найдено описаний: %1").arg(items.size()));
+    LabelStatus->setText(QStringLiteral("Поиск..."));
+    const QString target = address();
+    m_search = startJob([target, f](CollectionJob &job) {
+        auto matches = std::make_shared<QList<CollectionMatch>>();
+        QString error;
+        bool ok = false;
+        {
+            CollectionDatabase db;
+            db.setCut(job.cut);
+            ok = db.open(target, CollectionDatabase::Access::Read, &error)
+                 && CollectionQuery(db).find(f, [&](const CollectionMatch &m) {
+                        matches->append(m);
+                        return !job.cancel;
+                    }, &error);
+        }
+        job.post([ok, error, matches](CollectionDialog &d) {
+            d.m_search.reset();
+            if (!ok) {
+                d.showError(error);
+            } else {
+                QList<QTreeWidgetItem *> items;
+                items.reserve(matches->size());
+                for (const CollectionMatch &m : std::as_const(*matches)) {
+                    auto *item = new QTreeWidgetItem({QDir::toNativeSeparators(m.file), QString::number(m.row),
+                                                      m.fieldNumber, m.formation, m.association, m.date, m.region});
+                    item->setData(0, Qt::UserRole, m.file);
+                    item->setData(1, Qt::UserRole, m.row);
+                    items << item;
+                }
+                d.ListMatches->addTopLevelItems(items);
+                d.rememberAddress();
+                d.LabelStatus->setText(QStringLiteral("Найдено описаний: %1").arg(items.size()));
+            }
+            emit d.searchFinished();
+        });
+    });
 }
 
 void CollectionDialog::ListMatchesDoubleClick(QTreeWidgetItem *item)
@@ -326,38 +400,82 @@ void CollectionDialog::ListMatchesDoubleClick(QTreeWidgetItem *item)
 void CollectionDialog::ButtonNewFileClick()
 {
     CollectionFilter f;
-    CollectionDatabase db;
-    QString error;
-    if (!openForSearch(db, &f))
-        return;
-    qint64 count = 0;
-    if (!CollectionQuery(db).count(f, &count, &error))
-        return showError(error);
-    if (count == 0 || count > DescriptionFileLimit) {
-        return showError(count ? QStringLiteral("Подходит описаний: %1, а в файле описаний их может быть не больше %2. "
-                                                "Сузьте поиск.")
-                                     .arg(count)
-                                     .arg(DescriptionFileLimit)
-                               : QStringLiteral("Ни одно описание не подходит: новый файл не записан."));
-    }
-    FileDialogOptions o;
-    o.title = QStringLiteral("Не забывайте предохраняться!");
-    o.filters = {QStringLiteral("Геоботаническое описание (*.gbo)")};
-    o.defaultSuffix = QStringLiteral("gbo");
-    const QString name = m_host.dialogs->saveFileName(this, o);
-    if (name.isEmpty())
-        return;
-    QStringList written;
-    if (!CollectionQuery(db).exportMatches(f, name, false, &written, &count, &error))
-        return showError(error);
-    LabelStatus->setText(QStringLiteral("Описаний: %1 записано в %2").arg(count).arg(QDir::toNativeSeparators(name)));
-    if (m_host.openDescription)
-        m_host.openDescription(name, 1);
+    filter(&f);
+    stopJob(m_search);
+    LabelStatus->setText(QStringLiteral("Поиск..."));
+    const QString target = address();
+    // Counted first, so that the file name is asked only for what a description file can hold.
+    m_search = startJob([target, f](CollectionJob &job) {
+        qint64 count = 0;
+        QString error;
+        bool ok = false;
+        {
+            CollectionDatabase db;
+            db.setCut(job.cut);
+            ok = db.open(target, CollectionDatabase::Access::Read, &error) && CollectionQuery(db).count(f, &count, &error);
+        }
+        job.post([f, ok, count, error](CollectionDialog &d) {
+            d.m_search.reset();
+            if (!ok || count == 0 || count > DescriptionFileLimit) {
+                d.showError(!ok ? error
+                            : count ? QStringLiteral("Подходит описаний: %1, а в файле описаний их может быть не больше %2. "
+                                                     "Сузьте поиск.")
+                                          .arg(count)
+                                          .arg(DescriptionFileLimit)
+                                    : QStringLiteral("Ни одно описание не подходит: новый файл не записан."));
+                emit d.searchFinished();
+                return;
+            }
+            FileDialogOptions o;
+            o.title = QStringLiteral("Не забывайте предохраняться!");
+            o.filters = {QStringLiteral("Геоботаническое описание (*.gbo)")};
+            o.defaultSuffix = QStringLiteral("gbo");
+            const QString name = d.m_host.dialogs->saveFileName(&d, o);
+            if (name.isEmpty()) {
+                d.LabelStatus->clear();
+                emit d.searchFinished();
+                return;
+            }
+            d.exportTo(f, name);
+        });
+    });
+}
+
+void CollectionDialog::exportTo(const CollectionFilter &f, const QString &name)
+{
+    LabelStatus->setText(QStringLiteral("Запись %1...").arg(QDir::toNativeSeparators(name)));
+    const QString target = address();
+    m_search = startJob([target, f, name](CollectionJob &job) {
+        qint64 count = 0;
+        QString error;
+        bool ok = false;
+        {
+            CollectionDatabase db;
+            db.setCut(job.cut);
+            QStringList written;
+            ok = db.open(target, CollectionDatabase::Access::Read, &error)
+                 && CollectionQuery(db).exportMatches(f, name, false, &written, &count, &error);
+        }
+        job.post([ok, error, count, name](CollectionDialog &d) {
+            d.m_search.reset();
+            if (!ok) {
+                d.showError(error);
+            } else {
+                d.LabelStatus->setText(
+                    QStringLiteral("Описаний: %1 записано в %2").arg(count).arg(QDir::toNativeSeparators(name)));
+                if (d.m_host.openDescription)
+                    d.m_host.openDescription(name, 1);
+            }
+            emit d.searchFinished();
+        });
+    });
 }
 
 void CollectionDialog::closeEvent(QCloseEvent *event)
 {
-    m_cancel = true;
+    stopJob(m_import);
+    stopJob(m_search);
+    setBusy(false);
     QDialog::closeEvent(event);
 }
 

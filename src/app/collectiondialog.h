@@ -4,7 +4,6 @@
 
 #include <QDialog>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -20,9 +19,7 @@ class QTreeWidgetItem;
 namespace verdanta {
 
 class Dialogs;
-namespace collection {
-class CollectionDatabase;
-}
+struct CollectionJob;
 
 // What the collection dialog needs from the window. The window's file commands do the opening,
 // so that unsaved work always meets the close query first.
@@ -40,7 +37,9 @@ struct CollectionHost
 
 // The relevé collection in the window: choose or create a collection, add files or a folder
 // (imported in a worker thread, with progress), search, open a match, gather the matches into
-// a new description file.
+// a new description file. Nothing here waits on the database: each import, search and export
+// runs in a worker of its own with its own connection, and closing the dialog gives the worker
+// up at once (it is told to stop, its connection is cut, and it cleans up after itself).
 class CollectionDialog : public QDialog
 {
     Q_OBJECT
@@ -50,7 +49,8 @@ public:
 
     QString address() const;
     void setAddress(const QString &address);
-    bool isImporting() const { return m_worker != nullptr; }
+    bool isImporting() const { return m_import != nullptr; }
+    bool isSearching() const { return m_search != nullptr; }
 
     // The buttons' handlers, as a click runs them.
     void ButtonChooseClick();
@@ -70,14 +70,19 @@ public:
 
 signals:
     void importFinished();
+    // A search or an export ended (with its matches, its file or its message).
+    void searchFinished();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    bool filter(collection::CollectionFilter *f);
-    // The filters, and the collection open for reading; false (after the message) when it is not.
-    bool openForSearch(collection::CollectionDatabase &db, collection::CollectionFilter *f);
+    void filter(collection::CollectionFilter *f);
+    // Runs `work` in a detached worker; it reaches the dialog only through the job's post().
+    std::shared_ptr<CollectionJob> startJob(std::function<void(CollectionJob &)> work);
+    // Tells a job to stop, cuts its connection and forgets it; never waits.
+    static void stopJob(std::shared_ptr<CollectionJob> &job);
+    void exportTo(const collection::CollectionFilter &f, const QString &name);
     // Opens (or creates) the collection `name`, shows it and remembers it.
     void useCollection(const QString &name, bool create);
     void startImport(const QStringList &paths);
@@ -88,8 +93,7 @@ private:
     static constexpr int DescriptionFileLimit = 1001;
 
     CollectionHost m_host;
-    QThread *m_worker = nullptr;
-    std::atomic_bool m_cancel{false};
+    std::shared_ptr<CollectionJob> m_import, m_search;
 };
 
 } // namespace verdanta

@@ -3,6 +3,7 @@
 #include "ui/scripteddialogs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,8 +14,51 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace verdanta;
+
+namespace {
+
+// A PostgreSQL server that takes connections and never says a word: a Unix socket in a
+// folder of the test, listening, never accepting. The client's connection lands in its queue
+// and waits for an answer that does not come.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(m_dir.filePath(QStringLiteral(".s.PGSQL.5432")));
+        qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+        m_ok = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+               && ::listen(m_fd, 16) == 0;
+    }
+    ~SilentServer()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isListening() const { return m_ok; }
+    QString address() const
+    {
+        return QStringLiteral("postgresql://verdanta@%1/collection")
+            .arg(QString::fromLatin1(QUrl::toPercentEncoding(m_dir.path())));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    int m_fd = -1;
+    bool m_ok = false;
+};
+
+} // namespace
 
 class TestCollectionDialog : public QObject
 {
@@ -24,6 +68,9 @@ private slots:
     void init();
     void createImportFindOpenAndGather();
     void errorsAreShownAndNothingIsOpened();
+    void searchWhileImporting();
+    void closingNeverWaitsForASilentServer();
+    void aSilentServerIsToldWithinFifteenSeconds();
 
 private:
     std::unique_ptr<CollectionDialog> makeDialog();
@@ -73,10 +120,12 @@ void TestCollectionDialog::createImportFindOpenAndGather()
 
     // The folder is imported in a worker: the window keeps answering, the progress shows.
     QSignalSpy finished(dialog.get(), &CollectionDialog::importFinished);
+    QSignalSpy searched(dialog.get(), &CollectionDialog::searchFinished);
     QTest::mouseClick(dialog->ButtonAddFolder, Qt::LeftButton);
     QVERIFY(dialog->isImporting());
     QVERIFY(dialog->ProgressImport->isVisible());
-    QVERIFY(!dialog->ButtonFind->isEnabled());
+    QVERIFY(!dialog->ButtonAddFiles->isEnabled());
+    QVERIFY(dialog->ButtonFind->isEnabled());
     QVERIFY(finished.wait(60000));
     QVERIFY(!dialog->isImporting());
     QVERIFY(!dialog->ProgressImport->isVisible());
@@ -87,6 +136,8 @@ void TestCollectionDialog::createImportFindOpenAndGather()
     dialog->EditGenus->setFocus();
     QTest::keyClicks(dialog->EditGenus, QStringLiteral("jurinea"));
     QTest::keyClick(dialog->EditGenus, Qt::Key_Return);
+    QVERIFY(dialog->isSearching());
+    QVERIFY(searched.wait(10000));
     QCOMPARE(dialog->ListMatches->topLevelItemCount(), 1);
     QTreeWidgetItem *item = dialog->ListMatches->topLevelItem(0);
     QCOMPARE(item->text(1), QStringLiteral("1"));
@@ -102,7 +153,9 @@ void TestCollectionDialog::createImportFindOpenAndGather()
     dialog->EditYearFrom->setText(QStringLiteral("2009"));
     const QString gathered = m_dir->filePath(QStringLiteral("gathered.gbo"));
     m_dialogs.saveNames.enqueue(gathered);
+    searched.clear();
     QTest::mouseClick(dialog->ButtonNewFile, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(searched.size(), 1, 10000);
     QCOMPARE(m_opened.last(), (QPair<QString, int>{gathered, 1}));
     QFile sample(m_folder + QStringLiteral("/sample.gbo"));
     QVERIFY(sample.open(QIODevice::ReadOnly));
@@ -121,8 +174,10 @@ void TestCollectionDialog::errorsAreShownAndNothingIsOpened()
 {
     auto dialog = makeDialog();
     // A description file is no collection: told in a message, nothing listed, nothing opened.
+    QSignalSpy searched(dialog.get(), &CollectionDialog::searchFinished);
     dialog->setAddress(m_folder + QStringLiteral("/sample.gbo"));
     QTest::mouseClick(dialog->ButtonFind, Qt::LeftButton);
+    QVERIFY(searched.wait(10000));
     QCOMPARE(m_dialogs.count(QStringLiteral("message")), 1);
     QVERIFY(m_dialogs.shown.last().text.contains(QStringLiteral("не является коллекцией")));
     QCOMPARE(dialog->ListMatches->topLevelItemCount(), 0);
@@ -132,6 +187,9 @@ void TestCollectionDialog::errorsAreShownAndNothingIsOpened()
     QTest::mouseClick(dialog->ButtonCreate, Qt::LeftButton);
     dialog->EditSpecies->setText(QStringLiteral("Nemo nemo"));
     QTest::mouseClick(dialog->ButtonNewFile, Qt::LeftButton);
+    QVERIFY(searched.wait(10000));
+    QVERIFY2(m_dialogs.shown.last().text.contains(QStringLiteral("Ни одно описание не подходит")),
+             qPrintable(m_dialogs.shown.last().text));
     QCOMPARE(m_dialogs.count(QStringLiteral("save")), 1);
     QVERIFY(m_opened.isEmpty());
     // Adding before a collection is chosen.
@@ -139,6 +197,83 @@ void TestCollectionDialog::errorsAreShownAndNothingIsOpened()
     QTest::mouseClick(dialog->ButtonAddFolder, Qt::LeftButton);
     QVERIFY(!dialog->isImporting());
     QVERIFY(m_dialogs.shown.last().text.contains(QStringLiteral("выберите или создайте")));
+}
+
+// A search started while an import writes is answered, with what the import has committed.
+void TestCollectionDialog::searchWhileImporting()
+{
+    // Enough files that the import is still going when the search ends.
+    QFile sample(m_folder + QStringLiteral("/sample.gbo"));
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sample.readAll();
+    for (int i = 0; i < 300; ++i) {
+        QFile copy(m_folder + QStringLiteral("/copy-%1.gbo").arg(i, 3, 10, QLatin1Char('0')));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(bytes);
+    }
+    auto dialog = makeDialog();
+    const QString collection = m_dir->filePath(QStringLiteral("shared.sqlite"));
+    m_dialogs.saveNames.enqueue(collection);
+    QTest::mouseClick(dialog->ButtonCreate, Qt::LeftButton);
+    QSignalSpy finished(dialog.get(), &CollectionDialog::importFinished);
+    QSignalSpy searched(dialog.get(), &CollectionDialog::searchFinished);
+    QTest::mouseClick(dialog->ButtonAddFolder, Qt::LeftButton);
+    QVERIFY(dialog->isImporting());
+    // Once a few files are in, search: the search ends while the import goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->ProgressImport->value() >= 3, 30000);
+    QTest::mouseClick(dialog->ButtonFind, Qt::LeftButton);
+    QVERIFY(searched.wait(10000));
+    QVERIFY(dialog->isImporting());
+    QVERIFY2(dialog->LabelStatus->text().startsWith(QStringLiteral("Найдено описаний:"))
+                 || dialog->LabelStatus->text().startsWith(QStringLiteral("Импорт")),
+             qPrintable(dialog->LabelStatus->text()));
+    QVERIFY(dialog->ListMatches->topLevelItemCount() >= 7);
+    QCOMPARE(m_dialogs.count(QStringLiteral("message")), 0);
+    QVERIFY(finished.wait(120000));
+    QVERIFY2(dialog->LabelStatus->text().startsWith(QStringLiteral("файлов: добавлено 302")),
+             qPrintable(dialog->LabelStatus->text()));
+}
+
+// A search and an import that wait on a server that never answers: the clicks return at once,
+// and so do closing and destroying the dialog.
+void TestCollectionDialog::closingNeverWaitsForASilentServer()
+{
+    SilentServer server;
+    QVERIFY(server.isListening());
+    auto dialog = makeDialog();
+    dialog->show();
+    dialog->setAddress(server.address());
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(dialog->ButtonFind, Qt::LeftButton);
+    QTest::mouseClick(dialog->ButtonAddFolder, Qt::LeftButton);
+    QVERIFY(dialog->isSearching());
+    QVERIFY(dialog->isImporting());
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // Both workers are inside the connection now.
+    QTest::qWait(200);
+    clock.restart();
+    dialog->close();
+    dialog.reset();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_dialogs.count(QStringLiteral("message")), 0);
+}
+
+void TestCollectionDialog::aSilentServerIsToldWithinFifteenSeconds()
+{
+    SilentServer server;
+    QVERIFY(server.isListening());
+    auto dialog = makeDialog();
+    dialog->setAddress(server.address());
+    QSignalSpy searched(dialog.get(), &CollectionDialog::searchFinished);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(dialog->ButtonFind, Qt::LeftButton);
+    QVERIFY(searched.wait(20000));
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_dialogs.count(QStringLiteral("message")), 1);
+    QVERIFY2(m_dialogs.shown.last().text.contains(QStringLiteral("сервер не отвечает")),
+             qPrintable(m_dialogs.shown.last().text));
 }
 
 QTEST_MAIN(TestCollectionDialog)
