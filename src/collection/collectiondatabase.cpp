@@ -2,12 +2,14 @@
 
 #include <QAtomicInteger>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QStringList>
+#include <QThread>
 
 #include <chrono>
 #include <condition_variable>
@@ -88,7 +90,8 @@ const void *pgConnection(const QSqlDatabase &db)
 {
     const QSqlDriver *driver = db.driver();
     const QVariant handle = driver ? driver->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         return nullptr;
     return *static_cast<void *const *>(handle.constData());
 }
@@ -185,26 +188,57 @@ private:
     std::thread m_thread;
 };
 
-// One call into the driver, watched while it waits on the server.
+// One call into the driver, watched while it waits on the server. Inside a session the
+// watch goes on after it (the session ends it), so that the driver's own calls between ours
+// (a statement prepared, one deallocated when its query goes) are watched too.
 class CallGuard
 {
 public:
-    explicit CallGuard(const CollectionDatabase &db) : m_watchdog(db.m_watchdog.get())
+    explicit CallGuard(const CollectionDatabase &db) : m_db(db)
     {
-        if (m_watchdog)
-            m_watchdog->arm();
+        if (m_db.m_watchdog)
+            m_db.m_watchdog->arm();
     }
     ~CallGuard()
     {
-        if (m_watchdog)
-            m_watchdog->disarm();
+        if (!m_db.m_watchdog)
+            return;
+        if (m_db.m_sessions > 0 && !m_db.m_outside)
+            m_db.m_watchdog->arm();
+        else
+            m_db.m_watchdog->disarm();
     }
     CallGuard(const CallGuard &) = delete;
     CallGuard &operator=(const CallGuard &) = delete;
 
 private:
-    CollectionDatabase::Watchdog *m_watchdog;
+    const CollectionDatabase &m_db;
 };
+
+CollectionDatabase::Session::Session(CollectionDatabase &db) : m_db(db)
+{
+    if (m_db.m_sessions++ == 0 && m_db.m_watchdog)
+        m_db.m_watchdog->arm();
+}
+
+CollectionDatabase::Session::~Session()
+{
+    if (--m_db.m_sessions == 0 && m_db.m_watchdog)
+        m_db.m_watchdog->disarm();
+}
+
+CollectionDatabase::Outside::Outside(CollectionDatabase &db) : m_db(db)
+{
+    ++m_db.m_outside;
+    if (m_db.m_watchdog)
+        m_db.m_watchdog->disarm();
+}
+
+CollectionDatabase::Outside::~Outside()
+{
+    if (--m_db.m_outside == 0 && m_db.m_sessions > 0 && m_db.m_watchdog)
+        m_db.m_watchdog->arm();
+}
 
 CollectionDatabase::CollectionDatabase() : m_connection(nextConnectionName()) {}
 
@@ -314,6 +348,12 @@ bool CollectionDatabase::exec(const QString &sql, QString *error)
     return false;
 }
 
+bool CollectionDatabase::prepare(QSqlQuery &query, const QString &sql)
+{
+    CallGuard guard(*this);
+    return query.prepare(sql);
+}
+
 bool CollectionDatabase::next(QSqlQuery &query)
 {
     CallGuard guard(*this);
@@ -356,6 +396,7 @@ bool CollectionDatabase::open(const QString &address, Access access, QString *er
     if (!CollectionAddress::parse(address, &m_address, error))
         return false;
     const bool opened = isPostgreSQL() ? openPostgreSQL(access, error) : openSQLite(access, error);
+    const Session session(*this);
     return opened && checkSchema(access, error) && (access == Access::Read || useWriteAheadLog(error));
 }
 
@@ -405,8 +446,28 @@ bool CollectionDatabase::useWriteAheadLog(QString *error)
 {
     // A search reads while an import writes, and an import commits while a search (or a
     // "find | less" left open) reads. The mode stays with the file; set only once the file is
-    // known to be a collection or empty.
-    return isPostgreSQL() || exec(QStringLiteral("PRAGMA journal_mode=WAL"), error);
+    // known to be a collection or empty. Changing it needs the file alone, and SQLite does not
+    // wait for that by itself: another program opening the same new collection is waited for.
+    if (isPostgreSQL())
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        QSqlQuery mode(m_db);
+        if (mode.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && mode.next()
+            && mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+            return true;
+        const bool busy = (mode.lastError().nativeErrorCode().toInt() & 0xff) == 5 || !mode.lastError().isValid();
+        if (!busy || clock.elapsed() > BusySeconds * 1000) {
+            *error = mode.lastError().isValid() ? driverFailure(QStringLiteral("ошибка запроса"), mode.lastError())
+                                                : QStringLiteral("коллекцию %1 сейчас изменяет другая программа; "
+                                                                 "повторите позже")
+                                                      .arg(displayText());
+            return false;
+        }
+        mode.finish();
+        QThread::msleep(20);
+    }
 }
 
 bool CollectionDatabase::openPostgreSQL(Access access, QString *error)
@@ -446,6 +507,8 @@ bool CollectionDatabase::openPostgreSQL(Access access, QString *error)
         *error = QStringLiteral("коллекция %1: соединение прервано").arg(displayText());
         return false;
     }
+    QElapsedTimer connecting;
+    connecting.start();
     if (!m_db.open()) {
         const QString reason = driverText(m_db.lastError());
         QString what = QStringLiteral("нет соединения с сервером");
@@ -455,7 +518,8 @@ bool CollectionDatabase::openPostgreSQL(Access access, QString *error)
             what = QStringLiteral("сервер требует пароль (PGPASSWORD или ~/.pgpass)");
         else if (reason.contains(QLatin1String("does not exist")))
             what = QStringLiteral("нет такой базы данных или пользователя");
-        else if (reason.contains(QLatin1String("timeout expired")))
+        // The client library's own words follow the locale: the time taken tells a silence.
+        else if (connecting.elapsed() >= (ConnectSeconds - 1) * 1000)
             what = QStringLiteral("сервер не отвечает %1 с").arg(ConnectSeconds);
         *error = failure(what, reason);
         return false;
@@ -504,6 +568,15 @@ bool CollectionDatabase::checkSchema(Access access, QString *error)
     bool found = false;
     if (!readMark(&format, &version, &found, error))
         return false;
+    qint64 objects = 0;
+    if (!found) {
+        if (!countObjects(&objects, error))
+            return false;
+        // The tables and the mark of a new collection come in one transaction: tables without
+        // a mark are someone else's, unless the mark came just after the first look.
+        if (objects > 0 && !readMark(&format, &version, &found, error))
+            return false;
+    }
     if (found) {
         if (format != FormatMark) {
             *error = QStringLiteral("%1 не является коллекцией Verdanta").arg(displayText());
@@ -524,10 +597,7 @@ bool CollectionDatabase::checkSchema(Access access, QString *error)
     }
     // No mark: a database without any table becomes a collection on the first import; anything
     // else is someone else's data and is never touched.
-    qint64 tables = 0;
-    if (!countObjects(&tables, error))
-        return false;
-    if (tables > 0) {
+    if (objects > 0) {
         *error = QStringLiteral("%1 не является коллекцией Verdanta: в базе есть другие таблицы").arg(displayText());
         return false;
     }
@@ -588,7 +658,7 @@ bool CollectionDatabase::createSchema(QString *error)
         }
     }
     QSqlQuery mark(m_db);
-    mark.prepare(QStringLiteral("INSERT INTO collection_info (key, value) VALUES (?, ?), (?, ?)"));
+    prepare(mark, QStringLiteral("INSERT INTO collection_info (key, value) VALUES (?, ?), (?, ?)"));
     mark.addBindValue(QStringLiteral("format"));
     mark.addBindValue(FormatMark);
     mark.addBindValue(QStringLiteral("version"));

@@ -83,6 +83,8 @@ public:
     // Runs a prepared query; on failure *error names the collection and the driver's reason.
     bool exec(QSqlQuery &query, QString *error) const;
     bool exec(const QString &sql, QString *error);
+    // A statement prepared (with a server, a call that waits on it too).
+    bool prepare(QSqlQuery &query, const QString &sql);
     // The next row of a query; false at its end or on an error, which lastError() then holds.
     bool next(QSqlQuery &query);
     // After the last next(): true, with *error, when the rows ended on an error.
@@ -106,6 +108,33 @@ public:
     // How long a SQLite writer waits for another program's write lock.
     static constexpr int BusySeconds = 10;
 
+    // While a session lasts, the connection is watched from call to call, the destruction of
+    // its queries included; an operation holds one from its start (declared before its queries).
+    class Session
+    {
+    public:
+        explicit Session(CollectionDatabase &db);
+        ~Session();
+        Session(const Session &) = delete;
+        Session &operator=(const Session &) = delete;
+
+    private:
+        CollectionDatabase &m_db;
+    };
+    // Inside a session: time spent outside the database (a caller's callback, reading a file)
+    // that the watch does not count.
+    class Outside
+    {
+    public:
+        explicit Outside(CollectionDatabase &db);
+        ~Outside();
+        Outside(const Outside &) = delete;
+        Outside &operator=(const Outside &) = delete;
+
+    private:
+        CollectionDatabase &m_db;
+    };
+
 private:
     class Watchdog;
     friend class CallGuard;
@@ -124,6 +153,7 @@ private:
     std::shared_ptr<ConnectionCut> m_cut;
     std::unique_ptr<Watchdog> m_watchdog;
     mutable Fatal m_fatal = Fatal::None;
+    int m_sessions = 0, m_outside = 0;
 };
 
 } // namespace verdanta::collection

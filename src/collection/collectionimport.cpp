@@ -89,11 +89,12 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
     }
     files.removeDuplicates();
 
+    const CollectionDatabase::Session session(m_db);
     Names names;
     QSqlQuery known(m_db.db());
     known.setForwardOnly(true);
     QString error;
-    if (!known.prepare(QStringLiteral("SELECT id, name FROM names")) || !m_db.exec(known, &error)) {
+    if (!m_db.prepare(known, QStringLiteral("SELECT id, name FROM names")) || !m_db.exec(known, &error)) {
         summary->errors << error;
         ++summary->failed;
         return false;
@@ -115,7 +116,7 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
     QHash<QString, StoredFile> stored;
     QSqlQuery storedFiles(m_db.db());
     storedFiles.setForwardOnly(true);
-    if (!storedFiles.prepare(QStringLiteral("SELECT path, id, size, mtime, hash FROM files"))
+    if (!m_db.prepare(storedFiles, QStringLiteral("SELECT path, id, size, mtime, hash FROM files"))
         || !m_db.exec(storedFiles, &error)) {
         summary->errors << error;
         ++summary->failed;
@@ -145,7 +146,10 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
     if (!files.isEmpty())
         next = prepare(0);
     for (int i = 0; i < files.size(); ++i) {
-        const PreparedFile file = next.get();
+        const PreparedFile file = [&] {
+            const CollectionDatabase::Outside reading(m_db);
+            return next.get();
+        }();
         if (m_cancel && m_cancel->load())
             break;
         if (i + 1 < files.size())
@@ -193,7 +197,7 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
         return true;
     case PreparedFile::State::Touched: {
         QSqlQuery touch(m_db.db());
-        touch.prepare(QStringLiteral("UPDATE files SET size = ?, mtime = ? WHERE id = ?"));
+        m_db.prepare(touch, QStringLiteral("UPDATE files SET size = ?, mtime = ? WHERE id = ?"));
         touch.addBindValue(file.stamp.size);
         touch.addBindValue(file.stamp.mtime);
         touch.addBindValue(fileId);
@@ -207,8 +211,10 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
     }
 
     const qint64 descriptionCount = qint64(file.descriptions.size());
-    if (m_progress)
+    if (m_progress) {
+        const CollectionDatabase::Outside outside(m_db);
         m_progress({index, count, file.path, descriptionCount});
+    }
     if (file.lines.descriptionsBeyondLastRow)
         summary->warnings << QStringLiteral("%1: описаний после строки 1001 - %2; они не импортированы")
                                  .arg(shown)
@@ -260,15 +266,15 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
         QSqlQuery q(db);
         if (known) {
             for (const char *sql : {"DELETE FROM species WHERE file_id = ?", "DELETE FROM descriptions WHERE file_id = ?"}) {
-                q.prepare(QString::fromLatin1(sql));
+                m_db.prepare(q, QString::fromLatin1(sql));
                 q.addBindValue(fileId);
                 if (!m_db.exec(q, &error))
                     return rollback(error);
             }
-            q.prepare(QStringLiteral("UPDATE files SET size = ?, mtime = ?, hash = ?, header = ?, descriptions = ? "
+            m_db.prepare(q, QStringLiteral("UPDATE files SET size = ?, mtime = ?, hash = ?, header = ?, descriptions = ? "
                                      "WHERE id = ?"));
         } else {
-            q.prepare(QStringLiteral("INSERT INTO files (size, mtime, hash, header, descriptions, path) "
+            m_db.prepare(q, QStringLiteral("INSERT INTO files (size, mtime, hash, header, descriptions, path) "
                                      "VALUES (?, ?, ?, ?, ?, ?) RETURNING id"));
         }
         q.addBindValue(file.stamp.size);
@@ -340,7 +346,7 @@ bool CollectionImporter::findGone(const QStringList &paths, ImportSummary *summa
     QSqlQuery q(m_db.db());
     q.setForwardOnly(true);
     QString error;
-    q.prepare(QStringLiteral("SELECT id, path FROM files"));
+    m_db.prepare(q, QStringLiteral("SELECT id, path FROM files"));
     if (!m_db.exec(q, &error)) {
         summary->errors << error;
         return false;
@@ -371,7 +377,7 @@ bool CollectionImporter::findGone(const QStringList &paths, ImportSummary *summa
         QSqlQuery d(m_db.db());
         for (const char *sql : {"DELETE FROM species WHERE file_id = ?",
                                 "DELETE FROM descriptions WHERE file_id = ?", "DELETE FROM files WHERE id = ?"}) {
-            d.prepare(QString::fromLatin1(sql));
+            m_db.prepare(d, QString::fromLatin1(sql));
             d.addBindValue(id);
             if (!m_db.exec(d, &error)) {
                 m_db.rollback();

@@ -48,13 +48,13 @@ public:
         const QString speciesInsert = QStringLiteral("INSERT INTO species (%1) VALUES ").arg(species.join(u','));
         m_speciesColumns = int(species.size());
         const bool ok =
-            m_description.prepare(QStringLiteral("INSERT INTO descriptions (%1) VALUES %2 RETURNING id")
+            m_db.prepare(m_description, QStringLiteral("INSERT INTO descriptions (%1) VALUES %2 RETURNING id")
                                       .arg(description.join(u','), placeholders(int(description.size()), 1)))
-            && m_insertName.prepare(QStringLiteral("INSERT INTO names (name, name_key, genus_key) VALUES (?, ?, ?) "
+            && m_db.prepare(m_insertName, QStringLiteral("INSERT INTO names (name, name_key, genus_key) VALUES (?, ?, ?) "
                                                    "ON CONFLICT (name) DO NOTHING"))
-            && m_selectName.prepare(QStringLiteral("SELECT id FROM names WHERE name = ?"))
-            && m_speciesFull.prepare(speciesInsert + placeholders(m_speciesColumns, RowsPerStatement))
-            && m_speciesOne.prepare(speciesInsert + placeholders(m_speciesColumns, 1));
+            && m_db.prepare(m_selectName, QStringLiteral("SELECT id FROM names WHERE name = ?"))
+            && m_db.prepare(m_speciesFull, speciesInsert + placeholders(m_speciesColumns, RowsPerStatement))
+            && m_db.prepare(m_speciesOne, speciesInsert + placeholders(m_speciesColumns, 1));
         if (!ok)
             *error = m_db.failure(QStringLiteral("ошибка запроса"), QStringLiteral("не подготовить запись"));
         return ok;

@@ -8,6 +8,7 @@
 #include "store/descriptionrecord.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,6 +19,8 @@
 #include <QTest>
 
 #include <cmath>
+
+#include <signal.h>
 
 using namespace verdanta::collection;
 
@@ -90,8 +93,12 @@ private slots:
     void serverErrors();
     void readers_data();
     void readers();
+    void twoImportersAtOnce();
+    void readersAndWritersShareSQLite();
+    void aServerThatStopsAnsweringIsGivenUp();
 
 private:
+    void emptyDatabase();
     int cli(const QStringList &args, QByteArray *out = nullptr, QByteArray *err = nullptr,
             const QString &password = QString());
     QString copyFixtures();
@@ -125,7 +132,12 @@ void TestCollection::init()
         m_address = m_dir->filePath(QStringLiteral("collection.sqlite"));
         return;
     }
-    // Every test starts from an empty database.
+    emptyDatabase();
+}
+
+// Every test starts from an empty database.
+void TestCollection::emptyDatabase()
+{
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("reset"));
     db.setHostName(m_pgDir);
     db.setUserName(QStringLiteral("verdanta"));
@@ -712,6 +724,138 @@ void TestCollection::readers()
         else
             QVERIFY2(v && std::fabs(*v - d.expected) < 1e-6, qPrintable(text));
     }
+}
+
+// Two members of a team import at once into one collection that does not exist yet: two
+// programs, ten files each, the same new species names met in opposite orders. Every file of
+// both lands, and each name is there once.
+void TestCollection::twoImportersAtOnce()
+{
+    constexpr int Files = 10, Descriptions = 3, Names = 60;
+    const auto makeFolder = [&](const QString &name, bool backwards) {
+        const QString folder = m_dir->filePath(name);
+        QDir().mkpath(folder);
+        for (int f = 0; f < Files; ++f) {
+            QList<QList<QPair<int, QString>>> rows;
+            for (int d = 0; d < Descriptions; ++d) {
+                QList<QPair<int, QString>> cells{{verdanta::record::DateColumn, QStringLiteral("2020")}};
+                for (int slot = 0; slot < 20; ++slot) {
+                    const int n = (f * 7 + d * 20 + slot) % Names;
+                    cells << QPair<int, QString>{verdanta::record::speciesNameColumn(slot),
+                                                 QStringLiteral("Species %1 %2").arg(name).arg(backwards ? Names - 1 - n : n)}
+                          << QPair<int, QString>{verdanta::record::speciesCoverColumn(slot), QStringLiteral("5")};
+                }
+                rows << cells;
+            }
+            // The other folder's names too: the same new names for both importers.
+            QByteArray bytes = descriptionFile(rows);
+            bytes.replace(("Species " + name).toUtf8(), "Species common");
+            writeAll(folder + QStringLiteral("/%1.gbo").arg(f, 2, 10, QLatin1Char('0')), bytes);
+        }
+        return folder;
+    };
+    const QString a = makeFolder(QStringLiteral("a"), false);
+    const QString b = makeFolder(QStringLiteral("b"), true);
+    for (int round = 0; round < 10; ++round) {
+        if (postgres())
+            emptyDatabase();
+        else
+            m_address = m_dir->filePath(QStringLiteral("shared-%1.sqlite").arg(round));
+        QProcess first, second;
+        for (QProcess *p : {&first, &second}) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            if (postgres())
+                env.insert(QStringLiteral("PGPASSWORD"), m_pgPassword);
+            p->setProcessEnvironment(env);
+        }
+        first.start(QStringLiteral(CLI_PATH), {QStringLiteral("collection"), QStringLiteral("import"), m_address, a});
+        second.start(QStringLiteral(CLI_PATH), {QStringLiteral("collection"), QStringLiteral("import"), m_address, b});
+        for (QProcess *p : {&first, &second}) {
+            QVERIFY(p->waitForFinished(120000));
+            const QByteArray err = p->readAllStandardError();
+            QVERIFY2(p->exitCode() == 0 && err.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(
+                                                               QString::fromUtf8(err))));
+            QVERIFY2(p->readAllStandardOutput().startsWith("файлов: добавлено 10,"), qPrintable(QString::number(round)));
+        }
+        QByteArray out;
+        QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("stats"), m_address}, &out), 0);
+        const QStringList lines = QString::fromUtf8(out).split(u'\n');
+        QCOMPARE(lines.mid(0, 4), (QStringList{QStringLiteral("файлов: 20"),
+                                               QStringLiteral("описаний: %1").arg(2 * Files * Descriptions),
+                                               QStringLiteral("записей о видах: %1").arg(2 * Files * Descriptions * 20),
+                                               QStringLiteral("разных названий: %1").arg(Names)}));
+    }
+}
+
+// With a write-ahead log a reader never holds an import back and an import never holds a reader
+// back; a program that keeps the write lock is named, once, and the import stops there.
+void TestCollection::readersAndWritersShareSQLite()
+{
+    if (postgres())
+        QSKIP("a SQLite file only");
+    const QString folder = copyFixtures();
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder + "/sample.gbo"}), 0);
+    QByteArray out, err;
+    {
+        // A reader in the middle of its rows ("find | less" left open).
+        QSqlDatabase reader = directConnection();
+        QSqlQuery rows(reader);
+        QVERIFY(QSqlQuery(reader).exec(QStringLiteral("BEGIN")));
+        QVERIFY(rows.exec(QStringLiteral("SELECT id FROM descriptions")) && rows.next());
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder}, &out, &err), 0);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(out.startsWith("файлов: добавлено 2, изменено 0, без изменений 1"), out.constData());
+        rows.finish();
+        QSqlQuery(reader).exec(QStringLiteral("COMMIT"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    {
+        // A writer that holds its transaction open: searches go on; an import waits a while,
+        // then stops at its first file with one message that says who holds the collection.
+        QSqlDatabase writer = directConnection();
+        QVERIFY(QSqlQuery(writer).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(QSqlQuery(writer).exec(QStringLiteral("DELETE FROM species")));
+        QCOMPARE(findRows({}).size(), 11);
+        const QString more = m_dir->filePath(QStringLiteral("more"));
+        QDir().mkpath(more);
+        for (const char *name : {"x.gbo", "y.gbo", "z.gbo"})
+            QVERIFY(QFile::copy(QStringLiteral(SHIPPED_DATA_DIR "/sample.gbo"), more + u'/' + QLatin1String(name)));
+        QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, more}, &out, &err), 1);
+        QCOMPARE(err.count("сейчас изменяет другая программа"), 1);
+        QVERIFY2(err.contains("импорт остановлен; не импортировано файлов: 3"), err.constData());
+        QVERIFY2(out.startsWith("файлов: добавлено 0"), out.constData());
+        QSqlQuery(writer).exec(QStringLiteral("ROLLBACK"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    QCOMPARE(findRows({QStringLiteral("--genus"), QStringLiteral("jurinea")}), QStringList{"more/extra.gbo:1"});
+}
+
+// A server that stops answering in the middle of a search (its process stopped, as a network
+// that drops would leave it): the search ends within the silence allowed, with one message.
+void TestCollection::aServerThatStopsAnsweringIsGivenUp()
+{
+    if (!postgres())
+        QSKIP("a PostgreSQL server only");
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, copyFixtures()}), 0);
+    CollectionDatabase db;
+    QString error;
+    QVERIFY2(db.open(m_address, CollectionDatabase::Access::Read, &error), qPrintable(error));
+    QSqlQuery pid(db.db());
+    QVERIFY(pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next());
+    const pid_t backend = pid_t(pid.value(0).toLongLong());
+    pid.finish();
+    QVERIFY(::kill(backend, SIGSTOP) == 0);
+    QElapsedTimer clock;
+    clock.start();
+    const bool found = CollectionQuery(db).find({}, [](const CollectionMatch &) { return true; }, &error);
+    const qint64 waited = clock.elapsed();
+    ::kill(backend, SIGCONT);
+    QVERIFY(!found);
+    QVERIFY2(waited < (CollectionDatabase::SilenceSeconds + 1) * 1000, qPrintable(QString::number(waited)));
+    QVERIFY2(error.contains(QStringLiteral("сервер не отвечает")), qPrintable(error));
+    QCOMPARE(db.fatal(), Fatal::ServerGone);
 }
 
 QTEST_GUILESS_MAIN(TestCollection)
