@@ -50,7 +50,8 @@ const char *const SchemaStatements[] = {
     " row_number INTEGER NOT NULL, field_number TEXT, office_number TEXT, formation TEXT, association TEXT,"
     " keywords TEXT, author TEXT, source TEXT, country TEXT, region TEXT, locality TEXT,"
     " date_text TEXT, date_iso TEXT, year INTEGER, latitude_text TEXT, longitude_text TEXT,"
-    " latitude DOUBLE PRECISION, longitude DOUBLE PRECISION, altitude TEXT, plot_area TEXT,"
+    " coordinate_system TEXT, latitude DOUBLE PRECISION, longitude DOUBLE PRECISION, position_assumed INTEGER,"
+    " altitude TEXT, plot_area TEXT, identifier TEXT,"
     " formation_key TEXT, association_key TEXT, author_key TEXT, region_key TEXT, text_key TEXT,"
     " line %BLOB% NOT NULL)",
     "CREATE TABLE names (id %ID%, name TEXT NOT NULL UNIQUE, name_key TEXT NOT NULL, genus_key TEXT NOT NULL)",
@@ -62,6 +63,10 @@ const char *const SchemaStatements[] = {
     "CREATE INDEX descriptions_by_year ON descriptions(year)",
     "CREATE INDEX names_by_key ON names(name_key)",
     "CREATE INDEX names_by_genus ON names(genus_key)",
+    // What the foreign keys need (a file's removal deletes its descriptions, each checked for
+    // species that still point at it) and the searches by name.
+    "CREATE INDEX species_by_description ON species(description_id)",
+    "CREATE INDEX species_by_name ON species(name_id)",
 };
 
 // The libpq calls the connection needs, from the library the Qt driver loaded: its socket, to

@@ -49,7 +49,10 @@ enum class Fatal {
 //   collection_info   the mark that a database is a collection, and its format version
 //   files             one row per imported description file: path, size, modification time,
 //                     content hash, its first line (the header row)
-//   descriptions      one row per description: what people search by, and the whole line
+//   descriptions      one row per description: what people search by, and the whole line;
+//                     latitude and longitude in WGS-84 only (position_assumed 1 where the
+//                     system cell was blank), coordinate_system and the coordinate texts as
+//                     written; date_iso as much of the date as is sure ("2011-07")
 //   names             one row per distinct species name, with its search keys
 //   species           one row per species record of a description, keyed by file, name,
 //                     description and slot
@@ -99,7 +102,7 @@ public:
     Fatal fatal() const { return m_fatal; }
     void clearFatal() { m_fatal = Fatal::None; }
 
-    static constexpr int FormatVersion = 2;
+    static constexpr int FormatVersion = 3;
     // A PostgreSQL server that leaves a call unanswered this long is given up.
     static constexpr int SilenceSeconds = 15;
     // The server ends a statement that runs longer (a search too wide, a lock another holds).

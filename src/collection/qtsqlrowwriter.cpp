@@ -88,6 +88,8 @@ public:
         m_description.bindValue(pos++, d.year ? QVariant(*d.year) : QVariant(QMetaType(QMetaType::Int)));
         m_description.bindValue(pos++, numberOrNull(d.latitude));
         m_description.bindValue(pos++, numberOrNull(d.longitude));
+        m_description.bindValue(pos++, d.positionAssumed ? QVariant(*d.positionAssumed ? 1 : 0)
+                                                         : QVariant(QMetaType(QMetaType::Int)));
         for (const QString *key : {&d.formationKey, &d.associationKey, &d.authorKey, &d.regionKey, &d.textKey})
             m_description.bindValue(pos++, textOrNull(*key));
         m_description.bindValue(pos++, d.line.toByteArray());
@@ -145,7 +147,7 @@ QStringList descriptionColumns()
     for (const DescriptionField &f : DescriptionFields)
         columns << QString::fromLatin1(f.column);
     columns << QStringLiteral("date_iso") << QStringLiteral("year") << QStringLiteral("latitude")
-            << QStringLiteral("longitude") << QStringLiteral("formation_key") << QStringLiteral("association_key")
+            << QStringLiteral("longitude") << QStringLiteral("position_assumed") << QStringLiteral("formation_key") << QStringLiteral("association_key")
             << QStringLiteral("author_key") << QStringLiteral("region_key") << QStringLiteral("text_key")
             << QStringLiteral("line");
     return columns;

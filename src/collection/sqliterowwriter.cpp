@@ -99,6 +99,10 @@ public:
             sqlite3_bind_null(s, pos++);
         bindNumber(s, pos++, d.latitude);
         bindNumber(s, pos++, d.longitude);
+        if (d.positionAssumed)
+            sqlite3_bind_int(s, pos++, *d.positionAssumed ? 1 : 0);
+        else
+            sqlite3_bind_null(s, pos++);
         for (const QString *key : {&d.formationKey, &d.associationKey, &d.authorKey, &d.regionKey, &d.textKey})
             bindText(s, pos++, *key);
         sqlite3_bind_blob(s, pos++, d.line.data(), int(d.line.size()), SQLITE_STATIC);

@@ -93,6 +93,7 @@ private slots:
     void serverErrors();
     void readers_data();
     void readers();
+    void storedColumnsSayWhatTheyHold();
     void twoImportersAtOnce();
     void readersAndWritersShareSQLite();
     void aServerThatStopsAnsweringIsGivenUp();
@@ -515,10 +516,10 @@ void TestCollection::speciesRecordsKeepTheirCells()
         QVERIFY(q.exec(QStringLiteral("SELECT s.slot, n.name, s.cover_text, s.cover, s.height, s.layer, s.phase "
                                       "FROM species s JOIN names n ON n.id = s.name_id "
                                       "JOIN descriptions d ON d.id = s.description_id JOIN files f ON f.id = d.file_id "
-                                      "WHERE f.path LIKE '%extra.gbo' AND d.row_number = 1 AND s.slot IN (0, 2) "
+                                      "WHERE f.path LIKE '%extra.gbo' AND d.row_number = 1 AND s.slot IN (1, 3) "
                                       "ORDER BY s.slot")));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 0);
+        QCOMPARE(q.value(0).toInt(), 1);
         QCOMPARE(q.value(1).toString(), QStringLiteral("Stipa dasyphylla"));
         QCOMPARE(q.value(2).toString(), QStringLiteral("25"));
         QCOMPARE(q.value(3).toDouble(), 25.0);
@@ -585,12 +586,12 @@ void TestCollection::speciesTextsAreTrimmedAndNeverCarriedOver()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("direct"));
     QCOMPARE(records, (QStringList{
-                          QStringLiteral("a.gbo|1|0|Мятлик луговой|0,5|0.5|Выс. 3|2|вег."),
-                          QStringLiteral("a.gbo|1|1|Poa annua|r|NULL|NULL|NULL|NULL"),
-                          QStringLiteral("a.gbo|2|0|Мятлик луговой|NULL|NULL|NULL|NULL|NULL"),
-                          QStringLiteral("a.gbo|2|3|Poa annua|1.5|1.5|NULL|1|NULL"),
-                          QStringLiteral("b.gbo|1|0|Мятлик луговой|+|NULL|NULL|3|NULL"),
-                          QStringLiteral("later.gbo|1|2|Мятлик луговой|5|5|NULL|NULL|NULL"),
+                          QStringLiteral("a.gbo|1|1|Мятлик луговой|0,5|0.5|Выс. 3|2|вег."),
+                          QStringLiteral("a.gbo|1|2|Poa annua|r|NULL|NULL|NULL|NULL"),
+                          QStringLiteral("a.gbo|2|1|Мятлик луговой|NULL|NULL|NULL|NULL|NULL"),
+                          QStringLiteral("a.gbo|2|4|Poa annua|1.5|1.5|NULL|1|NULL"),
+                          QStringLiteral("b.gbo|1|1|Мятлик луговой|+|NULL|NULL|3|NULL"),
+                          QStringLiteral("later.gbo|1|3|Мятлик луговой|5|5|NULL|NULL|NULL"),
                       }));
     const QStringList found = findRows({QStringLiteral("--species"), QStringLiteral("мятлик ЛУГОВОЙ")});
     QCOMPARE(found.size(), 4);
@@ -606,12 +607,12 @@ void TestCollection::earlierFormatIsRefused()
     QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, copyFixtures()}), 0);
     {
         QSqlDatabase db = directConnection();
-        QVERIFY(QSqlQuery(db).exec(QStringLiteral("UPDATE collection_info SET value = '1' WHERE key = 'version'")));
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("UPDATE collection_info SET value = '2' WHERE key = 'version'")));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("direct"));
     QByteArray out, err;
     QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("find"), m_address}, &out, &err), 1);
-    QVERIFY2(err.contains("прежней версией") && err.contains("формат 1"), err.constData());
+    QVERIFY2(err.contains("прежней версией") && err.contains("формат 2") && err.contains("импортируйте файлы заново"), err.constData());
 }
 
 void TestCollection::readOnlySQLiteFile()
@@ -678,8 +679,8 @@ void TestCollection::readers_data()
     QTest::newRow("genitive") << QStringLiteral("3 мая 1998") << 1998 << QStringLiteral("1998-05-03");
     QTest::newRow("ISO") << QStringLiteral("2004-05-12") << 2004 << QStringLiteral("2004-05-12");
     QTest::newRow("dots") << QStringLiteral("01.02.2003") << 2003 << QStringLiteral("2003-02-01");
-    QTest::newRow("month and year") << QStringLiteral("  Июль     2011\t") << 2011 << QString();
-    QTest::newRow("year alone") << QStringLiteral("   2011\t") << 2011 << QString();
+    QTest::newRow("month and year") << QStringLiteral("  Июль     2011\t") << 2011 << QStringLiteral("2011-07");
+    QTest::newRow("year alone") << QStringLiteral("   2011\t") << 2011 << QStringLiteral("2011");
     // An impossible date leaves even its year unsure.
     QTest::newRow("no such day") << QStringLiteral("31 Июнь 2013") << 0 << QString();
     QTest::newRow("nothing chosen") << QStringLiteral("  ") << 0 << QString();
@@ -724,6 +725,45 @@ void TestCollection::readers()
         else
             QVERIFY2(v && std::fabs(*v - d.expected) < 1e-6, qPrintable(text));
     }
+}
+
+// Degrees in the numeric columns are WGS-84 ones only, the system beside them; the text of every
+// position kept; slots count from 1; a month-only date keeps its month.
+void TestCollection::storedColumnsSayWhatTheyHold()
+{
+    const auto row = [](const QString &latitude, const QString &longitude, const QString &system,
+                        const QString &date) {
+        return QList<QPair<int, QString>>{{13, latitude}, {14, longitude}, {16, system},
+                                          {verdanta::record::DateColumn, date}, {52, QStringLiteral(" RU-0042 ")},
+                                          {verdanta::record::speciesNameColumn(0), QStringLiteral("Poa annua")}};
+    };
+    const QString folder = m_dir->filePath(QStringLiteral("files"));
+    QVERIFY(QDir().mkpath(folder));
+    writeAll(folder + QStringLiteral("/sites.gbo"),
+             descriptionFile({row(QStringLiteral("55,5"), QStringLiteral("37,25"), QStringLiteral("WGS 84"),
+                                  QStringLiteral("  Июль     2011\t")),
+                              row(QStringLiteral("55,5"), QStringLiteral("37,25"), QString(), QStringLiteral("2004-05-12")),
+                              row(QStringLiteral("55°30'"), QStringLiteral("37°15'"), QStringLiteral("СК-42"),
+                                  QStringLiteral("   2011\t"))}));
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder}), 0);
+    QStringList rows;
+    {
+        QSqlDatabase db = directConnection();
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT d.latitude, d.longitude, d.position_assumed, d.coordinate_system, "
+                                      "d.latitude_text, d.date_iso, d.year, d.identifier, s.slot FROM descriptions d "
+                                      "JOIN species s ON s.description_id = d.id ORDER BY d.row_number")));
+        while (q.next()) {
+            QStringList r;
+            for (int i = 0; i < 9; ++i)
+                r << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+            rows << r.join(u'|');
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    QCOMPARE(rows, (QStringList{QStringLiteral("55.5|37.25|0|WGS 84|55,5|2011-07|2011| RU-0042 |1"),
+                                QStringLiteral("55.5|37.25|1|NULL|55,5|2004-05-12|2004| RU-0042 |1"),
+                                QStringLiteral("NULL|NULL|NULL|СК-42|55°30'|2011|2011| RU-0042 |1")}));
 }
 
 // Two members of a team import at once into one collection that does not exist yet: two
