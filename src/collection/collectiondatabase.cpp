@@ -534,7 +534,10 @@ bool CollectionDatabase::openPostgreSQL(Access access, QString *error)
         m_cut->attach(LibPq::get().socket(conn));
     m_watchdog = std::make_unique<Watchdog>(m_cut);
     Q_UNUSED(access);
-    return exec(QStringLiteral("SET statement_timeout = '%1s'").arg(StatementSeconds), error);
+    // The import writes text literals in the standard form; searches and imports alike end a
+    // statement the server cannot finish in time.
+    return exec(QStringLiteral("SET standard_conforming_strings = on"), error)
+           && exec(QStringLiteral("SET statement_timeout = '%1s'").arg(StatementSeconds), error);
 }
 
 bool CollectionDatabase::readMark(QString *format, QString *version, bool *found, QString *error)
