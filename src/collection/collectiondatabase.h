@@ -146,6 +146,7 @@ private:
     bool checkSchema(Access access, QString *error);
     bool createSchema(QString *error);
     bool useWriteAheadLog(QString *error);
+    bool verifySchema(Access access, QString *error);
     bool countObjects(qint64 *count, QString *error);
     bool readMark(QString *format, QString *version, bool *found, QString *error);
     QString driverFailure(const QString &what, const class QSqlError &e) const;

@@ -94,6 +94,8 @@ private slots:
     void readers_data();
     void readers();
     void storedColumnsSayWhatTheyHold();
+    void strangersAreRefused_data();
+    void strangersAreRefused();
     void twoImportersAtOnce();
     void readersAndWritersShareSQLite();
     void aServerThatStopsAnsweringIsGivenUp();
@@ -764,6 +766,90 @@ void TestCollection::storedColumnsSayWhatTheyHold()
     QCOMPARE(rows, (QStringList{QStringLiteral("55.5|37.25|0|WGS 84|55,5|2011-07|2011| RU-0042 |1"),
                                 QStringLiteral("55.5|37.25|1|NULL|55,5|2004-05-12|2004| RU-0042 |1"),
                                 QStringLiteral("NULL|NULL|NULL|СК-42|55°30'|2011|2011| RU-0042 |1")}));
+}
+
+void TestCollection::strangersAreRefused_data()
+{
+    QTest::addColumn<QStringList>("sqlite");
+    QTest::addColumn<QStringList>("postgresql");
+    QTest::addColumn<QString>("named");
+    // The trigger that would empty every species record on the next import.
+    QTest::newRow("trigger") << QStringList{"CREATE TRIGGER wipe AFTER INSERT ON files BEGIN DELETE FROM species; END"}
+                             << QStringList{"CREATE FUNCTION wipe() RETURNS trigger LANGUAGE plpgsql AS "
+                                            "$$BEGIN DELETE FROM species; RETURN NULL; END$$",
+                                            "CREATE TRIGGER wipe AFTER INSERT ON files EXECUTE FUNCTION wipe()"}
+                             << QStringLiteral("триггер wipe");
+    QTest::newRow("view") << QStringList{"CREATE VIEW recent AS SELECT * FROM files"}
+                          << QStringList{"CREATE VIEW recent AS SELECT * FROM files"}
+                          << QStringLiteral("представление recent");
+    QTest::newRow("a column more") << QStringList{"ALTER TABLE descriptions ADD COLUMN note TEXT"}
+                                   << QStringList{"ALTER TABLE descriptions ADD COLUMN note TEXT"}
+                                   << QStringLiteral("descriptions");
+    QTest::newRow("an index gone") << QStringList{"DROP INDEX species_by_description"}
+                                   << QStringList{"DROP INDEX species_by_description"}
+                                   << QStringLiteral("нет species_by_description");
+    QTest::newRow("a table more") << QStringList{"CREATE TABLE notes (t TEXT)"} << QStringList{"CREATE TABLE notes (t TEXT)"}
+                                  << QStringLiteral("таблица notes");
+    QTest::newRow("corrupt page") << QStringList{} << QStringList{} << QStringLiteral("повреждена");
+}
+
+// A collection somebody changed by hand, or a damaged one: refused with what is wrong, and
+// nothing in it runs or changes.
+void TestCollection::strangersAreRefused()
+{
+    QFETCH(QStringList, sqlite);
+    QFETCH(QStringList, postgresql);
+    QFETCH(QString, named);
+    const bool corrupt = sqlite.isEmpty();
+    if (corrupt && postgres())
+        QSKIP("pages are SQLite's");
+    const QString folder = copyFixtures();
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder + "/sample.gbo"}), 0);
+    {
+        QSqlDatabase db = directConnection();
+        QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+        for (const QString &sql : postgres() ? postgresql : sqlite) {
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        }
+        if (corrupt) {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA page_size")) && q.next());
+            const qint64 pageSize = q.value(0).toLongLong();
+            QVERIFY(q.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'species_by_description'"))
+                    && q.next());
+            const qint64 page = q.value(0).toLongLong();
+            q = QSqlQuery();
+            db.close();
+            QFile file(m_address);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek((page - 1) * pageSize));
+            file.write(QByteArray(64, '\xEE'));
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    const QByteArray before = readAll(m_address);
+    QByteArray out, err;
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder}, &out, &err), 1);
+    QVERIFY2(err.contains(named.toUtf8()), err.constData());
+    QVERIFY2(err.contains(corrupt ? "импорт в неё отказан" : "изменена не программой Verdanta"), err.constData());
+    if (!postgres())
+        QCOMPARE(readAll(m_address), before);
+    if (!corrupt) {
+        // Searching is refused too: what someone else added is never relied on.
+        QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("find"), m_address}, &out, &err), 1);
+        QVERIFY2(err.contains(named.toUtf8()), err.constData());
+    }
+    // The trigger never ran: every species record of the sample is still there.
+    if (!corrupt) {
+        {
+            QSqlDatabase db = directConnection();
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM species")) && q.next());
+            QCOMPARE(q.value(0).toInt(), 128);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    }
 }
 
 // Two members of a team import at once into one collection that does not exist yet: two
