@@ -49,6 +49,13 @@ bool openCollection(CollectionDatabase &db, const QString &address, CollectionDa
                     QTextStream &err)
 {
     QString error;
+    // The address stands in this process's arguments, which every user of the machine may list.
+    CollectionAddress parsed;
+    if (CollectionAddress::parse(address, &parsed, &error) && !parsed.password().isEmpty())
+        err << "verdanta-cli: пароль в адресе коллекции виден другим программам в списке процессов; "
+               "храните его в PGPASSWORD или ~/.pgpass"
+            << Qt::endl;
+    error.clear();
     if (db.open(address, access, &error))
         return true;
     err << "verdanta-cli: " << error << Qt::endl;

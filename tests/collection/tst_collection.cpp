@@ -93,6 +93,8 @@ private slots:
     void serverErrors();
     void readers_data();
     void readers();
+    void addresses_data();
+    void addresses();
     void storedColumnsSayWhatTheyHold();
     void strangersAreRefused_data();
     void strangersAreRefused();
@@ -727,6 +729,81 @@ void TestCollection::readers()
         else
             QVERIFY2(v && std::fabs(*v - d.expected) < 1e-6, qPrintable(text));
     }
+}
+
+void TestCollection::addresses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    // host|port|user|password|database|options (a part of them) or, when refused, part of the message
+    QTest::addColumn<QStringList>("parts");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("secret"); // never in the message or the shown address
+    QTest::newRow("plain") << "postgresql://petr@db.example/coll" << true
+                           << QStringList{"db.example", "-1", "petr", "", "coll", ""}
+                           << "postgresql://petr@db.example/coll" << QString();
+    QTest::newRow("encoded slash in the password")
+        << "postgresql://petr:2024%2FSummer@host/db" << true << QStringList{"host", "-1", "petr", "2024/Summer", "db", ""}
+        << "postgresql://petr@host/db" << "Summer";
+    QTest::newRow("raw slash in the password") << "postgresql://petr:2024/Summer@host/db" << false
+                                               << QStringList{"%2F"} << QString() << "Summer";
+    QTest::newRow("raw question mark") << "postgresql://petr:a?b7x@host/db" << false << QStringList{"%3F"} << QString()
+                                       << "b7x";
+    QTest::newRow("raw hash") << "postgresql://petr:a#b7x@host/db" << false << QStringList{"%23"} << QString() << "b7x";
+    QTest::newRow("encoded at, IPv6 host, port")
+        << "postgresql://petr:p%40ss@[::1]:5433/db" << true << QStringList{"::1", "5433", "petr", "p@ss", "db", ""}
+        << "postgresql://petr@[::1]:5433/db" << "p@ss";
+    QTest::newRow("socket folder") << "postgresql://u@%2Fvar%2Frun%2Fpostgresql/db" << true
+                                   << QStringList{"/var/run/postgresql", "-1", "u", "", "db", ""}
+                                   << "postgresql://u@%2Fvar%2Frun%2Fpostgresql/db" << QString();
+    QTest::newRow("sslpassword kept out of sight")
+        << "postgresql://u@h/db?sslmode=require&sslpassword=s3cr3t" << true
+        << QStringList{"h", "-1", "u", "", "db", "sslpassword='s3cr3t'"} << "postgresql://u@h/db?sslmode=require"
+        << "s3cr3t";
+    QTest::newRow("password as a parameter") << "postgresql://u@h/db?password=pw9" << true
+                                             << QStringList{"h", "-1", "u", "pw9", "db", ""} << "postgresql://u@h/db"
+                                             << "pw9";
+    QTest::newRow("a blank in an option") << "postgresql://u@h/db?application_name=a%20b" << true
+                                          << QStringList{"h", "-1", "u", "", "db", "application_name='a b'"}
+                                          << "postgresql://u@h/db?application_name=a b" << QString();
+    QTest::newRow("bad percent sign") << "postgresql://u:bad7%zz@h/db" << false << QStringList{"шестнадцатеричные"}
+                                      << QString() << "bad7";
+    QTest::newRow("port out of range") << "postgresql://u@h:99999/db" << false << QStringList{"порт"} << QString()
+                                       << QString();
+    QTest::newRow("no database") << "postgresql://u@h" << false << QStringList{"не указана база"} << QString()
+                                 << QString();
+    QTest::newRow("an option cut by a semicolon") << "postgresql://u@h/db?sslpassword=a%3Bb7x" << false
+                                                  << QStringList{"«;»"} << QString() << "b7x";
+}
+
+void TestCollection::addresses()
+{
+    if (postgres())
+        QSKIP("no database involved");
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(QStringList, parts);
+    QFETCH(QString, display);
+    QFETCH(QString, secret);
+    CollectionAddress a;
+    QString error;
+    QCOMPARE(CollectionAddress::parse(text, &a, &error), ok);
+    if (!secret.isEmpty()) {
+        QVERIFY2(!error.contains(secret), qPrintable(error));
+        QVERIFY(!a.displayText().contains(secret) || !ok);
+    }
+    if (!ok) {
+        QVERIFY2(error.contains(parts[0]), qPrintable(error));
+        return;
+    }
+    QVERIFY(a.isPostgreSQL());
+    QCOMPARE(a.host(), parts[0]);
+    QCOMPARE(a.port(), parts[1].toInt());
+    QCOMPARE(a.user(), parts[2]);
+    QCOMPARE(a.password(), parts[3]);
+    QCOMPARE(a.database(), parts[4]);
+    QVERIFY2(a.options().contains(parts[5]), qPrintable(a.options()));
+    QCOMPARE(a.displayText(), display);
 }
 
 // Degrees in the numeric columns are WGS-84 ones only, the system beside them; the text of every
