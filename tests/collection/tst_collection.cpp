@@ -98,6 +98,7 @@ private slots:
     void storedColumnsSayWhatTheyHold();
     void strangersAreRefused_data();
     void strangersAreRefused();
+    void duplicatesWithKnownAnswers();
     void twoImportersAtOnce();
     void readersAndWritersShareSQLite();
     void aServerThatStopsAnsweringIsGivenUp();
@@ -927,6 +928,56 @@ void TestCollection::strangersAreRefused()
         }
         QSqlDatabase::removeDatabase(QStringLiteral("direct"));
     }
+}
+
+// Pairs whose similarity is known by hand: an identical copy (Ball 1), covers 40/10/5 against
+// 40/10/0 (Ball 1700/1725 = 0.9855, Jaccard 2/3), the same list in another year or 110 km away
+// (never compared), and a copy without a position (compared on its year).
+void TestCollection::duplicatesWithKnownAnswers()
+{
+    using verdanta::record::speciesCoverColumn, verdanta::record::speciesNameColumn;
+    const auto row = [](const QString &year, const QString &latitude, const QList<QPair<QString, QString>> &species) {
+        QList<QPair<int, QString>> cells{{verdanta::record::DateColumn, year}, {13, latitude},
+                                         {14, latitude.isEmpty() ? QString() : QStringLiteral("37,0")}};
+        for (int s = 0; s < species.size(); ++s)
+            cells << QPair<int, QString>{speciesNameColumn(s), species[s].first}
+                  << QPair<int, QString>{speciesCoverColumn(s), species[s].second};
+        return cells;
+    };
+    const QList<QPair<QString, QString>> three{{"Stipa pennata", "40"}, {"Festuca valesiaca", "10"}, {"Salvia nutans", "5"}};
+    const QList<QPair<QString, QString>> two{{"Stipa pennata", "40"}, {"Festuca valesiaca", "10"}};
+    const QString folder = m_dir->filePath(QStringLiteral("files"));
+    QVERIFY(QDir().mkpath(folder));
+    writeAll(folder + QStringLiteral("/dup.gbo"),
+             descriptionFile({row("2010", "55,0", three), row("2010", "55,0", three), row("2010", "55,0005", two),
+                              row("2011", "55,0", three), row("", "", {{"Poa annua", "50"}, {"Poa pratensis", "20"}}),
+                              row("2010", "56,0", three), row("2011", "", three)}));
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder}), 0);
+    QByteArray out, err;
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("duplicates"), m_address, QStringLiteral("--csv")}, &out,
+                 &err),
+             0);
+    QStringList lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.takeFirst(), QStringLiteral("file_a,row_a,file_b,row_b,ball,jaccard"));
+    lines.replaceInStrings(folder + QStringLiteral("/dup.gbo"), QStringLiteral("dup"));
+    QCOMPARE(lines, (QStringList{"dup,1,dup,2,1.0000,1.0000", "dup,4,dup,7,1.0000,1.0000", "dup,1,dup,3,0.9855,0.6667",
+                                 "dup,2,dup,3,0.9855,0.6667"}));
+    // A higher threshold (with either decimal sign) leaves the copies; a filter the descriptions it names.
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("duplicates"), m_address, QStringLiteral("--min-similarity"),
+                  QStringLiteral("0,99")},
+                 &out, &err),
+             0);
+    QCOMPARE(QString::fromUtf8(out).count(u'\n'), 2);
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("duplicates"), m_address, QStringLiteral("--year-from"),
+                  QStringLiteral("2011")},
+                 &out, &err),
+             0);
+    QCOMPARE(QString::fromUtf8(out).count(u'\n'), 1);
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("duplicates"), m_address, QStringLiteral("--min-similarity"),
+                  QStringLiteral("1.5")},
+                 &out, &err),
+             2);
 }
 
 // Two members of a team import at once into one collection that does not exist yet: two
