@@ -291,5 +291,19 @@ int main(int argc, char *argv[])
     std::printf("find --species: %lld matches in %.1f ms (median of 7); reading the files: %lld matches in %.0f ms; "
                 "ratio %.0fx\n",
                 matches, findMs, scanned, scanMs, scanMs / findMs);
+
+    // Duplicates over the whole collection, with the first 1000 descriptions copied once more so
+    // that there are some to find.
+    makeFile(folder + QStringLiteral("/copy.gbo"), 0, perFile);
+    ImportSummary copies;
+    importer.run({folder}, &copies);
+    const double beforeDuplicates = peakMegabytes();
+    t.restart();
+    QList<DuplicatePair> pairs;
+    if (!CollectionQuery(db).duplicates({}, {}, &pairs, &error))
+        qFatal("%s", qPrintable(error));
+    std::printf("duplicates over %lld descriptions: %lld pairs in %.0f ms; peak memory %.0f MB before, %.0f MB after\n",
+                summary.descriptions + copies.descriptions, qint64(pairs.size()), milliseconds(t), beforeDuplicates,
+                peakMegabytes());
     return 0;
 }

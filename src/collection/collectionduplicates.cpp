@@ -130,31 +130,67 @@ bool CollectionQuery::duplicates(const CollectionFilter &filter, const Duplicate
     QHash<qint64, quint32> nameToken;
     std::vector<quint32> frequency;
     {
+        // In the table's own order (a walk by description would look every record up through
+        // the index), gathered per description here.
+        std::vector<std::vector<Entry>> own(descriptions.size()); // cover NaN: none
+        std::vector<char> anyNumber(descriptions.size(), 0);
         QVariantList values;
         QSqlQuery q(m_db.db());
         q.setForwardOnly(true);
-        m_db.prepare(q, QStringLiteral("SELECT s.description_id, s.name_id, s.cover, s.cover_text FROM species s "
-                                       "JOIN descriptions d ON d.id = s.description_id JOIN files f ON f.id = d.file_id")
-                            + where(filter, &values) + QStringLiteral(" ORDER BY s.description_id"));
+        const QString chosen = filter.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral(" WHERE s.description_id IN (SELECT d.id FROM descriptions d "
+                                                    "JOIN files f ON f.id = d.file_id%1)")
+                                         .arg(where(filter, &values));
+        m_db.prepare(q, QStringLiteral("SELECT s.description_id, s.name_id, s.cover, s.cover_text FROM species s")
+                            + chosen);
         for (const QVariant &v : std::as_const(values))
             q.addBindValue(v);
         if (!m_db.exec(q, error))
             return false;
-        int current = -1;
-        bool anyNumber = false;
-        std::vector<std::pair<quint32, double>> own; // (name, cover; NaN when none)
-        const auto close = [&] {
-            if (current < 0)
-                return;
-            std::sort(own.begin(), own.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
-            Description &d = descriptions[size_t(current)];
+        qint64 lastName = -1;
+        quint32 lastToken = 0;
+        while (m_db.next(q)) {
+            const int index = byId.value(q.value(0).toLongLong(), -1);
+            if (index < 0)
+                continue;
+            const qint64 nameId = q.value(1).toLongLong();
+            if (nameId != lastName) {
+                auto token = nameToken.constFind(nameId);
+                if (token == nameToken.cend()) {
+                    token = nameToken.insert(nameId, quint32(frequency.size()));
+                    frequency.push_back(0);
+                }
+                lastName = nameId;
+                lastToken = token.value();
+            }
+            double cover = std::nan("");
+            const QVariant number = q.value(2);
+            if (!number.isNull()) {
+                cover = number.toDouble();
+                anyNumber[size_t(index)] = 1;
+            } else {
+                const QString text = q.value(3).toString().trimmed().toCaseFolded();
+                if (text == QLatin1String("+") || text == QStringLiteral("ед.")) {
+                    cover = 0.1;
+                    anyNumber[size_t(index)] = 1;
+                }
+            }
+            own[size_t(index)].push_back({lastToken, float(cover)});
+        }
+        if (m_db.rowsFailed(q, error))
+            return false;
+        for (size_t index = 0; index < descriptions.size(); ++index) {
+            auto &list = own[index];
+            std::sort(list.begin(), list.end(), [](const Entry &x, const Entry &y) { return x.token < y.token; });
+            Description &d = descriptions[index];
             d.first = entries.size();
-            for (size_t i = 0; i < own.size();) {
+            for (size_t i = 0; i < list.size();) {
                 double sum = 0;
-                const quint32 name = own[i].first;
-                for (; i < own.size() && own[i].first == name; ++i)
-                    sum += !anyNumber ? 0 : std::isnan(own[i].second) ? 0.1 : own[i].second;
-                if (!anyNumber)
+                const quint32 name = list[i].token;
+                for (; i < list.size() && list[i].token == name; ++i)
+                    sum += std::isnan(list[i].cover) ? 0.1 : double(list[i].cover);
+                if (!anyNumber[index])
                     sum = 1;
                 if (sum <= 0)
                     continue;
@@ -162,39 +198,8 @@ bool CollectionQuery::duplicates(const CollectionFilter &filter, const Duplicate
                 ++frequency[name];
             }
             d.count = entries.size() - d.first;
-            own.clear();
-            anyNumber = false;
-        };
-        while (m_db.next(q)) {
-            const int index = byId.value(q.value(0).toLongLong(), -1);
-            if (index < 0)
-                continue;
-            if (index != current) {
-                close();
-                current = index;
-            }
-            const qint64 nameId = q.value(1).toLongLong();
-            auto token = nameToken.constFind(nameId);
-            if (token == nameToken.cend()) {
-                token = nameToken.insert(nameId, quint32(frequency.size()));
-                frequency.push_back(0);
-            }
-            double cover = std::nan("");
-            if (!q.value(2).isNull()) {
-                cover = q.value(2).toDouble();
-                anyNumber = true;
-            } else {
-                const QString text = q.value(3).toString().trimmed().toCaseFolded();
-                if (text == QLatin1String("+") || text == QStringLiteral("ед.")) {
-                    cover = 0.1;
-                    anyNumber = true;
-                }
-            }
-            own.push_back({token.value(), cover});
+            std::vector<Entry>().swap(list);
         }
-        close();
-        if (m_db.rowsFailed(q, error))
-            return false;
     }
 
     // The global order: rarest species first, so that prefixes are short and their lists too.
