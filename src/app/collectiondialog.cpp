@@ -2,6 +2,8 @@
 
 #include "collection/collectiondatabase.h"
 #include "collection/collectionimport.h"
+#include "store/commarowbuilder.h"
+#include "store/descriptionrecord.h"
 #include "ui/dialogs.h"
 
 #include <QCloseEvent>
@@ -16,6 +18,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -78,6 +82,19 @@ namespace {
 
 using namespace verdanta::collection;
 
+// The cells of a description line as its file holds them.
+QStringList recordCells(const QByteArray &line)
+{
+    CommaRowBuilder row;
+    row.start(record::ColumnCount);
+    row.feed(line);
+    row.finish();
+    QStringList cells;
+    for (int i = 0; i < row.items(); ++i)
+        cells << row.item(i);
+    return cells;
+}
+
 const QString SettingsKey = QStringLiteral("collection/address");
 const QString ErrorTitle = QStringLiteral("Мирвела // ОШИБКА!");
 const QStringList CollectionFilters = {QStringLiteral("Коллекция описаний (*.sqlite *.db)"),
@@ -138,9 +155,11 @@ CollectionDialog::CollectionDialog(CollectionHost host, QWidget *parent) : QDial
 
     ButtonFind = named(new QPushButton(QStringLiteral("Найти"), this), "ButtonFind");
     ButtonNewFile = named(new QPushButton(QStringLiteral("В новый файл"), this), "ButtonNewFile");
+    ButtonDuplicates = named(new QPushButton(QStringLiteral("Дубликаты"), this), "ButtonDuplicates");
     auto *actions = new QHBoxLayout;
     actions->addWidget(ButtonFind);
     actions->addWidget(ButtonNewFile);
+    actions->addWidget(ButtonDuplicates);
     actions->addStretch();
 
     ListMatches = named(new QTreeWidget(this), "ListMatches");
@@ -149,12 +168,20 @@ CollectionDialog::CollectionDialog(CollectionHost host, QWidget *parent) : QDial
                                   QStringLiteral("Формация"), QStringLiteral("Ассоциация"), QStringLiteral("Дата"),
                                   QStringLiteral("Область")});
 
+    ListDuplicates = named(new QTreeWidget(this), "ListDuplicates");
+    ListDuplicates->setRootIsDecorated(false);
+    ListDuplicates->setHeaderLabels({QStringLiteral("Файл"), QStringLiteral("Строка"), QStringLiteral("Файл"),
+                                     QStringLiteral("Строка"), QStringLiteral("Болл"), QStringLiteral("Жаккар")});
+    TabsResults = named(new QTabWidget(this), "TabsResults");
+    TabsResults->addTab(ListMatches, QStringLiteral("Найдено"));
+    TabsResults->addTab(ListDuplicates, QStringLiteral("Дубликаты"));
+
     auto *page = new QVBoxLayout(this);
     page->addLayout(top);
     page->addLayout(adding);
     page->addLayout(form);
     page->addLayout(actions);
-    page->addWidget(ListMatches, 1);
+    page->addWidget(TabsResults, 1);
     page->addWidget(LabelStatus);
 
     connect(ButtonChoose, &QPushButton::clicked, this, &CollectionDialog::ButtonChooseClick);
@@ -163,7 +190,9 @@ CollectionDialog::CollectionDialog(CollectionHost host, QWidget *parent) : QDial
     connect(ButtonAddFolder, &QPushButton::clicked, this, &CollectionDialog::ButtonAddFolderClick);
     connect(ButtonFind, &QPushButton::clicked, this, &CollectionDialog::ButtonFindClick);
     connect(ButtonNewFile, &QPushButton::clicked, this, &CollectionDialog::ButtonNewFileClick);
+    connect(ButtonDuplicates, &QPushButton::clicked, this, &CollectionDialog::ButtonDuplicatesClick);
     connect(ListMatches, &QTreeWidget::itemDoubleClicked, this, &CollectionDialog::ListMatchesDoubleClick);
+    connect(ListDuplicates, &QTreeWidget::itemDoubleClicked, this, &CollectionDialog::ListDuplicatesDoubleClick);
 
     if (m_host.settings)
         EditCollection->setText(m_host.settings()->value(SettingsKey).toString());
@@ -389,6 +418,122 @@ void CollectionDialog::ButtonFindClick()
             emit d.searchFinished();
         });
     });
+}
+
+void CollectionDialog::ButtonDuplicatesClick()
+{
+    CollectionFilter f;
+    filter(&f);
+    stopJob(m_search);
+    ListDuplicates->clear();
+    TabsResults->setCurrentWidget(ListDuplicates);
+    LabelStatus->setText(QStringLiteral("Поиск дубликатов..."));
+    const QString target = address();
+    m_search = startJob([target, f](CollectionJob &job) {
+        auto pairs = std::make_shared<QList<DuplicatePair>>();
+        QString error;
+        bool ok = false;
+        {
+            CollectionDatabase db;
+            db.setCut(job.cut);
+            ok = db.open(target, CollectionDatabase::Access::Read, &error)
+                 && CollectionQuery(db).duplicates(f, {}, pairs.get(), &error);
+        }
+        job.post([ok, error, pairs](CollectionDialog &d) {
+            d.m_search.reset();
+            if (!ok) {
+                d.showError(error);
+            } else {
+                QList<QTreeWidgetItem *> items;
+                for (const DuplicatePair &p : std::as_const(*pairs)) {
+                    auto *item = new QTreeWidgetItem({QDir::toNativeSeparators(p.a.file), QString::number(p.a.row),
+                                                      QDir::toNativeSeparators(p.b.file), QString::number(p.b.row),
+                                                      QLocale().toString(p.ball, 'f', 3),
+                                                      QLocale().toString(p.jaccard, 'f', 3)});
+                    item->setData(0, Qt::UserRole, p.a.file);
+                    item->setData(1, Qt::UserRole, p.a.row);
+                    item->setData(2, Qt::UserRole, p.b.file);
+                    item->setData(3, Qt::UserRole, p.b.row);
+                    items << item;
+                }
+                d.ListDuplicates->addTopLevelItems(items);
+                d.LabelStatus->setText(QStringLiteral("Вероятных дубликатов: %1").arg(items.size()));
+            }
+            emit d.searchFinished();
+        });
+    });
+}
+
+void CollectionDialog::ListDuplicatesDoubleClick(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QString target = address();
+    const QString fileA = item->data(0, Qt::UserRole).toString(), fileB = item->data(2, Qt::UserRole).toString();
+    const int rowA = item->data(1, Qt::UserRole).toInt(), rowB = item->data(3, Qt::UserRole).toInt();
+    stopJob(m_search);
+    LabelStatus->setText(QStringLiteral("Чтение описаний..."));
+    m_search = startJob([target, fileA, rowA, fileB, rowB](CollectionJob &job) {
+        auto lines = std::make_shared<QList<QByteArray>>();
+        QString error;
+        bool ok = false;
+        {
+            CollectionDatabase db;
+            db.setCut(job.cut);
+            ok = db.open(target, CollectionDatabase::Access::Read, &error)
+                 && CollectionQuery(db).descriptionLines({{fileA, rowA}, {fileB, rowB}}, lines.get(), &error);
+        }
+        job.post([ok, error, lines, fileA, rowA, fileB, rowB](CollectionDialog &d) {
+            d.m_search.reset();
+            if (!ok)
+                d.showError(error);
+            else
+                d.showSideBySide(QStringLiteral("%1, строка %2").arg(QDir::toNativeSeparators(fileA)).arg(rowA),
+                                 QStringLiteral("%1, строка %2").arg(QDir::toNativeSeparators(fileB)).arg(rowB),
+                                 lines->value(0), lines->value(1));
+            emit d.searchFinished();
+        });
+    });
+}
+
+void CollectionDialog::showSideBySide(const QString &captionA, const QString &captionB, const QByteArray &lineA,
+                                      const QByteArray &lineB)
+{
+    // Every column either description fills, in the record's order; the cells that differ are
+    // marked. Text from the files is shown as plain text.
+    const QStringList a = recordCells(lineA), b = recordCells(lineB);
+    auto *view = new QDialog(this);
+    view->setObjectName(QStringLiteral("DuplicateView"));
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setWindowTitle(QStringLiteral("Дубликаты"));
+    auto *table = named(new QTableWidget(view), "GridDuplicate");
+    table->setColumnCount(3);
+    table->setHorizontalHeaderLabels({QStringLiteral("Столбец"), captionA, captionB});
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const qsizetype columns = std::max(a.size(), b.size());
+    for (qsizetype c = 1; c < columns; ++c) {
+        const QString x = a.value(c).trimmed(), y = b.value(c).trimmed();
+        if (x.isEmpty() && y.isEmpty())
+            continue;
+        const int r = table->rowCount();
+        table->insertRow(r);
+        table->setItem(r, 0, new QTableWidgetItem(QString::number(c)));
+        auto *left = new QTableWidgetItem(QString(x).replace(u'\n', u' ').replace(u'\r', u' '));
+        auto *right = new QTableWidgetItem(QString(y).replace(u'\n', u' ').replace(u'\r', u' '));
+        if (x != y) {
+            for (QTableWidgetItem *i : {left, right})
+                i->setBackground(QColor(255, 220, 200));
+            left->setData(Qt::UserRole, true);
+        }
+        table->setItem(r, 1, left);
+        table->setItem(r, 2, right);
+    }
+    table->resizeColumnsToContents();
+    auto *layout = new QVBoxLayout(view);
+    layout->addWidget(table);
+    view->resize(900, 600);
+    view->show();
+    LabelStatus->setText(QStringLiteral("%1 и %2").arg(captionA, captionB));
 }
 
 void CollectionDialog::ListMatchesDoubleClick(QTreeWidgetItem *item)

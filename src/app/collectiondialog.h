@@ -12,6 +12,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSettings;
+class QTabWidget;
 class QThread;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -59,14 +60,21 @@ public:
     void ButtonAddFolderClick();
     void ButtonFindClick();
     void ButtonNewFileClick();
+    void ButtonDuplicatesClick();
     void ListMatchesDoubleClick(QTreeWidgetItem *item);
+    void ListDuplicatesDoubleClick(QTreeWidgetItem *item);
 
     QLineEdit *EditCollection, *EditSpecies, *EditGenus, *EditFormation, *EditAssociation, *EditAuthor, *EditRegion,
         *EditText, *EditYearFrom, *EditYearTo;
-    QPushButton *ButtonChoose, *ButtonCreate, *ButtonAddFiles, *ButtonAddFolder, *ButtonFind, *ButtonNewFile;
+    QPushButton *ButtonChoose, *ButtonCreate, *ButtonAddFiles, *ButtonAddFolder, *ButtonFind, *ButtonNewFile,
+        *ButtonDuplicates;
     QProgressBar *ProgressImport;
     QLabel *LabelStatus;
     QTreeWidget *ListMatches;
+    // The likely duplicates among the descriptions the filters name: both descriptions, Ball's
+    // similarity and Jaccard's index; a double click shows the two side by side.
+    QTreeWidget *ListDuplicates;
+    QTabWidget *TabsResults;
 
 signals:
     void importFinished();
@@ -83,6 +91,8 @@ private:
     // Tells a job to stop, cuts its connection and forgets it; never waits.
     static void stopJob(std::shared_ptr<CollectionJob> &job);
     void exportTo(const collection::CollectionFilter &f, const QString &name);
+    void showSideBySide(const QString &captionA, const QString &captionB, const QByteArray &lineA,
+                        const QByteArray &lineB);
     // Opens (or creates) the collection `name`, shows it and remembers it.
     void useCollection(const QString &name, bool create);
     void startImport(const QStringList &paths);

@@ -220,6 +220,26 @@ bool CollectionQuery::exportMatches(const CollectionFilter &filter, const QStrin
     return inFile == 0 || save(number);
 }
 
+bool CollectionQuery::descriptionLines(const QList<QPair<QString, int>> &which, QList<QByteArray> *lines,
+                                       QString *error)
+{
+    const CollectionDatabase::Session session(m_db);
+    lines->clear();
+    for (const auto &[path, row] : which) {
+        QSqlQuery q(m_db.db());
+        m_db.prepare(q, QStringLiteral("SELECT d.line FROM descriptions d JOIN files f ON f.id = d.file_id "
+                                       "WHERE f.path = ? AND d.row_number = ?"));
+        q.addBindValue(path);
+        q.addBindValue(row);
+        if (!m_db.exec(q, error))
+            return false;
+        lines->append(m_db.next(q) ? q.value(0).toByteArray() : QByteArray());
+        if (m_db.rowsFailed(q, error))
+            return false;
+    }
+    return true;
+}
+
 bool CollectionQuery::stats(CollectionStats *stats, QString *error)
 {
     const CollectionDatabase::Session session(m_db);

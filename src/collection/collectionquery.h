@@ -84,6 +84,10 @@ public:
     // positions lie within maxDistanceKm, a description without a year or a position being
     // compared on the rest; a pair is kept when Ball's similarity reaches minSimilarity and it
     // is among the `partners` most similar of one of its two descriptions. Most similar first.
+    // The lines of the descriptions (file, row) as their files hold them, in that order; an
+    // empty line for one that is not in the collection.
+    bool descriptionLines(const QList<QPair<QString, int>> &which, QList<QByteArray> *lines, QString *error);
+
     bool duplicates(const CollectionFilter &filter, const DuplicateOptions &options, QList<DuplicatePair> *pairs,
                     QString *error);
 

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -69,6 +70,7 @@ private slots:
     void createImportFindOpenAndGather();
     void errorsAreShownAndNothingIsOpened();
     void searchWhileImporting();
+    void duplicatesListedAndShownSideBySide();
     void closingNeverWaitsForASilentServer();
     void aSilentServerIsToldWithinFifteenSeconds();
 
@@ -197,6 +199,64 @@ void TestCollectionDialog::errorsAreShownAndNothingIsOpened()
     QTest::mouseClick(dialog->ButtonAddFolder, Qt::LeftButton);
     QVERIFY(!dialog->isImporting());
     QVERIFY(m_dialogs.shown.last().text.contains(QStringLiteral("выберите или создайте")));
+}
+
+// A copy of a file with one formation retyped: every description pairs with its copy, and the
+// two side by side mark the retyped cell alone.
+void TestCollectionDialog::duplicatesListedAndShownSideBySide()
+{
+    QFile sample(m_folder + QStringLiteral("/sample.gbo"));
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    QByteArray bytes = sample.readAll();
+    QList<QByteArray> lines = bytes.split('\n');
+    // Row 3's formation "Ковыль..." becomes "Типчаь..." in the copy, byte for byte
+    // in Windows-1251 ("Ковыл" and "Типча" have five letters each).
+    const QByteArray kovyl("\xCA\xEE\xE2\xFB\xEB"), tipcha("\xD2\xE8\xEF\xF7\xE0");
+    const qsizetype at = lines[3].indexOf(kovyl); // in the formation, the first text cell
+    QVERIFY(at > 0);
+    lines[3].replace(at, kovyl.size(), tipcha);
+    QFile copy(m_folder + QStringLiteral("/again.gbo"));
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write(lines.join('\n'));
+    copy.close();
+
+    auto dialog = makeDialog();
+    m_dialogs.saveNames.enqueue(m_dir->filePath(QStringLiteral("dup.sqlite")));
+    QTest::mouseClick(dialog->ButtonCreate, Qt::LeftButton);
+    QSignalSpy finished(dialog.get(), &CollectionDialog::importFinished);
+    QSignalSpy searched(dialog.get(), &CollectionDialog::searchFinished);
+    QTest::mouseClick(dialog->ButtonAddFolder, Qt::LeftButton);
+    QVERIFY(finished.wait(60000));
+    QTest::mouseClick(dialog->ButtonDuplicates, Qt::LeftButton);
+    QVERIFY(searched.wait(10000));
+    QCOMPARE(m_dialogs.count(QStringLiteral("message")), 0);
+    QCOMPARE(dialog->TabsResults->currentWidget(), dialog->ListDuplicates);
+    QTreeWidgetItem *pair = nullptr;
+    int copies = 0;
+    for (int i = 0; i < dialog->ListDuplicates->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = dialog->ListDuplicates->topLevelItem(i);
+        const bool sameRow = item->text(1) == item->text(3);
+        const bool twoFiles = item->text(0) != item->text(2);
+        copies += sameRow && twoFiles;
+        if (sameRow && twoFiles && item->text(1) == QLatin1String("3"))
+            pair = item;
+    }
+    QCOMPARE(copies, 7);
+    QVERIFY(pair);
+    const QRect rect = dialog->ListDuplicates->visualItemRect(pair);
+    searched.clear();
+    dialog->show();
+    QTest::mouseClick(dialog->ListDuplicates->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(dialog->ListDuplicates->viewport(), Qt::LeftButton, {}, rect.center());
+    QVERIFY(searched.wait(10000));
+    auto *grid = dialog->findChild<QTableWidget *>(QStringLiteral("GridDuplicate"));
+    QVERIFY(grid);
+    QVERIFY(grid->rowCount() > 10);
+    QStringList marked;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 1)->data(Qt::UserRole).toBool())
+            marked << grid->item(r, 0)->text();
+    QCOMPARE(marked.join(u","), QStringLiteral("1"));
 }
 
 // A search started while an import writes is answered, with what the import has committed.
