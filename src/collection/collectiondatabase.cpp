@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -366,7 +367,13 @@ QString CollectionDatabase::driverFailure(const QString &what, const QSqlError &
         }
         return failure(what, reason);
     }
-    switch (code.toInt() & 0xff) {
+    return sqliteFailure(code.toInt(), what, reason);
+}
+
+QString CollectionDatabase::sqliteFailure(int code, const QString &what, const QString &reason) const
+{
+    m_fatal = Fatal::None;
+    switch (code & 0xff) {
     case 5: // SQLITE_BUSY
     case 6: // SQLITE_LOCKED
         m_fatal = Fatal::Locked;
@@ -377,9 +384,8 @@ QString CollectionDatabase::driverFailure(const QString &what, const QSqlError &
     case 13: { // SQLITE_FULL
         m_fatal = Fatal::DiskFull;
         const QStorageInfo disk(QFileInfo(m_address.path()).absolutePath());
-        return QStringLiteral("коллекция %1: диск заполнен (свободно %2 КБ в %3)")
-            .arg(displayText())
-            .arg(disk.bytesAvailable() / 1024)
+        return QStringLiteral("коллекция %1: диск заполнен (свободно %2 в %3)")
+            .arg(displayText(), QLocale().formattedDataSize(disk.bytesAvailable()))
             .arg(QDir::toNativeSeparators(disk.rootPath()));
     }
     case 11: // SQLITE_CORRUPT
@@ -448,9 +454,13 @@ bool CollectionDatabase::commit(QString *error)
 
 void CollectionDatabase::rollback()
 {
+    // After the error that made it: that error's kind stands (SQLite may have rolled back
+    // itself already, and then the ROLLBACK fails).
+    const Fatal kept = m_fatal;
     QString ignored;
     if (!(m_cut && m_cut->abandoned()))
         exec(QStringLiteral("ROLLBACK"), &ignored);
+    m_fatal = kept;
 }
 
 QString CollectionDatabase::byteOrder() const

@@ -98,6 +98,8 @@ public:
     bool commit(QString *error);
     void rollback();
     QString failure(const QString &what, const QString &reason) const;
+    // An error of SQLite's own interface (its result code), told and classed as the driver's are.
+    QString sqliteFailure(int code, const QString &what, const QString &reason) const;
     // The kind of the last error, when it leaves the collection unable to take anything more.
     Fatal fatal() const { return m_fatal; }
     void clearFatal() { m_fatal = Fatal::None; }

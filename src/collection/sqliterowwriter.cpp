@@ -147,7 +147,8 @@ private:
                                nullptr)
             == SQLITE_OK)
             return true;
-        *error = m_db.failure(QStringLiteral("ошибка запроса"), QString::fromUtf8(sqlite3_errmsg(m_handle)));
+        *error = m_db.sqliteFailure(sqlite3_extended_errcode(m_handle), QStringLiteral("ошибка запроса"),
+                                    QString::fromUtf8(sqlite3_errmsg(m_handle)));
         return false;
     }
 
@@ -158,7 +159,8 @@ private:
         sqlite3_reset(s);
         if (rc == SQLITE_DONE)
             return true;
-        *error = m_db.failure(QStringLiteral("ошибка запроса"), QString::fromUtf8(sqlite3_errmsg(m_handle)));
+        *error = m_db.sqliteFailure(sqlite3_extended_errcode(m_handle), QStringLiteral("ошибка запроса"),
+                                    QString::fromUtf8(sqlite3_errmsg(m_handle)));
         return false;
     }
 

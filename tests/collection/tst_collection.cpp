@@ -101,6 +101,7 @@ private slots:
     void duplicatesWithKnownAnswers();
     void twoImportersAtOnce();
     void readersAndWritersShareSQLite();
+    void aFullDiskStopsTheImport();
     void aServerThatStopsAnsweringIsGivenUp();
 
 private:
@@ -1084,6 +1085,38 @@ void TestCollection::readersAndWritersShareSQLite()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("direct"));
     QCOMPARE(findRows({QStringLiteral("--genus"), QStringLiteral("jurinea")}), QStringList{"more/extra.gbo:1"});
+}
+
+// A collection that cannot grow (here SQLite's page limit, which fails as a full disk does)
+// stops the import at its first file, with one message that gives the free space, and says
+// which files went in before it.
+void TestCollection::aFullDiskStopsTheImport()
+{
+    if (postgres())
+        QSKIP("a SQLite file only");
+    const QString folder = copyFixtures();
+    CollectionDatabase db;
+    QString error;
+    QVERIFY2(db.open(m_address, CollectionDatabase::Access::Write, &error), qPrintable(error));
+    CollectionImporter importer(db);
+    ImportSummary first;
+    QVERIFY(importer.run({folder + QStringLiteral("/more/extra.gbo")}, &first));
+    QSqlQuery pages(db.db());
+    QVERIFY(pages.exec(QStringLiteral("PRAGMA page_count")) && pages.next());
+    const int used = pages.value(0).toInt();
+    pages.finish();
+    QVERIFY(pages.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(used + 1)));
+    pages.finish();
+    ImportSummary summary;
+    QVERIFY(!importer.run({folder}, &summary));
+    QVERIFY2(summary.stopped, qPrintable(summary.text() + u'\n' + summary.errors.join(u'\n')));
+    QCOMPARE(summary.errors.size(), 1);
+    QVERIFY2(summary.errors[0].contains(QStringLiteral("диск заполнен (свободно")), qPrintable(summary.errors[0]));
+    QCOMPARE(summary.unchanged, 0);
+    QCOMPARE(summary.added, 0);
+    QVERIFY2(summary.stopText().contains(QStringLiteral("не импортировано файлов: 3"))
+                 && summary.stopText().contains(QStringLiteral("ни один файл")),
+             qPrintable(summary.stopText()));
 }
 
 // A server that stops answering in the middle of a search (its process stopped, as a network
