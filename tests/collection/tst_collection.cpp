@@ -102,6 +102,7 @@ private slots:
     void twoImportersAtOnce();
     void readersAndWritersShareSQLite();
     void aFullDiskStopsTheImport();
+    void aServerGoneStopsTheImport();
     void aServerThatStopsAnsweringIsGivenUp();
 
 private:
@@ -1117,6 +1118,38 @@ void TestCollection::aFullDiskStopsTheImport()
     QVERIFY2(summary.stopText().contains(QStringLiteral("не импортировано файлов: 3"))
                  && summary.stopText().contains(QStringLiteral("ни один файл")),
              qPrintable(summary.stopText()));
+}
+
+// The server ends the import's connection after its first file: one message, and the summary
+// names the file that went in.
+void TestCollection::aServerGoneStopsTheImport()
+{
+    if (!postgres())
+        QSKIP("a PostgreSQL server only");
+    const QString folder = copyFixtures();
+    CollectionDatabase db;
+    QString error;
+    QVERIFY2(db.open(m_address, CollectionDatabase::Access::Write, &error), qPrintable(error));
+    QSqlQuery pid(db.db());
+    QVERIFY(pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next());
+    const qint64 backend = pid.value(0).toLongLong();
+    pid.finish();
+    CollectionImporter importer(db);
+    importer.setProgress([&](const ImportProgress &p) {
+        if (p.file != 2)
+            return;
+        QSqlDatabase other = directConnection();
+        QSqlQuery(other).exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
+        other.close();
+    });
+    ImportSummary summary;
+    QVERIFY(!importer.run({folder}, &summary));
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    QVERIFY(summary.stopped);
+    QCOMPARE(summary.errors.size(), 1);
+    QVERIFY2(summary.errors[0].contains(QStringLiteral("связь с сервером потеряна")), qPrintable(summary.errors[0]));
+    QCOMPARE(summary.imported, QStringList{folder + QStringLiteral("/more/descriptions.gbo")});
+    QVERIFY2(summary.stopText().contains(QStringLiteral("не импортировано файлов: 2")), qPrintable(summary.stopText()));
 }
 
 // A server that stops answering in the middle of a search (its process stopped, as a network
