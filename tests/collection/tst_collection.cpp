@@ -543,7 +543,7 @@ void TestCollection::speciesRecordsKeepTheirCells()
 }
 
 // The species cells of a record each go to their own column as the cell reads, trimmed as the
-// window trims text (tabs, no-break spaces), Cyrillic kept; an empty cell is NULL even where the
+// window trims text (tabs, no-break spaces), Cyrillic, quotes and backslashes kept; an empty cell is NULL even where the
 // record written before it had a value, across descriptions, names and files, and a name met in
 // an earlier import is the same name.
 void TestCollection::speciesTextsAreTrimmedAndNeverCarriedOver()
@@ -569,7 +569,8 @@ void TestCollection::speciesTextsAreTrimmedAndNeverCarriedOver()
                                   + species(3, QStringLiteral("Poa annua"), QStringLiteral("1.5"), QString(),
                                             QStringLiteral("1"), QString())}));
     writeAll(folder + QStringLiteral("/b.gbo"),
-             descriptionFile({species(0, poa, QStringLiteral("+"), QString(), QStringLiteral("3"), QString())}));
+             descriptionFile({species(0, poa, QStringLiteral("+"), QString(), QStringLiteral("3"),
+                                      QStringLiteral("д'Арк \\ 2"))}));
     QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder}), 0);
     const QString later = m_dir->filePath(QStringLiteral("later.gbo"));
     writeAll(later, descriptionFile({species(2, poa + u' ', QStringLiteral("5"), QString(), QString(), QString())}));
@@ -597,7 +598,7 @@ void TestCollection::speciesTextsAreTrimmedAndNeverCarriedOver()
                           QStringLiteral("a.gbo|1|2|Poa annua|r|NULL|NULL|NULL|NULL"),
                           QStringLiteral("a.gbo|2|1|Мятлик луговой|NULL|NULL|NULL|NULL|NULL"),
                           QStringLiteral("a.gbo|2|4|Poa annua|1.5|1.5|NULL|1|NULL"),
-                          QStringLiteral("b.gbo|1|1|Мятлик луговой|+|NULL|NULL|3|NULL"),
+                          QStringLiteral("b.gbo|1|1|Мятлик луговой|+|NULL|NULL|3|д'Арк \\ 2"),
                           QStringLiteral("later.gbo|1|3|Мятлик луговой|5|5|NULL|NULL|NULL"),
                       }));
     const QStringList found = findRows({QStringLiteral("--species"), QStringLiteral("мятлик ЛУГОВОЙ")});
