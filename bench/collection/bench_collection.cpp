@@ -16,6 +16,9 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -135,13 +138,24 @@ QString emptyCollection(const QString &pgDir, const QTemporaryDir &dir)
         qFatal("no PostgreSQL cluster in %s (tests/collection/pgcluster.sh start DIR)", qPrintable(pgDir));
     qputenv("PGPASSWORD", password.readAll().trimmed());
     const QString target = QString::fromUtf8(address.readAll().trimmed()) + QStringLiteral("collection_tests");
-    CollectionDatabase db;
-    QString error;
-    if (!db.open(target, CollectionDatabase::Access::Write, &error))
-        qFatal("%s", qPrintable(error));
-    for (const char *sql : {"SET client_min_messages TO warning", "DROP SCHEMA public CASCADE", "CREATE SCHEMA public"})
-        if (!db.exec(QString::fromLatin1(sql), &error))
+    // Through a connection of its own: whatever the database holds now, a collection or not.
+    {
+        CollectionAddress parsed;
+        QString error;
+        if (!CollectionAddress::parse(target, &parsed, &error))
             qFatal("%s", qPrintable(error));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("reset"));
+        db.setHostName(parsed.host());
+        db.setUserName(parsed.user());
+        db.setDatabaseName(parsed.database());
+        if (!db.open())
+            qFatal("%s", qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        for (const char *sql : {"SET client_min_messages TO warning", "DROP SCHEMA public CASCADE", "CREATE SCHEMA public"})
+            if (!q.exec(QString::fromLatin1(sql)))
+                qFatal("%s", qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reset"));
     return target;
 }
 
