@@ -7,6 +7,8 @@
 #include "store/cp1251.h"
 #include "store/descriptionrecord.h"
 
+#include "silentserver.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -104,6 +106,7 @@ private slots:
     void aFullDiskStopsTheImport();
     void aServerGoneStopsTheImport();
     void aServerThatStopsAnsweringIsGivenUp();
+    void aSilentServerIsToldByTheCommand();
 
 private:
     void emptyDatabase();
@@ -1177,6 +1180,24 @@ void TestCollection::aServerThatStopsAnsweringIsGivenUp()
     QVERIFY2(waited < (CollectionDatabase::SilenceSeconds + 1) * 1000, qPrintable(QString::number(waited)));
     QVERIFY2(error.contains(QStringLiteral("сервер не отвечает")), qPrintable(error));
     QCOMPARE(db.fatal(), Fatal::ServerGone);
+}
+
+// A server that takes the connection and never answers: the command says so, once, and ends
+// within the silence allowed.
+void TestCollection::aSilentServerIsToldByTheCommand()
+{
+    if (postgres())
+        QSKIP("once is enough");
+    SilentServer server;
+    QVERIFY(server.isListening());
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray out, err;
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), server.address(), copyFixtures()}, &out, &err),
+             1);
+    QVERIFY2(clock.elapsed() < CollectionDatabase::SilenceSeconds * 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(err.count("сервер не отвечает"), 1);
+    QCOMPARE(QString::fromUtf8(err).count(u'\n'), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCollection)
