@@ -472,7 +472,7 @@ bool CollectionDatabase::open(const QString &address, Access access, QString *er
 {
     if (!CollectionAddress::parse(address, &m_address, error))
         return false;
-    const bool opened = isPostgreSQL() ? openPostgreSQL(access, error) : openSQLite(access, error);
+    const bool opened = isPostgreSQL() ? openPostgreSQL(error) : openSQLite(access, error);
     const Session session(*this);
     return opened && checkSchema(access, error) && (access == Access::Read || useWriteAheadLog(error));
 }
@@ -547,7 +547,7 @@ bool CollectionDatabase::useWriteAheadLog(QString *error)
     }
 }
 
-bool CollectionDatabase::openPostgreSQL(Access access, QString *error)
+bool CollectionDatabase::openPostgreSQL(QString *error)
 {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
     if (!m_db.isValid()) {
@@ -605,7 +605,6 @@ bool CollectionDatabase::openPostgreSQL(Access access, QString *error)
     if (conn && LibPq::get().socket)
         m_cut->attach(LibPq::get().socket(conn));
     m_watchdog = std::make_unique<Watchdog>(m_cut);
-    Q_UNUSED(access);
     // The import writes text literals in the standard form; searches and imports alike end a
     // statement the server cannot finish in time.
     return exec(QStringLiteral("SET standard_conforming_strings = on"), error)

@@ -144,7 +144,7 @@ private:
     class Watchdog;
     friend class CallGuard;
     bool openSQLite(Access access, QString *error);
-    bool openPostgreSQL(Access access, QString *error);
+    bool openPostgreSQL(QString *error);
     bool checkSchema(Access access, QString *error);
     bool createSchema(QString *error);
     bool useWriteAheadLog(QString *error);
