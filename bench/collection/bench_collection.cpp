@@ -2,6 +2,9 @@
 // x 40 species, made at run time in a temporary folder. Beside the import, in the same run, the
 // time SQLite alone takes to write as many species rows: the floor on the machine at hand.
 //   bench_collection [files] [descriptions per file]
+// The re-import of 3 changed files into a collection of 800 000 species records, on a SQLite
+// file and on the PostgreSQL server of a cluster started by tests/collection/pgcluster.sh:
+//   bench_collection reimport PGDIR
 #include "collection/collectiondatabase.h"
 #include "collection/collectionimport.h"
 #include "collection/collectionquery.h"
@@ -13,6 +16,9 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -121,11 +127,101 @@ double rawSpeciesInsertMs(const QString &path, int files, int perFile)
     return ms;
 }
 
+// A collection emptied for the figure: a new SQLite file, or the PostgreSQL database with its
+// schema dropped.
+QString emptyCollection(const QString &pgDir, const QTemporaryDir &dir)
+{
+    if (pgDir.isEmpty())
+        return dir.filePath(QStringLiteral("reimport.sqlite"));
+    QFile address(pgDir + QStringLiteral("/address")), password(pgDir + QStringLiteral("/password"));
+    if (!address.open(QIODevice::ReadOnly) || !password.open(QIODevice::ReadOnly))
+        qFatal("no PostgreSQL cluster in %s (tests/collection/pgcluster.sh start DIR)", qPrintable(pgDir));
+    qputenv("PGPASSWORD", password.readAll().trimmed());
+    const QString target = QString::fromUtf8(address.readAll().trimmed()) + QStringLiteral("collection_tests");
+    // Through a connection of its own: whatever the database holds now, a collection or not.
+    {
+        CollectionAddress parsed;
+        QString error;
+        if (!CollectionAddress::parse(target, &parsed, &error))
+            qFatal("%s", qPrintable(error));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("reset"));
+        db.setHostName(parsed.host());
+        db.setUserName(parsed.user());
+        db.setDatabaseName(parsed.database());
+        if (!db.open())
+            qFatal("%s", qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        for (const char *sql : {"SET client_min_messages TO warning", "DROP SCHEMA public CASCADE", "CREATE SCHEMA public"})
+            if (!q.exec(QString::fromLatin1(sql)))
+                qFatal("%s", qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reset"));
+    return target;
+}
+
+// Milliseconds of a re-import of 3 changed files of `files` into the collection at `target`,
+// after their first import (median of 3 rounds).
+double reimportMs(const QString &target, const QString &folder, const QStringList &files, int perFile,
+                  qint64 *species)
+{
+    CollectionDatabase db;
+    QString error;
+    if (!db.open(target, CollectionDatabase::Access::Write, &error))
+        qFatal("%s", qPrintable(error));
+    CollectionImporter importer(db);
+    ImportSummary first;
+    if (!importer.run({folder}, &first))
+        qFatal("%s", qPrintable(first.errors.join(u'\n')));
+    *species = first.speciesRecords;
+    std::vector<double> times;
+    for (int round = 0; round < 3; ++round) {
+        for (int f = 0; f < 3; ++f)
+            makeFile(files[f * 5], 1000 * (round + 1) + f, perFile);
+        QElapsedTimer t;
+        t.start();
+        ImportSummary again;
+        if (!importer.run({folder}, &again) || again.changed != 3)
+            qFatal("re-import: %s", qPrintable(again.text() + u'\n' + again.errors.join(u'\n')));
+        times.push_back(milliseconds(t));
+    }
+    std::sort(times.begin(), times.end());
+    return times[1];
+}
+
+int reimportFigures(const QString &pgDir)
+{
+    constexpr int Files = 20, PerFile = 1000; // x 40 species: 800 000 records
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("files"));
+    QDir().mkpath(folder);
+    QStringList files;
+    for (int f = 0; f < Files; ++f) {
+        files << folder + QStringLiteral("/f%1.gbo").arg(f, 3, 10, QLatin1Char('0'));
+        makeFile(files.last(), f, PerFile);
+    }
+    qint64 species = 0;
+    const double sqliteMs = reimportMs(emptyCollection(QString(), dir), folder, files, PerFile, &species);
+    std::printf("re-import of 3 changed files into a SQLite collection of %lld species records: %.0f ms\n", species,
+                sqliteMs);
+    for (int f = 0; f < Files; ++f)
+        makeFile(files[f], f, PerFile);
+    const double pgMs = reimportMs(emptyCollection(pgDir, dir), folder, files, PerFile, &species);
+    std::printf("re-import of 3 changed files into a PostgreSQL collection of %lld species records: %.0f ms "
+                "(%.1fx SQLite)\n",
+                species, pgMs, pgMs / sqliteMs);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "reimport") == 0) {
+        if (argc < 3)
+            qFatal("usage: bench_collection reimport PGDIR");
+        return reimportFigures(QString::fromLocal8Bit(argv[2]));
+    }
     const int fileCount = argc > 1 ? std::atoi(argv[1]) : 100;
     const int perFile = argc > 2 ? std::atoi(argv[2]) : 1000;
     QTemporaryDir dir;
@@ -209,5 +305,19 @@ int main(int argc, char *argv[])
     std::printf("find --species: %lld matches in %.1f ms (median of 7); reading the files: %lld matches in %.0f ms; "
                 "ratio %.0fx\n",
                 matches, findMs, scanned, scanMs, scanMs / findMs);
+
+    // Duplicates over the whole collection, with the first 1000 descriptions copied once more so
+    // that there are some to find.
+    makeFile(folder + QStringLiteral("/copy.gbo"), 0, perFile);
+    ImportSummary copies;
+    importer.run({folder}, &copies);
+    const double beforeDuplicates = peakMegabytes();
+    t.restart();
+    QList<DuplicatePair> pairs;
+    if (!CollectionQuery(db).duplicates({}, {}, &pairs, &error))
+        qFatal("%s", qPrintable(error));
+    std::printf("duplicates over %lld descriptions: %lld pairs in %.0f ms; peak memory %.0f MB before, %.0f MB after\n",
+                summary.descriptions + copies.descriptions, qint64(pairs.size()), milliseconds(t), beforeDuplicates,
+                peakMegabytes());
     return 0;
 }

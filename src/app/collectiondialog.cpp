@@ -2,6 +2,8 @@
 
 #include "collection/collectiondatabase.h"
 #include "collection/collectionimport.h"
+#include "store/commarowbuilder.h"
+#include "store/descriptionrecord.h"
 #include "ui/dialogs.h"
 #include "ui/filefolders.h"
 
@@ -17,14 +19,82 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
-#include <QThread>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 namespace verdanta {
+
+// One import, search or export in its worker. The worker holds the job and its own connection;
+// the dialog may forget the job at any moment (a new search, the dialog closed), after which
+// nothing the worker posts reaches it.
+struct CollectionJob
+{
+    std::atomic_bool cancel{false};
+    std::shared_ptr<collection::ConnectionCut> cut = std::make_shared<collection::ConnectionCut>();
+
+    // Runs `f` on the dialog's thread, unless the dialog has let the job go by then.
+    void post(std::function<void(CollectionDialog &)> f)
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_dialog)
+            return;
+        CollectionDialog *dialog = m_dialog;
+        QMetaObject::invokeMethod(
+            dialog,
+            [job = m_self.lock(), dialog, f = std::move(f)] {
+                if (job && job->attached())
+                    f(*dialog);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void attach(CollectionDialog *dialog, const std::shared_ptr<CollectionJob> &self)
+    {
+        std::lock_guard lock(m_lock);
+        m_dialog = dialog;
+        m_self = self;
+    }
+
+    void detach()
+    {
+        std::lock_guard lock(m_lock);
+        m_dialog = nullptr;
+    }
+
+    bool attached()
+    {
+        std::lock_guard lock(m_lock);
+        return m_dialog != nullptr;
+    }
+
+private:
+    std::mutex m_lock;
+    CollectionDialog *m_dialog = nullptr;
+    std::weak_ptr<CollectionJob> m_self;
+};
+
 namespace {
 
 using namespace verdanta::collection;
+
+// The cells of a description line as its file holds them.
+QStringList recordCells(const QByteArray &line)
+{
+    CommaRowBuilder row;
+    row.start(record::ColumnCount);
+    row.feed(line);
+    row.finish();
+    QStringList cells;
+    for (int i = 0; i < row.items(); ++i)
+        cells << row.item(i);
+    return cells;
+}
 
 const QString SettingsKey = QStringLiteral("collection/address");
 const QString ErrorTitle = QStringLiteral("Мирвела // ОШИБКА!");
@@ -86,9 +156,11 @@ CollectionDialog::CollectionDialog(CollectionHost host, QWidget *parent) : QDial
 
     ButtonFind = named(new QPushButton(QStringLiteral("Найти"), this), "ButtonFind");
     ButtonNewFile = named(new QPushButton(QStringLiteral("В новый файл"), this), "ButtonNewFile");
+    ButtonDuplicates = named(new QPushButton(QStringLiteral("Дубликаты"), this), "ButtonDuplicates");
     auto *actions = new QHBoxLayout;
     actions->addWidget(ButtonFind);
     actions->addWidget(ButtonNewFile);
+    actions->addWidget(ButtonDuplicates);
     actions->addStretch();
 
     ListMatches = named(new QTreeWidget(this), "ListMatches");
@@ -97,12 +169,20 @@ CollectionDialog::CollectionDialog(CollectionHost host, QWidget *parent) : QDial
                                   QStringLiteral("Формация"), QStringLiteral("Ассоциация"), QStringLiteral("Дата"),
                                   QStringLiteral("Область")});
 
+    ListDuplicates = named(new QTreeWidget(this), "ListDuplicates");
+    ListDuplicates->setRootIsDecorated(false);
+    ListDuplicates->setHeaderLabels({QStringLiteral("Файл"), QStringLiteral("Строка"), QStringLiteral("Файл"),
+                                     QStringLiteral("Строка"), QStringLiteral("Болл"), QStringLiteral("Жаккар")});
+    TabsResults = named(new QTabWidget(this), "TabsResults");
+    TabsResults->addTab(ListMatches, QStringLiteral("Найдено"));
+    TabsResults->addTab(ListDuplicates, QStringLiteral("Дубликаты"));
+
     auto *page = new QVBoxLayout(this);
     page->addLayout(top);
     page->addLayout(adding);
     page->addLayout(form);
     page->addLayout(actions);
-    page->addWidget(ListMatches, 1);
+    page->addWidget(TabsResults, 1);
     page->addWidget(LabelStatus);
 
     connect(ButtonChoose, &QPushButton::clicked, this, &CollectionDialog::ButtonChooseClick);
@@ -111,7 +191,9 @@ CollectionDialog::CollectionDialog(CollectionHost host, QWidget *parent) : QDial
     connect(ButtonAddFolder, &QPushButton::clicked, this, &CollectionDialog::ButtonAddFolderClick);
     connect(ButtonFind, &QPushButton::clicked, this, &CollectionDialog::ButtonFindClick);
     connect(ButtonNewFile, &QPushButton::clicked, this, &CollectionDialog::ButtonNewFileClick);
+    connect(ButtonDuplicates, &QPushButton::clicked, this, &CollectionDialog::ButtonDuplicatesClick);
     connect(ListMatches, &QTreeWidget::itemDoubleClicked, this, &CollectionDialog::ListMatchesDoubleClick);
+    connect(ListDuplicates, &QTreeWidget::itemDoubleClicked, this, &CollectionDialog::ListDuplicatesDoubleClick);
 
     if (m_host.settings)
         EditCollection->setText(m_host.settings()->value(SettingsKey).toString());
@@ -120,12 +202,31 @@ CollectionDialog::CollectionDialog(CollectionHost host, QWidget *parent) : QDial
 
 CollectionDialog::~CollectionDialog()
 {
-    // An import in progress stops after its current file, which is whole or not there at all.
-    m_cancel = true;
-    if (m_worker) {
-        m_worker->wait();
-        delete m_worker;
-    }
+    // An import in progress stops after its current file, which is whole or not there at all;
+    // one that waits on a silent server has its connection cut and the server drops its
+    // transaction. Either way the window does not wait for it.
+    stopJob(m_import);
+    stopJob(m_search);
+}
+
+std::shared_ptr<CollectionJob> CollectionDialog::startJob(std::function<void(CollectionJob &)> work)
+{
+    auto job = std::make_shared<CollectionJob>();
+    job->attach(this, job);
+    // Detached: the worker owns the job and its connection and ends by itself, so that neither
+    // the dialog nor the window ever has to wait for a server to answer.
+    std::thread([job, work = std::move(work)] { work(*job); }).detach();
+    return job;
+}
+
+void CollectionDialog::stopJob(std::shared_ptr<CollectionJob> &job)
+{
+    if (!job)
+        return;
+    job->detach();
+    job->cancel = true;
+    job->cut->abandon();
+    job.reset();
 }
 
 QString CollectionDialog::address() const { return EditCollection->text().trimmed(); }
@@ -201,14 +302,14 @@ void CollectionDialog::ButtonAddFolderClick()
 void CollectionDialog::setBusy(bool busy)
 {
     for (QWidget *w : std::initializer_list<QWidget *>{EditCollection, ButtonChoose, ButtonCreate, ButtonAddFiles,
-                                                       ButtonAddFolder, ButtonFind, ButtonNewFile})
+                                                       ButtonAddFolder})
         w->setEnabled(!busy);
     ProgressImport->setVisible(busy);
 }
 
 void CollectionDialog::startImport(const QStringList &paths)
 {
-    if (m_worker || address().isEmpty()) {
+    if (m_import || address().isEmpty()) {
         if (address().isEmpty())
             showError(QStringLiteral("Сначала выберите или создайте коллекцию"));
         return;
@@ -216,66 +317,51 @@ void CollectionDialog::startImport(const QStringList &paths)
     setBusy(true);
     ProgressImport->setRange(0, 0);
     LabelStatus->setText(QStringLiteral("Импорт..."));
-    m_cancel = false;
     const QString target = address();
-    // The import has a connection of its own in its own thread; the window stays responsive and
-    // hears of each file through queued calls.
-    m_worker = QThread::create([this, target, paths] {
+    // The window hears of each file, and of the end, through queued calls.
+    m_import = startJob([target, paths](CollectionJob &job) {
         auto summary = std::make_shared<ImportSummary>();
         QString error;
         {
             CollectionDatabase db;
+            db.setCut(job.cut);
             if (db.open(target, CollectionDatabase::Access::Write, &error)) {
                 CollectionImporter importer(db);
-                importer.setCancel(&m_cancel);
-                importer.setProgress([this](const ImportProgress &p) {
-                    QMetaObject::invokeMethod(this, [this, p] {
-                        ProgressImport->setRange(0, p.fileCount);
-                        ProgressImport->setValue(p.file - 1);
-                        LabelStatus->setText(QStringLiteral("Импорт %1 из %2: %3")
-                                                 .arg(p.file)
-                                                 .arg(p.fileCount)
-                                                 .arg(QDir::toNativeSeparators(p.path)));
+                importer.setCancel(&job.cancel);
+                importer.setProgress([&job](const ImportProgress &p) {
+                    job.post([p](CollectionDialog &d) {
+                        d.ProgressImport->setRange(0, p.fileCount);
+                        d.ProgressImport->setValue(p.file - 1);
+                        d.LabelStatus->setText(QStringLiteral("Импорт %1 из %2: %3")
+                                                   .arg(p.file)
+                                                   .arg(p.fileCount)
+                                                   .arg(QDir::toNativeSeparators(p.path)));
                     });
                 });
                 importer.run(paths, summary.get());
             }
         }
-        QMetaObject::invokeMethod(this, [this, summary, error] {
-            m_worker->wait();
-            delete m_worker;
-            m_worker = nullptr;
-            setBusy(false);
+        job.post([summary, error](CollectionDialog &d) {
+            d.m_import.reset();
+            d.setBusy(false);
             QStringList lines{error.isEmpty() ? summary->text() : error};
             lines += summary->errors;
+            if (summary->stopped)
+                lines << summary->stopText();
             lines += summary->warnings;
             for (const QString &g : std::as_const(summary->gone))
                 lines << QStringLiteral("файла больше нет: %1").arg(g);
             if (!error.isEmpty() || !summary->errors.isEmpty())
-                showError(lines.join(u'\n'));
+                d.showError(lines.join(u'\n'));
             else
-                rememberAddress();
-            LabelStatus->setText(lines.join(u'\n'));
-            emit importFinished();
+                d.rememberAddress();
+            d.LabelStatus->setText(lines.join(u'\n'));
+            emit d.importFinished();
         });
     });
-    m_worker->start();
 }
 
-bool CollectionDialog::openForSearch(CollectionDatabase &db, CollectionFilter *f)
-{
-    // Searching waits for the import, which holds the collection for writing.
-    if (m_worker)
-        return false;
-    filter(f);
-    QString error;
-    if (db.open(address(), CollectionDatabase::Access::Read, &error))
-        return true;
-    showError(error);
-    return false;
-}
-
-bool CollectionDialog::filter(CollectionFilter *f)
+void CollectionDialog::filter(CollectionFilter *f)
 {
     f->species = EditSpecies->text();
     f->genus = EditGenus->text();
@@ -288,36 +374,170 @@ bool CollectionDialog::filter(CollectionFilter *f)
         f->yearFrom = EditYearFrom->text().toInt();
     if (!EditYearTo->text().trimmed().isEmpty())
         f->yearTo = EditYearTo->text().toInt();
-    return true;
 }
 
 void CollectionDialog::ButtonFindClick()
 {
     CollectionFilter f;
-    CollectionDatabase db;
-    QString error;
-    if (!openForSearch(db, &f))
-        return;
+    filter(&f);
+    // A new search replaces the one still running.
+    stopJob(m_search);
     ListMatches->clear();
-    QList<QTreeWidgetItem *> items;
-    const bool ok = CollectionQuery(db).find(f, [&](const CollectionMatch &m) {
-        // The name tells the files apart at a glance; the folder, a long path, is in the tip.
-        const QFileInfo file(m.file);
-        auto *item = new QTreeWidgetItem(
-            {file.fileName(), QString::number(m.row), m.fieldNumber, m.formation, m.association, m.date, m.region});
-        item->setToolTip(0, QDir::toNativeSeparators(file.absolutePath()));
-        item->setData(0, Qt::UserRole, m.file);
-        item->setData(1, Qt::UserRole, m.row);
-        items << item;
-        return true;
-    }, &error);
-    if (!ok) {
-        qDeleteAll(items);
-        return showError(error);
+    LabelStatus->setText(QStringLiteral("Поиск..."));
+    const QString target = address();
+    m_search = startJob([target, f](CollectionJob &job) {
+        auto matches = std::make_shared<QList<CollectionMatch>>();
+        QString error;
+        bool ok = false;
+        {
+            CollectionDatabase db;
+            db.setCut(job.cut);
+            ok = db.open(target, CollectionDatabase::Access::Read, &error)
+                 && CollectionQuery(db).find(f, [&](const CollectionMatch &m) {
+                        matches->append(m);
+                        return !job.cancel;
+                    }, &error);
+        }
+        job.post([ok, error, matches](CollectionDialog &d) {
+            d.m_search.reset();
+            if (!ok) {
+                d.showError(error);
+            } else {
+                QList<QTreeWidgetItem *> items;
+                items.reserve(matches->size());
+                for (const CollectionMatch &m : std::as_const(*matches)) {
+                    // The name tells the files apart at a glance; the folder, a long path, is in the tip.
+                    const QFileInfo file(m.file);
+                    auto *item = new QTreeWidgetItem({file.fileName(), QString::number(m.row), m.fieldNumber,
+                                                      m.formation, m.association, m.date, m.region});
+                    item->setToolTip(0, QDir::toNativeSeparators(file.absolutePath()));
+                    item->setData(0, Qt::UserRole, m.file);
+                    item->setData(1, Qt::UserRole, m.row);
+                    items << item;
+                }
+                d.ListMatches->addTopLevelItems(items);
+                d.rememberAddress();
+                d.LabelStatus->setText(QStringLiteral("Найдено описаний: %1").arg(items.size()));
+            }
+            emit d.searchFinished();
+        });
+    });
+}
+
+void CollectionDialog::ButtonDuplicatesClick()
+{
+    CollectionFilter f;
+    filter(&f);
+    stopJob(m_search);
+    ListDuplicates->clear();
+    TabsResults->setCurrentWidget(ListDuplicates);
+    LabelStatus->setText(QStringLiteral("Поиск дубликатов..."));
+    const QString target = address();
+    m_search = startJob([target, f](CollectionJob &job) {
+        auto pairs = std::make_shared<QList<DuplicatePair>>();
+        QString error;
+        bool ok = false;
+        {
+            CollectionDatabase db;
+            db.setCut(job.cut);
+            ok = db.open(target, CollectionDatabase::Access::Read, &error)
+                 && CollectionQuery(db).duplicates(f, {}, pairs.get(), &error);
+        }
+        job.post([ok, error, pairs](CollectionDialog &d) {
+            d.m_search.reset();
+            if (!ok) {
+                d.showError(error);
+            } else {
+                QList<QTreeWidgetItem *> items;
+                for (const DuplicatePair &p : std::as_const(*pairs)) {
+                    auto *item = new QTreeWidgetItem({QDir::toNativeSeparators(p.a.file), QString::number(p.a.row),
+                                                      QDir::toNativeSeparators(p.b.file), QString::number(p.b.row),
+                                                      QLocale().toString(p.ball, 'f', 3),
+                                                      QLocale().toString(p.jaccard, 'f', 3)});
+                    item->setData(0, Qt::UserRole, p.a.file);
+                    item->setData(1, Qt::UserRole, p.a.row);
+                    item->setData(2, Qt::UserRole, p.b.file);
+                    item->setData(3, Qt::UserRole, p.b.row);
+                    items << item;
+                }
+                d.ListDuplicates->addTopLevelItems(items);
+                d.LabelStatus->setText(QStringLiteral("Вероятных дубликатов: %1").arg(items.size()));
+            }
+            emit d.searchFinished();
+        });
+    });
+}
+
+void CollectionDialog::ListDuplicatesDoubleClick(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QString target = address();
+    const QString fileA = item->data(0, Qt::UserRole).toString(), fileB = item->data(2, Qt::UserRole).toString();
+    const int rowA = item->data(1, Qt::UserRole).toInt(), rowB = item->data(3, Qt::UserRole).toInt();
+    stopJob(m_search);
+    LabelStatus->setText(QStringLiteral("Чтение описаний..."));
+    m_search = startJob([target, fileA, rowA, fileB, rowB](CollectionJob &job) {
+        auto lines = std::make_shared<QList<QByteArray>>();
+        QString error;
+        bool ok = false;
+        {
+            CollectionDatabase db;
+            db.setCut(job.cut);
+            ok = db.open(target, CollectionDatabase::Access::Read, &error)
+                 && CollectionQuery(db).descriptionLines({{fileA, rowA}, {fileB, rowB}}, lines.get(), &error);
+        }
+        job.post([ok, error, lines, fileA, rowA, fileB, rowB](CollectionDialog &d) {
+            d.m_search.reset();
+            if (!ok)
+                d.showError(error);
+            else
+                d.showSideBySide(QStringLiteral("%1, строка %2").arg(QDir::toNativeSeparators(fileA)).arg(rowA),
+                                 QStringLiteral("%1, строка %2").arg(QDir::toNativeSeparators(fileB)).arg(rowB),
+                                 lines->value(0), lines->value(1));
+            emit d.searchFinished();
+        });
+    });
+}
+
+void CollectionDialog::showSideBySide(const QString &captionA, const QString &captionB, const QByteArray &lineA,
+                                      const QByteArray &lineB)
+{
+    // Every column either description fills, in the record's order; the cells that differ are
+    // marked. Text from the files is shown as plain text.
+    const QStringList a = recordCells(lineA), b = recordCells(lineB);
+    auto *view = new QDialog(this);
+    view->setObjectName(QStringLiteral("DuplicateView"));
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setWindowTitle(QStringLiteral("Дубликаты"));
+    auto *table = named(new QTableWidget(view), "GridDuplicate");
+    table->setColumnCount(3);
+    table->setHorizontalHeaderLabels({QStringLiteral("Столбец"), captionA, captionB});
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const qsizetype columns = std::max(a.size(), b.size());
+    for (qsizetype c = 1; c < columns; ++c) {
+        const QString x = a.value(c).trimmed(), y = b.value(c).trimmed();
+        if (x.isEmpty() && y.isEmpty())
+            continue;
+        const int r = table->rowCount();
+        table->insertRow(r);
+        table->setItem(r, 0, new QTableWidgetItem(QString::number(c)));
+        auto *left = new QTableWidgetItem(QString(x).replace(u'\n', u' ').replace(u'\r', u' '));
+        auto *right = new QTableWidgetItem(QString(y).replace(u'\n', u' ').replace(u'\r', u' '));
+        if (x != y) {
+            for (QTableWidgetItem *i : {left, right})
+                i->setBackground(QColor(255, 220, 200));
+            left->setData(Qt::UserRole, true);
+        }
+        table->setItem(r, 1, left);
+        table->setItem(r, 2, right);
     }
-    ListMatches->addTopLevelItems(items);
-    rememberAddress();
-    LabelStatus->setText(QStringLiteral("Найдено описаний: %1").arg(items.size()));
+    table->resizeColumnsToContents();
+    auto *layout = new QVBoxLayout(view);
+    layout->addWidget(table);
+    view->resize(900, 600);
+    view->show();
+    LabelStatus->setText(QStringLiteral("%1 и %2").arg(captionA, captionB));
 }
 
 void CollectionDialog::ListMatchesDoubleClick(QTreeWidgetItem *item)
@@ -329,38 +549,82 @@ void CollectionDialog::ListMatchesDoubleClick(QTreeWidgetItem *item)
 void CollectionDialog::ButtonNewFileClick()
 {
     CollectionFilter f;
-    CollectionDatabase db;
-    QString error;
-    if (!openForSearch(db, &f))
-        return;
-    qint64 count = 0;
-    if (!CollectionQuery(db).count(f, &count, &error))
-        return showError(error);
-    if (count == 0 || count > DescriptionFileLimit) {
-        return showError(count ? QStringLiteral("Подходит описаний: %1, а в файле описаний их может быть не больше %2. "
-                                                "Сузьте поиск.")
-                                     .arg(count)
-                                     .arg(DescriptionFileLimit)
-                               : QStringLiteral("Ни одно описание не подходит: новый файл не записан."));
-    }
-    FileDialogOptions o;
-    o.title = QStringLiteral("Не забывайте предохраняться!");
-    o.filters = {QStringLiteral("Геоботаническое описание (*.gbo)")};
-    o.defaultSuffix = QStringLiteral("gbo");
-    const QString name = filefolders::saveFileName(*m_host.dialogs, this, o, filefolders::Kind::Descriptions);
-    if (name.isEmpty())
-        return;
-    QStringList written;
-    if (!CollectionQuery(db).exportMatches(f, name, false, &written, &count, &error))
-        return showError(error);
-    LabelStatus->setText(QStringLiteral("Описаний: %1 записано в %2").arg(count).arg(QDir::toNativeSeparators(name)));
-    if (m_host.openDescription)
-        m_host.openDescription(name, 1);
+    filter(&f);
+    stopJob(m_search);
+    LabelStatus->setText(QStringLiteral("Поиск..."));
+    const QString target = address();
+    // Counted first, so that the file name is asked only for what a description file can hold.
+    m_search = startJob([target, f](CollectionJob &job) {
+        qint64 count = 0;
+        QString error;
+        bool ok = false;
+        {
+            CollectionDatabase db;
+            db.setCut(job.cut);
+            ok = db.open(target, CollectionDatabase::Access::Read, &error) && CollectionQuery(db).count(f, &count, &error);
+        }
+        job.post([f, ok, count, error](CollectionDialog &d) {
+            d.m_search.reset();
+            if (!ok || count == 0 || count > DescriptionFileLimit) {
+                d.showError(!ok ? error
+                            : count ? QStringLiteral("Подходит описаний: %1, а в файле описаний их может быть не больше %2. "
+                                                     "Сузьте поиск.")
+                                          .arg(count)
+                                          .arg(DescriptionFileLimit)
+                                    : QStringLiteral("Ни одно описание не подходит: новый файл не записан."));
+                emit d.searchFinished();
+                return;
+            }
+            FileDialogOptions o;
+            o.title = QStringLiteral("Не забывайте предохраняться!");
+            o.filters = {QStringLiteral("Геоботаническое описание (*.gbo)")};
+            o.defaultSuffix = QStringLiteral("gbo");
+            const QString name = filefolders::saveFileName(*d.m_host.dialogs, &d, o, filefolders::Kind::Descriptions);
+            if (name.isEmpty()) {
+                d.LabelStatus->clear();
+                emit d.searchFinished();
+                return;
+            }
+            d.exportTo(f, name);
+        });
+    });
+}
+
+void CollectionDialog::exportTo(const CollectionFilter &f, const QString &name)
+{
+    LabelStatus->setText(QStringLiteral("Запись %1...").arg(QDir::toNativeSeparators(name)));
+    const QString target = address();
+    m_search = startJob([target, f, name](CollectionJob &job) {
+        qint64 count = 0;
+        QString error;
+        bool ok = false;
+        {
+            CollectionDatabase db;
+            db.setCut(job.cut);
+            QStringList written;
+            ok = db.open(target, CollectionDatabase::Access::Read, &error)
+                 && CollectionQuery(db).exportMatches(f, name, false, &written, &count, &error);
+        }
+        job.post([ok, error, count, name](CollectionDialog &d) {
+            d.m_search.reset();
+            if (!ok) {
+                d.showError(error);
+            } else {
+                d.LabelStatus->setText(
+                    QStringLiteral("Описаний: %1 записано в %2").arg(count).arg(QDir::toNativeSeparators(name)));
+                if (d.m_host.openDescription)
+                    d.m_host.openDescription(name, 1);
+            }
+            emit d.searchFinished();
+        });
+    });
 }
 
 void CollectionDialog::closeEvent(QCloseEvent *event)
 {
-    m_cancel = true;
+    stopJob(m_import);
+    stopJob(m_search);
+    setBusy(false);
     QDialog::closeEvent(event);
 }
 

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -13,6 +12,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSettings;
+class QTabWidget;
 class QThread;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -20,9 +20,7 @@ class QTreeWidgetItem;
 namespace verdanta {
 
 class Dialogs;
-namespace collection {
-class CollectionDatabase;
-}
+struct CollectionJob;
 
 // What the collection dialog needs from the window. The window's file commands do the opening,
 // so that unsaved work always meets the close query first.
@@ -40,7 +38,9 @@ struct CollectionHost
 
 // The relevé collection in the window: choose or create a collection, add files or a folder
 // (imported in a worker thread, with progress), search, open a match, gather the matches into
-// a new description file.
+// a new description file. Nothing here waits on the database: each import, search and export
+// runs in a worker of its own with its own connection, and closing the dialog gives the worker
+// up at once (it is told to stop, its connection is cut, and it cleans up after itself).
 class CollectionDialog : public QDialog
 {
     Q_OBJECT
@@ -50,7 +50,8 @@ public:
 
     QString address() const;
     void setAddress(const QString &address);
-    bool isImporting() const { return m_worker != nullptr; }
+    bool isImporting() const { return m_import != nullptr; }
+    bool isSearching() const { return m_search != nullptr; }
 
     // The buttons' handlers, as a click runs them.
     void ButtonChooseClick();
@@ -59,25 +60,39 @@ public:
     void ButtonAddFolderClick();
     void ButtonFindClick();
     void ButtonNewFileClick();
+    void ButtonDuplicatesClick();
     void ListMatchesDoubleClick(QTreeWidgetItem *item);
+    void ListDuplicatesDoubleClick(QTreeWidgetItem *item);
 
     QLineEdit *EditCollection, *EditSpecies, *EditGenus, *EditFormation, *EditAssociation, *EditAuthor, *EditRegion,
         *EditText, *EditYearFrom, *EditYearTo;
-    QPushButton *ButtonChoose, *ButtonCreate, *ButtonAddFiles, *ButtonAddFolder, *ButtonFind, *ButtonNewFile;
+    QPushButton *ButtonChoose, *ButtonCreate, *ButtonAddFiles, *ButtonAddFolder, *ButtonFind, *ButtonNewFile,
+        *ButtonDuplicates;
     QProgressBar *ProgressImport;
     QLabel *LabelStatus;
     QTreeWidget *ListMatches;
+    // The likely duplicates among the descriptions the filters name: both descriptions, Ball's
+    // similarity and Jaccard's index; a double click shows the two side by side.
+    QTreeWidget *ListDuplicates;
+    QTabWidget *TabsResults;
 
 signals:
     void importFinished();
+    // A search or an export ended (with its matches, its file or its message).
+    void searchFinished();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    bool filter(collection::CollectionFilter *f);
-    // The filters, and the collection open for reading; false (after the message) when it is not.
-    bool openForSearch(collection::CollectionDatabase &db, collection::CollectionFilter *f);
+    void filter(collection::CollectionFilter *f);
+    // Runs `work` in a detached worker; it reaches the dialog only through the job's post().
+    std::shared_ptr<CollectionJob> startJob(std::function<void(CollectionJob &)> work);
+    // Tells a job to stop, cuts its connection and forgets it; never waits.
+    static void stopJob(std::shared_ptr<CollectionJob> &job);
+    void exportTo(const collection::CollectionFilter &f, const QString &name);
+    void showSideBySide(const QString &captionA, const QString &captionB, const QByteArray &lineA,
+                        const QByteArray &lineB);
     // Opens (or creates) the collection `name`, shows it and remembers it.
     void useCollection(const QString &name, bool create);
     void startImport(const QStringList &paths);
@@ -88,8 +103,7 @@ private:
     static constexpr int DescriptionFileLimit = 1001;
 
     CollectionHost m_host;
-    QThread *m_worker = nullptr;
-    std::atomic_bool m_cancel{false};
+    std::shared_ptr<CollectionJob> m_import, m_search;
 };
 
 } // namespace verdanta

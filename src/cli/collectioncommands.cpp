@@ -8,6 +8,7 @@
 #include "store/csvformat.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
 
 namespace verdanta::cli {
 namespace {
@@ -49,6 +50,13 @@ bool openCollection(CollectionDatabase &db, const QString &address, CollectionDa
                     QTextStream &err)
 {
     QString error;
+    // The address stands in this process's arguments, which every user of the machine may list.
+    CollectionAddress parsed;
+    if (CollectionAddress::parse(address, &parsed, &error) && !parsed.password().isEmpty())
+        err << "verdanta-cli: пароль в адресе коллекции виден другим программам в списке процессов; "
+               "храните его в PGPASSWORD или ~/.pgpass"
+            << Qt::endl;
+    error.clear();
     if (db.open(address, access, &error))
         return true;
     err << "verdanta-cli: " << error << Qt::endl;
@@ -111,6 +119,8 @@ int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "verdanta-cli: " << w << '\n';
     for (const QString &e : std::as_const(summary.errors))
         err << "verdanta-cli: " << e << '\n';
+    if (summary.stopped)
+        err << "verdanta-cli: " << summary.stopText() << '\n';
     for (const QString &g : std::as_const(summary.gone))
         err << "verdanta-cli: файла больше нет: " << g << (prune ? " (удалён из коллекции)" : " (--prune удалит его)")
             << '\n';
@@ -172,6 +182,52 @@ int runExport(const QStringList &args, QTextStream &out, QTextStream &err)
     return 0;
 }
 
+int runDuplicates(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    CommandOptions o;
+    CollectionFilter filter;
+    CollectionDatabase db;
+    if (const int code = openFiltered(args, {QStringLiteral("min-similarity")}, {QStringLiteral("csv")},
+                                      "collection duplicates", &o, &filter, db, err))
+        return code;
+    DuplicateOptions options;
+    if (o.has(QStringLiteral("min-similarity"))) {
+        bool ok = false;
+        const QString text = o.value(QStringLiteral("min-similarity")).trimmed();
+        options.minSimilarity = QLocale::c().toDouble(QString(text).replace(u',', u'.'), &ok);
+        if (!ok || options.minSimilarity <= 0 || options.minSimilarity > 1) {
+            err << "verdanta-cli: collection duplicates: --min-similarity: \"" << text
+                << "\" - нужно число больше 0 и не больше 1 (0.8)" << Qt::endl;
+            return 2;
+        }
+    }
+    QList<DuplicatePair> pairs;
+    QString error;
+    if (!CollectionQuery(db).duplicates(filter, options, &pairs, &error)) {
+        err << "verdanta-cli: " << error << Qt::endl;
+        return 1;
+    }
+    const bool csv = o.flags.contains(QStringLiteral("csv"));
+    const CsvFormat format;
+    const QStringList header{QStringLiteral("file_a"), QStringLiteral("row_a"), QStringLiteral("file_b"),
+                             QStringLiteral("row_b"),  QStringLiteral("ball"),  QStringLiteral("jaccard")};
+    if (csv)
+        out << format.line(header) << '\n';
+    for (const DuplicatePair &p : std::as_const(pairs)) {
+        const QStringList cells{p.a.file, QString::number(p.a.row), p.b.file, QString::number(p.b.row),
+                                QString::number(p.ball, 'f', 4), QString::number(p.jaccard, 'f', 4)};
+        if (csv) {
+            out << format.line(cells) << '\n';
+        } else {
+            for (qsizetype i = 0; i < cells.size(); ++i)
+                out << (i ? "\t" : "") << tsvField(cells[i]);
+            out << '\n';
+        }
+    }
+    out.flush();
+    return 0;
+}
+
 int runStats(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     CommandOptions o;
@@ -223,6 +279,12 @@ QString collectionCommandsUsage()
         "                           подходящие описания новым файлом описаний, строки байт в байт\n"
         "                           как в исходных файлах; больше 1001 описания - только с --split\n"
         "                           (ФАЙЛ-1.gbo, ФАЙЛ-2.gbo, ...)\n"
+        "  collection duplicates КОЛЛЕКЦИЯ [условия find] [--min-similarity 0.8] [--csv]\n"
+        "                           вероятные дубликаты: пары описаний одного года (и дня, если он\n"
+        "                           указан у обоих) не дальше 1 км друг от друга (без года или\n"
+        "                           координат - по остальному) со сходством Болла по покрытиям не\n"
+        "                           ниже порога; у каждого описания - до 4 самых похожих. Строка на\n"
+        "                           пару: file_a, row_a, file_b, row_b, ball, jaccard\n"
         "  collection stats КОЛЛЕКЦИЯ\n"
         "                           файлы, описания, записи о видах, разные названия, 20 самых\n"
         "                           частых видов\n");
@@ -240,7 +302,10 @@ int runCollectionCommand(const QStringList &args, QTextStream &out, QTextStream 
         return runExport(rest, out, err);
     if (sub == QLatin1String("stats"))
         return runStats(rest, out, err);
-    err << "verdanta-cli: collection: ожидается import, find, export или stats (см. verdanta-cli --help)" << Qt::endl;
+    if (sub == QLatin1String("duplicates"))
+        return runDuplicates(rest, out, err);
+    err << "verdanta-cli: collection: ожидается import, find, export, stats или duplicates (см. verdanta-cli --help)"
+        << Qt::endl;
     return 2;
 }
 

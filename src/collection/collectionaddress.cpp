@@ -5,6 +5,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <cctype>
+
 namespace verdanta::collection {
 
 bool CollectionAddress::parse(const QString &text, CollectionAddress *address, QString *error)
@@ -23,9 +26,28 @@ bool CollectionAddress::parse(const QString &text, CollectionAddress *address, Q
         *address = a;
         return true;
     }
-    // Read by hand: QUrl refuses a host that is a percent-encoded socket folder.
-    const auto decode = [](QStringView part) { return QUrl::fromPercentEncoding(part.toUtf8()); };
-    QStringView rest = QStringView(text).mid(text.indexOf(QLatin1String("://")) + 3);
+    // Read by hand: QUrl refuses a host that is a percent-encoded socket folder. The authority
+    // ends at the first "/", "?" or "#"; such a sign inside a password must be percent-encoded,
+    // and an "@" after the authority says it was not. Nothing of such an address is shown: the
+    // password may be anywhere in it.
+    const QStringView whole = QStringView(text).mid(text.indexOf(QLatin1String("://")) + 3);
+    qsizetype authorityEnd = whole.size();
+    for (QChar sign : {u'/', u'?', u'#'})
+        if (const qsizetype i = whole.indexOf(sign); i >= 0 && i < authorityEnd)
+            authorityEnd = i;
+    if (whole.mid(authorityEnd).contains(u'@') || whole.contains(u'#')) {
+        *error = QStringLiteral("адрес коллекции PostgreSQL не читается: знаки «/», «?» и «#» в имени "
+                                "пользователя или пароле записываются как %2F, %3F и %23");
+        return false;
+    }
+    bool encodingOk = true;
+    const auto decode = [&encodingOk](QStringView part) {
+        for (qsizetype i = part.indexOf(u'%'); i >= 0; i = part.indexOf(u'%', i + 1))
+            if (i + 2 >= part.size() || !isxdigit(part[i + 1].toLatin1()) || !isxdigit(part[i + 2].toLatin1()))
+                encodingOk = false;
+        return QUrl::fromPercentEncoding(part.toUtf8());
+    };
+    QStringView rest = whole;
     QStringView query;
     if (const qsizetype q = rest.indexOf(u'?'); q >= 0) {
         query = rest.mid(q + 1);
@@ -46,14 +68,19 @@ bool CollectionAddress::parse(const QString &text, CollectionAddress *address, Q
             a.m_password = decode(userInfo.mid(colon + 1));
         shownAuthority = (colon >= 0 ? userInfo.left(colon) : userInfo).toString() + u'@';
     }
+    if (!encodingOk) {
+        *error = QStringLiteral("адрес коллекции PostgreSQL не читается: после «%» должны стоять две "
+                                "шестнадцатеричные цифры (%2F, %40, ...)");
+        return false;
+    }
     shownAuthority += hostPort.toString();
     const qsizetype closing = hostPort.lastIndexOf(u']');
     const qsizetype colon = hostPort.lastIndexOf(u':');
     if (colon > closing) {
         bool ok = false;
         a.m_port = hostPort.mid(colon + 1).toInt(&ok);
-        if (!ok) {
-            *error = QStringLiteral("в адресе коллекции PostgreSQL порт не число");
+        if (!ok || a.m_port <= 0 || a.m_port > 65535) {
+            *error = QStringLiteral("в адресе коллекции PostgreSQL порт не число от 1 до 65535");
             return false;
         }
         hostPort = hostPort.left(colon);
@@ -65,7 +92,8 @@ bool CollectionAddress::parse(const QString &text, CollectionAddress *address, Q
     const QUrlQuery items(query.toString());
     QStringList shownItems;
     for (const auto &[key, value] : items.queryItems(QUrl::FullyDecoded)) {
-        if (key != QLatin1String("password"))
+        // Secrets never go into what is shown or remembered.
+        if (key != QLatin1String("password") && key != QLatin1String("sslpassword"))
             shownItems << key + u'=' + value;
         if (key == QLatin1String("host"))
             a.m_host = value;
@@ -77,8 +105,21 @@ bool CollectionAddress::parse(const QString &text, CollectionAddress *address, Q
             a.m_database = value;
         else if (key == QLatin1String("password"))
             a.m_password = value;
-        else
-            options << key + u'=' + value;
+        else if (key.isEmpty() || !std::all_of(key.cbegin(), key.cend(), [](QChar c) {
+                     return (c >= u'a' && c <= u'z') || c == u'_';
+                 })) {
+            *error = QStringLiteral("в адресе коллекции PostgreSQL неизвестный параметр «%1»").arg(key.left(40));
+            return false;
+        } else if (value.contains(u';')) {
+            // The driver takes ";" between its options; the value itself is not shown.
+            *error = QStringLiteral("в адресе коллекции PostgreSQL значение параметра %1 содержит «;»").arg(key);
+            return false;
+        } else {
+            // Quoted as the client library reads it, so that a blank or a quote stays inside.
+            QString quoted = value;
+            quoted.replace(u'\\', QLatin1String("\\\\")).replace(u'\'', QLatin1String("\\'"));
+            options << key + QLatin1String("='") + quoted + u'\'';
+        }
     }
     a.m_options = options.join(u';');
     if (a.m_database.isEmpty()) {

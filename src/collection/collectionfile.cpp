@@ -12,6 +12,9 @@
 namespace verdanta::collection {
 namespace {
 
+// The coordinate system of the position in columns 13 and 14.
+constexpr int CoordinateSystemColumn = 16;
+
 // The last column the collection reads of a row.
 constexpr int LastReadColumn = record::speciesPhaseColumn(record::LastSpeciesSlot);
 
@@ -145,9 +148,17 @@ const IndexedDescription &DescriptionReader::read(const DescriptionLine &line)
     // The year only where the date reader is sure of it; the ISO date only when it is whole.
     const QString iso = exchange::readIsoDate(cell(row, record::DateColumn), nullptr);
     d.year = iso.size() >= 4 ? std::optional<int>(QStringView(iso).left(4).toInt()) : std::nullopt;
-    d.dateIso = iso.size() == 10 ? iso : QString();
-    d.latitude = degrees(cell(row, 13), exchange::Axis::Latitude);
-    d.longitude = degrees(cell(row, 14), exchange::Axis::Longitude);
+    d.dateIso = iso;
+    // Degrees of another system (Pulkovo 1942, a local grid) beside WGS-84 ones would mislead
+    // any sum or distance taken over the column.
+    const QString system = cell(row, CoordinateSystemColumn).trimmed();
+    const bool wgs84 = exchange::isWgs84(system);
+    // Trimmed, so that a blank one is NULL and "WHERE coordinate_system IS NULL" finds it.
+    static const int systemField = descriptionFieldIndex("coordinate_system");
+    d.fields[systemField] = system;
+    d.latitude = wgs84 ? degrees(cell(row, 13), exchange::Axis::Latitude) : std::nullopt;
+    d.longitude = wgs84 ? degrees(cell(row, 14), exchange::Axis::Longitude) : std::nullopt;
+    d.positionAssumed = d.latitude || d.longitude ? std::optional<bool>(system.isEmpty()) : std::nullopt;
     d.formationKey = searchKey(cell(row, record::FormationColumn).trimmed());
     d.associationKey = searchKey(cell(row, record::AssociationColumn).trimmed());
     d.authorKey = searchKey(cell(row, record::AuthorColumn).trimmed());
@@ -169,7 +180,7 @@ const IndexedDescription &DescriptionReader::read(const DescriptionLine &line)
         if (name.isEmpty())
             continue;
         SpeciesRecord r;
-        r.slot = s;
+        r.slot = s + 1;
         r.name = name;
         r.coverText = trimmedBytes(row.itemBytes(record::speciesCoverColumn(s)));
         r.cover = coverNumber(r.coverText);

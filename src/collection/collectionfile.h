@@ -24,7 +24,8 @@ struct DescriptionField
 inline constexpr DescriptionField DescriptionFields[] = {
     {"field_number", 3}, {"office_number", 4}, {"formation", 1}, {"association", 2}, {"keywords", 5},
     {"author", 6},       {"source", 8},        {"country", 9},   {"region", 10},     {"locality", 11},
-    {"date_text", 7},    {"latitude_text", 13}, {"longitude_text", 14}, {"altitude", 15}, {"plot_area", 17},
+    {"date_text", 7},    {"latitude_text", 13}, {"longitude_text", 14}, {"coordinate_system", 16},
+    {"altitude", 15},    {"plot_area", 17},     {"identifier", 52},
 };
 inline constexpr int DescriptionFieldCount = int(std::size(DescriptionFields));
 // The index of a field in DescriptionFields by its column name; -1 when there is none.
@@ -40,7 +41,7 @@ QString genusKey(const QString &nameKey);
 // description has up to 150 of them and an import millions, so they are never copied as text.
 struct SpeciesRecord
 {
-    int slot = 0;
+    int slot = 0; // from 1, as the exports count
     QByteArrayView name;
     QByteArrayView coverText;
     std::optional<double> cover;
@@ -53,9 +54,12 @@ struct IndexedDescription
     int row = 0;
     QByteArrayView line; // the row's line as it stands in the file, without its line end
     QString fields[DescriptionFieldCount];
-    QString dateIso; // "YYYY-MM-DD" when day, month and year are all sure
+    QString dateIso; // "YYYY-MM-DD", "YYYY-MM" or "YYYY": as much of the date as is sure
     std::optional<int> year;
+    // In degrees of WGS-84 only: the cells of another system are kept as text alone.
     std::optional<double> latitude, longitude;
+    // With a position: whether the system cell was blank, so that WGS-84 is only assumed.
+    std::optional<bool> positionAssumed;
     QString formationKey, associationKey, authorKey, regionKey;
     QString textKey; // the folded site texts, extra fields and note, one per line
 };

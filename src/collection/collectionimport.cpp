@@ -35,12 +35,22 @@ QString ImportSummary::text() const
     return t;
 }
 
+QString ImportSummary::stopText() const
+{
+    QString t = QStringLiteral("импорт остановлен; не импортировано файлов: %1").arg(notTried + 1);
+    if (imported.isEmpty())
+        return t + QStringLiteral("; до остановки не импортирован ни один файл");
+    QStringList shown;
+    for (const QString &path : imported)
+        shown << QDir::toNativeSeparators(path);
+    return t + QStringLiteral("; до остановки импортированы: ") + shown.join(QStringLiteral(", "));
+}
+
 // The ids of the species names already in the collection, by their Windows-1251 bytes as the
-// files hold them. Names added inside a file's transaction are forgotten when it rolls back.
+// files hold them.
 struct CollectionImporter::Names
 {
     QHash<QByteArray, qint64> ids;
-    QList<QByteArray> added;
 };
 
 CollectionImporter::CollectionImporter(CollectionDatabase &database) : m_db(database) {}
@@ -79,37 +89,48 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
     }
     files.removeDuplicates();
 
+    const CollectionDatabase::Session session(m_db);
     Names names;
     QSqlQuery known(m_db.db());
     known.setForwardOnly(true);
     QString error;
-    if (!known.prepare(QStringLiteral("SELECT id, name FROM names")) || !m_db.exec(known, &error)) {
+    if (!m_db.prepare(known, QStringLiteral("SELECT id, name FROM names")) || !m_db.exec(known, &error)) {
         summary->errors << error;
         ++summary->failed;
         return false;
     }
-    while (known.next()) {
+    while (m_db.next(known)) {
         // Every name came from a description file, so it has its bytes; one that had not would
         // only be looked up by the writer again.
         const QString name = known.value(1).toString();
         if (fitsCp1251(name))
             names.ids.insert(toCp1251(name), known.value(0).toLongLong());
     }
+    if (m_db.rowsFailed(known, &error)) {
+        summary->errors << error;
+        ++summary->failed;
+        return false;
+    }
     known.finish();
 
     QHash<QString, StoredFile> stored;
     QSqlQuery storedFiles(m_db.db());
     storedFiles.setForwardOnly(true);
-    if (!storedFiles.prepare(QStringLiteral("SELECT path, id, size, mtime, hash FROM files"))
+    if (!m_db.prepare(storedFiles, QStringLiteral("SELECT path, id, size, mtime, hash FROM files"))
         || !m_db.exec(storedFiles, &error)) {
         summary->errors << error;
         ++summary->failed;
         return false;
     }
-    while (storedFiles.next())
+    while (m_db.next(storedFiles))
         stored.insert(storedFiles.value(0).toString(),
                       {storedFiles.value(1).toLongLong(), storedFiles.value(2).toLongLong(),
                        storedFiles.value(3).toLongLong(), storedFiles.value(4).toString()});
+    if (m_db.rowsFailed(storedFiles, &error)) {
+        summary->errors << error;
+        ++summary->failed;
+        return false;
+    }
     storedFiles.finish();
 
     // The next file is read and taken apart on a second thread while this one is written (that
@@ -125,13 +146,23 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
     if (!files.isEmpty())
         next = prepare(0);
     for (int i = 0; i < files.size(); ++i) {
-        const PreparedFile file = next.get();
+        const PreparedFile file = [&] {
+            const CollectionDatabase::Outside reading(m_db);
+            return next.get();
+        }();
         if (m_cancel && m_cancel->load())
             break;
         if (i + 1 < files.size())
             next = prepare(i + 1);
         const auto it = stored.constFind(files[i]);
-        writeFile(file, it == stored.cend() ? -1 : it->id, i + 1, int(files.size()), names, writer, summary);
+        if (!writeFile(file, it == stored.cend() ? -1 : it->id, i + 1, int(files.size()), names, writer, summary)
+            && m_db.fatal() != Fatal::None) {
+            // The collection takes no file now: the error is told once, and the files not
+            // tried are counted as not imported.
+            summary->stopped = true;
+            summary->notTried = int(files.size()) - i - 1;
+            return false;
+        }
     }
     if (!findGone(paths, summary))
         ++summary->failed;
@@ -151,6 +182,7 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
                                    std::unique_ptr<RowWriter> &writer, ImportSummary *summary)
 {
     const QString shown = QDir::toNativeSeparators(file.path);
+    m_db.clearFatal();
     const auto fail = [&](const QString &message) {
         summary->errors << message;
         ++summary->failed;
@@ -165,7 +197,7 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
         return true;
     case PreparedFile::State::Touched: {
         QSqlQuery touch(m_db.db());
-        touch.prepare(QStringLiteral("UPDATE files SET size = ?, mtime = ? WHERE id = ?"));
+        m_db.prepare(touch, QStringLiteral("UPDATE files SET size = ?, mtime = ? WHERE id = ?"));
         touch.addBindValue(file.stamp.size);
         touch.addBindValue(file.stamp.mtime);
         touch.addBindValue(fileId);
@@ -179,8 +211,10 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
     }
 
     const qint64 descriptionCount = qint64(file.descriptions.size());
-    if (m_progress)
+    if (m_progress) {
+        const CollectionDatabase::Outside outside(m_db);
         m_progress({index, count, file.path, descriptionCount});
+    }
     if (file.lines.descriptionsBeyondLastRow)
         summary->warnings << QStringLiteral("%1: описаний после строки 1001 - %2; они не импортированы")
                                  .arg(shown)
@@ -188,14 +222,42 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
     if (!writer && !(writer = RowWriter::create(m_db, &error)))
         return fail(error);
 
+    // The names the collection does not have yet go in first, in a short transaction of their
+    // own and in byte order: two importers that bring the same new names then wait for each
+    // other one name at a time in the same order, never each for the other (a deadlock), and
+    // no importer holds a name locked for the whole of a file.
+    std::vector<QByteArray> newNames;
+    for (const QByteArray &bytes : file.names)
+        if (!names.ids.contains(bytes))
+            newNames.push_back(bytes);
+    if (!newNames.empty()) {
+        std::sort(newNames.begin(), newNames.end());
+        newNames.erase(std::unique(newNames.begin(), newNames.end()), newNames.end());
+        if (!m_db.begin(&error))
+            return fail(error);
+        for (const QByteArray &bytes : newNames) {
+            const QString text = fromCp1251(bytes);
+            const QString key = searchKey(text);
+            qint64 nameId = 0;
+            if (!writer->addName(text, key, genusKey(key), &nameId, &error)) {
+                m_db.rollback();
+                return fail(error);
+            }
+            names.ids.insert(bytes, nameId);
+        }
+        if (!m_db.commit(&error)) {
+            m_db.rollback();
+            for (const QByteArray &bytes : newNames)
+                names.ids.remove(bytes);
+            return fail(error);
+        }
+    }
+
     QSqlDatabase &db = m_db.db();
-    if (!db.transaction())
-        return fail(m_db.failure(QStringLiteral("не начать транзакцию"), db.lastError().text()));
-    names.added.clear();
+    if (!m_db.begin(&error))
+        return fail(error);
     const auto rollback = [&](const QString &message) {
-        db.rollback();
-        for (const QByteArray &name : std::as_const(names.added))
-            names.ids.remove(name);
+        m_db.rollback();
         return fail(message);
     };
     const bool known = fileId >= 0;
@@ -204,15 +266,15 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
         QSqlQuery q(db);
         if (known) {
             for (const char *sql : {"DELETE FROM species WHERE file_id = ?", "DELETE FROM descriptions WHERE file_id = ?"}) {
-                q.prepare(QString::fromLatin1(sql));
+                m_db.prepare(q, QString::fromLatin1(sql));
                 q.addBindValue(fileId);
                 if (!m_db.exec(q, &error))
                     return rollback(error);
             }
-            q.prepare(QStringLiteral("UPDATE files SET size = ?, mtime = ?, hash = ?, header = ?, descriptions = ? "
+            m_db.prepare(q, QStringLiteral("UPDATE files SET size = ?, mtime = ?, hash = ?, header = ?, descriptions = ? "
                                      "WHERE id = ?"));
         } else {
-            q.prepare(QStringLiteral("INSERT INTO files (size, mtime, hash, header, descriptions, path) "
+            m_db.prepare(q, QStringLiteral("INSERT INTO files (size, mtime, hash, header, descriptions, path) "
                                      "VALUES (?, ?, ?, ?, ?, ?) RETURNING id"));
         }
         q.addBindValue(file.stamp.size);
@@ -248,17 +310,9 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
         size_t e = b + 1;
         while (e < file.species.size() && file.species[e].name == name)
             ++e;
-        const QByteArray &bytes = file.names[size_t(name)];
-        auto it = names.ids.constFind(bytes);
-        if (it == names.ids.cend()) {
-            const QString text = fromCp1251(bytes);
-            const QString key = searchKey(text);
-            qint64 nameId = 0;
-            if (!writer->addName(text, key, genusKey(key), &nameId, &error))
-                return rollback(error);
-            it = names.ids.insert(bytes, nameId);
-            names.added << bytes;
-        }
+        const auto it = names.ids.constFind(file.names[size_t(name)]);
+        if (it == names.ids.cend())
+            return rollback(m_db.failure(QStringLiteral("не записать вид"), fromCp1251(file.names[size_t(name)])));
         runs.push_back({it.value(), b, e});
         b = e;
     }
@@ -275,9 +329,10 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
     if (stampOf(file.path) != file.stamp)
         return rollback(QStringLiteral("файл %1 изменился во время импорта; он не импортирован, повторите импорт")
                             .arg(shown));
-    if (!db.commit())
-        return rollback(m_db.failure(QStringLiteral("не сохранить импорт"), db.lastError().text()));
+    if (!m_db.commit(&error))
+        return rollback(error);
     ++(known ? summary->changed : summary->added);
+    summary->imported << file.path;
     summary->descriptions += descriptionCount;
     summary->speciesRecords += qint64(file.species.size());
     return true;
@@ -291,13 +346,13 @@ bool CollectionImporter::findGone(const QStringList &paths, ImportSummary *summa
     QSqlQuery q(m_db.db());
     q.setForwardOnly(true);
     QString error;
-    q.prepare(QStringLiteral("SELECT id, path FROM files"));
+    m_db.prepare(q, QStringLiteral("SELECT id, path FROM files"));
     if (!m_db.exec(q, &error)) {
         summary->errors << error;
         return false;
     }
     QList<qint64> goneIds;
-    while (q.next()) {
+    while (m_db.next(q)) {
         const QString path = q.value(1).toString();
         const bool under = std::any_of(roots.cbegin(), roots.cend(), [&](const QString &root) {
             return path == root || path.startsWith(root + u'/');
@@ -307,29 +362,32 @@ bool CollectionImporter::findGone(const QStringList &paths, ImportSummary *summa
             goneIds << q.value(0).toLongLong();
         }
     }
+    if (m_db.rowsFailed(q, &error)) {
+        summary->errors << error;
+        return false;
+    }
     q.finish();
     if (!m_prune)
         return true;
     for (qint64 id : goneIds) {
-        QSqlDatabase &db = m_db.db();
-        if (!db.transaction()) {
-            summary->errors << m_db.failure(QStringLiteral("не начать транзакцию"), db.lastError().text());
+        if (!m_db.begin(&error)) {
+            summary->errors << error;
             return false;
         }
-        QSqlQuery d(db);
+        QSqlQuery d(m_db.db());
         for (const char *sql : {"DELETE FROM species WHERE file_id = ?",
                                 "DELETE FROM descriptions WHERE file_id = ?", "DELETE FROM files WHERE id = ?"}) {
-            d.prepare(QString::fromLatin1(sql));
+            m_db.prepare(d, QString::fromLatin1(sql));
             d.addBindValue(id);
             if (!m_db.exec(d, &error)) {
-                db.rollback();
+                m_db.rollback();
                 summary->errors << error;
                 return false;
             }
         }
-        if (!db.commit()) {
-            db.rollback();
-            summary->errors << m_db.failure(QStringLiteral("не сохранить"), db.lastError().text());
+        if (!m_db.commit(&error)) {
+            m_db.rollback();
+            summary->errors << error;
             return false;
         }
         ++summary->pruned;

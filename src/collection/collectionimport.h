@@ -25,9 +25,16 @@ struct ImportSummary
     QStringList gone;          // files in the collection that are no longer on disk
     QStringList errors;        // one line per file that could not be imported
     QStringList warnings;      // imported, with something to tell
+    QStringList imported;      // the files added or changed, in the order they were written
+    // An error that leaves the collection unable to take any file (the server gone, the disk
+    // full, ...) stopped the import; its message is the last of `errors`.
+    bool stopped = false;
+    int notTried = 0; // the files after the one the import stopped at
 
     // "добавлено 2, изменено 1, без изменений 5; описаний 120, записей о видах 4800" and the rest.
     QString text() const;
+    // After a stop: which files made it into the collection before it.
+    QString stopText() const;
 };
 
 struct ImportProgress

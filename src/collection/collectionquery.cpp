@@ -96,16 +96,17 @@ QString CollectionQuery::where(const CollectionFilter &f, QVariantList *values) 
 bool CollectionQuery::find(const CollectionFilter &filter, const std::function<bool(const CollectionMatch &)> &match,
                            QString *error)
 {
+    const CollectionDatabase::Session session(m_db);
     QVariantList values;
     QSqlQuery q(m_db.db());
     q.setForwardOnly(true);
-    q.prepare(MatchSelect.arg(QString()) + where(filter, &values)
+    m_db.prepare(q, MatchSelect.arg(QString()) + where(filter, &values)
               + QStringLiteral(" ORDER BY f.path %1, d.row_number").arg(m_db.byteOrder()));
     for (const QVariant &v : std::as_const(values))
         q.addBindValue(v);
     if (!m_db.exec(q, error))
         return false;
-    while (q.next()) {
+    while (m_db.next(q)) {
         CollectionMatch m;
         m.file = q.value(0).toString();
         m.row = q.value(1).toInt();
@@ -118,17 +119,19 @@ bool CollectionQuery::find(const CollectionFilter &filter, const std::function<b
         m.region = q.value(8).toString().trimmed();
         if (!q.value(9).isNull())
             m.year = q.value(9).toInt();
+        const CollectionDatabase::Outside outside(m_db);
         if (!match(m))
-            break;
+            return true;
     }
-    return true;
+    return !m_db.rowsFailed(q, error);
 }
 
 bool CollectionQuery::count(const CollectionFilter &filter, qint64 *count, QString *error)
 {
+    const CollectionDatabase::Session session(m_db);
     QVariantList values;
     QSqlQuery q(m_db.db());
-    q.prepare(QStringLiteral("SELECT count(*) FROM descriptions d") + where(filter, &values));
+    m_db.prepare(q, QStringLiteral("SELECT count(*) FROM descriptions d") + where(filter, &values));
     for (const QVariant &v : std::as_const(values))
         q.addBindValue(v);
     if (!m_db.exec(q, error) || !q.next())
@@ -140,6 +143,7 @@ bool CollectionQuery::count(const CollectionFilter &filter, qint64 *count, QStri
 bool CollectionQuery::exportMatches(const CollectionFilter &filter, const QString &outPath, bool split,
                                     QStringList *written, qint64 *descriptions, QString *error, int perFile)
 {
+    const CollectionDatabase::Session session(m_db);
     qint64 total = 0;
     if (!count(filter, &total, error))
         return false;
@@ -163,7 +167,7 @@ bool CollectionQuery::exportMatches(const CollectionFilter &filter, const QStrin
     {
         QSqlQuery header(m_db.db());
         header.setForwardOnly(true);
-        header.prepare(QStringLiteral("SELECT id, header, path FROM files"));
+        m_db.prepare(header, QStringLiteral("SELECT id, header, path FROM files"));
         if (!m_db.exec(header, error))
             return false;
         while (header.next()) {
@@ -183,7 +187,7 @@ bool CollectionQuery::exportMatches(const CollectionFilter &filter, const QStrin
     QVariantList values;
     QSqlQuery q(m_db.db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT d.file_id, d.line FROM descriptions d JOIN files f ON f.id = d.file_id")
+    m_db.prepare(q, QStringLiteral("SELECT d.file_id, d.line FROM descriptions d JOIN files f ON f.id = d.file_id")
               + where(filter, &values) + QStringLiteral(" ORDER BY f.path %1, d.row_number").arg(m_db.byteOrder()));
     for (const QVariant &v : std::as_const(values))
         q.addBindValue(v);
@@ -201,7 +205,7 @@ bool CollectionQuery::exportMatches(const CollectionFilter &filter, const QStrin
         return true;
     };
     int number = 1;
-    while (q.next()) {
+    while (m_db.next(q)) {
         if (inFile == 0) {
             bytes += headers.value(q.value(0).toLongLong());
             bytes += "\r\n";
@@ -211,11 +215,34 @@ bool CollectionQuery::exportMatches(const CollectionFilter &filter, const QStrin
         if (++inFile == perFile && !save(number++))
             return false;
     }
+    if (m_db.rowsFailed(q, error))
+        return false;
     return inFile == 0 || save(number);
+}
+
+bool CollectionQuery::descriptionLines(const QList<QPair<QString, int>> &which, QList<QByteArray> *lines,
+                                       QString *error)
+{
+    const CollectionDatabase::Session session(m_db);
+    lines->clear();
+    for (const auto &[path, row] : which) {
+        QSqlQuery q(m_db.db());
+        m_db.prepare(q, QStringLiteral("SELECT d.line FROM descriptions d JOIN files f ON f.id = d.file_id "
+                                       "WHERE f.path = ? AND d.row_number = ?"));
+        q.addBindValue(path);
+        q.addBindValue(row);
+        if (!m_db.exec(q, error))
+            return false;
+        lines->append(m_db.next(q) ? q.value(0).toByteArray() : QByteArray());
+        if (m_db.rowsFailed(q, error))
+            return false;
+    }
+    return true;
 }
 
 bool CollectionQuery::stats(CollectionStats *stats, QString *error)
 {
+    const CollectionDatabase::Session session(m_db);
     const std::pair<const char *, qint64 *> counts[] = {
         {"SELECT count(*) FROM files", &stats->files},
         {"SELECT count(*) FROM descriptions", &stats->descriptions},
@@ -223,7 +250,7 @@ bool CollectionQuery::stats(CollectionStats *stats, QString *error)
         {"SELECT count(DISTINCT name_id) FROM species", &stats->distinctNames}};
     for (const auto &[sql, value] : counts) {
         QSqlQuery q(m_db.db());
-        q.prepare(QString::fromLatin1(sql));
+        m_db.prepare(q, QString::fromLatin1(sql));
         if (!m_db.exec(q, error) || !q.next())
             return false;
         *value = q.value(0).toLongLong();
@@ -231,13 +258,15 @@ bool CollectionQuery::stats(CollectionStats *stats, QString *error)
     // Counted in the database, ordered here: ties go by name the same way in both engines.
     QSqlQuery q(m_db.db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT n.name, c.n FROM (SELECT name_id, count(*) AS n FROM species GROUP BY name_id) c "
+    m_db.prepare(q, QStringLiteral("SELECT n.name, c.n FROM (SELECT name_id, count(*) AS n FROM species GROUP BY name_id) c "
                              "JOIN names n ON n.id = c.name_id"));
     if (!m_db.exec(q, error))
         return false;
     QList<QPair<QString, qint64>> all;
-    while (q.next())
+    while (m_db.next(q))
         all.append({q.value(0).toString(), q.value(1).toLongLong()});
+    if (m_db.rowsFailed(q, error))
+        return false;
     std::sort(all.begin(), all.end(), [](const auto &a, const auto &b) {
         return a.second != b.second ? a.second > b.second : a.first < b.first;
     });

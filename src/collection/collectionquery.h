@@ -11,6 +11,7 @@ namespace verdanta::collection {
 
 class CollectionDatabase;
 
+
 // The filters of a search. They combine with AND; an empty one matches everything. Texts are
 // compared case-insensitively: the species by the whole name, the genus by the name's first
 // word, the others as substrings.
@@ -29,6 +30,21 @@ struct CollectionMatch
     int row = 0;
     QString fieldNumber, officeNumber, formation, association, author, date, region;
     std::optional<int> year;
+};
+
+// Two descriptions that may be one relevé entered twice: their similarity by Ball (on the
+// covers, as the matrix export counts them) and by Jaccard (on the species sets).
+struct DuplicatePair
+{
+    CollectionMatch a, b;
+    double ball = 0, jaccard = 0;
+};
+
+struct DuplicateOptions
+{
+    double minSimilarity = 0.8; // Ball's similarity of a pair kept
+    int partners = 4;           // the most similar partners each description keeps
+    double maxDistanceKm = 1;
 };
 
 // The listing's columns, in order, as the CSV header names them.
@@ -62,6 +78,18 @@ public:
                        qint64 *descriptions, QString *error, int perFile = 1001);
 
     bool stats(CollectionStats *stats, QString *error);
+
+    // The likely duplicates among the descriptions that match `filter`. Two descriptions are
+    // compared when their years (and, where both have them whole, their dates) agree and their
+    // positions lie within maxDistanceKm, a description without a year or a position being
+    // compared on the rest; a pair is kept when Ball's similarity reaches minSimilarity and it
+    // is among the `partners` most similar of one of its two descriptions. Most similar first.
+    // The lines of the descriptions (file, row) as their files hold them, in that order; an
+    // empty line for one that is not in the collection.
+    bool descriptionLines(const QList<QPair<QString, int>> &which, QList<QByteArray> *lines, QString *error);
+
+    bool duplicates(const CollectionFilter &filter, const DuplicateOptions &options, QList<DuplicatePair> *pairs,
+                    QString *error);
 
 private:
     QString where(const CollectionFilter &filter, QVariantList *values) const;

@@ -26,6 +26,23 @@ QVariant numberOrNull(const std::optional<double> &v)
     return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
 }
 
+// A text as a PostgreSQL literal (standard_conforming_strings is on: a quote is doubled, a
+// backslash is itself), NULL when empty as the other writers store it.
+void appendLiteral(QString &sql, QStringView text)
+{
+    if (text.isEmpty()) {
+        sql += QLatin1String("NULL");
+        return;
+    }
+    sql += u'\'';
+    for (QChar c : text) {
+        if (c == u'\'')
+            sql += u'\'';
+        sql += c;
+    }
+    sql += u'\'';
+}
+
 QString placeholders(int columns, int rows)
 {
     const QString one = u'(' + QStringList(columns, QStringLiteral("?")).join(u',') + u')';
@@ -46,15 +63,16 @@ public:
         const QStringList description = descriptionColumns();
         const QStringList species = speciesColumns();
         const QString speciesInsert = QStringLiteral("INSERT INTO species (%1) VALUES ").arg(species.join(u','));
+        m_speciesInsert = speciesInsert;
         m_speciesColumns = int(species.size());
         const bool ok =
-            m_description.prepare(QStringLiteral("INSERT INTO descriptions (%1) VALUES %2 RETURNING id")
+            m_db.prepare(m_description, QStringLiteral("INSERT INTO descriptions (%1) VALUES %2 RETURNING id")
                                       .arg(description.join(u','), placeholders(int(description.size()), 1)))
-            && m_insertName.prepare(QStringLiteral("INSERT INTO names (name, name_key, genus_key) VALUES (?, ?, ?) "
+            && m_db.prepare(m_insertName, QStringLiteral("INSERT INTO names (name, name_key, genus_key) VALUES (?, ?, ?) "
                                                    "ON CONFLICT (name) DO NOTHING"))
-            && m_selectName.prepare(QStringLiteral("SELECT id FROM names WHERE name = ?"))
-            && m_speciesFull.prepare(speciesInsert + placeholders(m_speciesColumns, RowsPerStatement))
-            && m_speciesOne.prepare(speciesInsert + placeholders(m_speciesColumns, 1));
+            && m_db.prepare(m_selectName, QStringLiteral("SELECT id FROM names WHERE name = ?"))
+            && m_db.prepare(m_speciesFull, speciesInsert + placeholders(m_speciesColumns, RowsPerStatement))
+            && m_db.prepare(m_speciesOne, speciesInsert + placeholders(m_speciesColumns, 1));
         if (!ok)
             *error = m_db.failure(QStringLiteral("ошибка запроса"), QStringLiteral("не подготовить запись"));
         return ok;
@@ -88,6 +106,8 @@ public:
         m_description.bindValue(pos++, d.year ? QVariant(*d.year) : QVariant(QMetaType(QMetaType::Int)));
         m_description.bindValue(pos++, numberOrNull(d.latitude));
         m_description.bindValue(pos++, numberOrNull(d.longitude));
+        m_description.bindValue(pos++, d.positionAssumed ? QVariant(*d.positionAssumed ? 1 : 0)
+                                                         : QVariant(QMetaType(QMetaType::Int)));
         for (const QString *key : {&d.formationKey, &d.associationKey, &d.authorKey, &d.regionKey, &d.textKey})
             m_description.bindValue(pos++, textOrNull(*key));
         m_description.bindValue(pos++, d.line.toByteArray());
@@ -104,6 +124,32 @@ public:
 
     bool addSpecies(qint64 fileId, qint64 descriptionId, const SpeciesRecord &s, qint64 nameId, QString *error) override
     {
+        if (m_db.isPostgreSQL()) {
+            // Rows as literals in one statement text: the driver would turn every bound value
+            // into text itself, at several times the cost, and a statement a row is a round
+            // trip a row.
+            if (m_literalRows == 0)
+                m_literal = m_speciesInsert;
+            else
+                m_literal += u',';
+            m_literal += u'(';
+            m_literal += QString::number(fileId) + u',' + QString::number(nameId) + u',' + QString::number(descriptionId)
+                         + u',' + QString::number(s.slot) + u',';
+            appendLiteral(m_literal, fromCp1251(s.coverText));
+            m_literal += u',';
+            if (s.cover)
+                m_literal += QString::number(*s.cover, 'g', 17);
+            else
+                m_literal += QLatin1String("NULL");
+            for (QByteArrayView text : {s.height, s.layer, s.phase}) {
+                m_literal += u',';
+                appendLiteral(m_literal, fromCp1251(text));
+            }
+            m_literal += u')';
+            if (++m_literalRows == LiteralRowsPerStatement)
+                return flushLiteral(error);
+            return true;
+        }
         m_species << fileId << nameId << descriptionId << s.slot << textOrNull(s.coverText) << numberOrNull(s.cover)
                   << textOrNull(s.height) << textOrNull(s.layer) << textOrNull(s.phase);
         if (m_species.size() == m_speciesColumns * RowsPerStatement)
@@ -113,6 +159,8 @@ public:
 
     bool flush(QString *error) override
     {
+        if (m_literalRows && !flushLiteral(error))
+            return false;
         while (!m_species.isEmpty())
             if (!flushInto(m_speciesOne, 1, error))
                 return false;
@@ -121,6 +169,13 @@ public:
 
 private:
     static constexpr int RowsPerStatement = 64;
+    static constexpr int LiteralRowsPerStatement = 2000;
+
+    bool flushLiteral(QString *error)
+    {
+        m_literalRows = 0;
+        return m_db.exec(m_literal, error);
+    }
 
     bool flushInto(QSqlQuery &q, int rows, QString *error)
     {
@@ -135,6 +190,8 @@ private:
     QSqlQuery m_description, m_insertName, m_selectName, m_speciesFull, m_speciesOne;
     int m_speciesColumns = 0;
     QVariantList m_species;
+    QString m_speciesInsert, m_literal;
+    int m_literalRows = 0;
 };
 
 } // namespace
@@ -145,7 +202,7 @@ QStringList descriptionColumns()
     for (const DescriptionField &f : DescriptionFields)
         columns << QString::fromLatin1(f.column);
     columns << QStringLiteral("date_iso") << QStringLiteral("year") << QStringLiteral("latitude")
-            << QStringLiteral("longitude") << QStringLiteral("formation_key") << QStringLiteral("association_key")
+            << QStringLiteral("longitude") << QStringLiteral("position_assumed") << QStringLiteral("formation_key") << QStringLiteral("association_key")
             << QStringLiteral("author_key") << QStringLiteral("region_key") << QStringLiteral("text_key")
             << QStringLiteral("line");
     return columns;

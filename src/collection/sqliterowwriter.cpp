@@ -99,6 +99,10 @@ public:
             sqlite3_bind_null(s, pos++);
         bindNumber(s, pos++, d.latitude);
         bindNumber(s, pos++, d.longitude);
+        if (d.positionAssumed)
+            sqlite3_bind_int(s, pos++, *d.positionAssumed ? 1 : 0);
+        else
+            sqlite3_bind_null(s, pos++);
         for (const QString *key : {&d.formationKey, &d.associationKey, &d.authorKey, &d.regionKey, &d.textKey})
             bindText(s, pos++, *key);
         sqlite3_bind_blob(s, pos++, d.line.data(), int(d.line.size()), SQLITE_STATIC);
@@ -143,7 +147,8 @@ private:
                                nullptr)
             == SQLITE_OK)
             return true;
-        *error = m_db.failure(QStringLiteral("ошибка запроса"), QString::fromUtf8(sqlite3_errmsg(m_handle)));
+        *error = m_db.sqliteFailure(sqlite3_extended_errcode(m_handle), QStringLiteral("ошибка запроса"),
+                                    QString::fromUtf8(sqlite3_errmsg(m_handle)));
         return false;
     }
 
@@ -154,7 +159,8 @@ private:
         sqlite3_reset(s);
         if (rc == SQLITE_DONE)
             return true;
-        *error = m_db.failure(QStringLiteral("ошибка запроса"), QString::fromUtf8(sqlite3_errmsg(m_handle)));
+        *error = m_db.sqliteFailure(sqlite3_extended_errcode(m_handle), QStringLiteral("ошибка запроса"),
+                                    QString::fromUtf8(sqlite3_errmsg(m_handle)));
         return false;
     }
 

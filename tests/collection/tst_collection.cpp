@@ -7,7 +7,10 @@
 #include "store/cp1251.h"
 #include "store/descriptionrecord.h"
 
+#include "silentserver.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,6 +21,8 @@
 #include <QTest>
 
 #include <cmath>
+
+#include <signal.h>
 
 using namespace verdanta::collection;
 
@@ -90,8 +95,21 @@ private slots:
     void serverErrors();
     void readers_data();
     void readers();
+    void addresses_data();
+    void addresses();
+    void storedColumnsSayWhatTheyHold();
+    void strangersAreRefused_data();
+    void strangersAreRefused();
+    void duplicatesWithKnownAnswers();
+    void twoImportersAtOnce();
+    void readersAndWritersShareSQLite();
+    void aFullDiskStopsTheImport();
+    void aServerGoneStopsTheImport();
+    void aServerThatStopsAnsweringIsGivenUp();
+    void aSilentServerIsToldByTheCommand();
 
 private:
+    void emptyDatabase();
     int cli(const QStringList &args, QByteArray *out = nullptr, QByteArray *err = nullptr,
             const QString &password = QString());
     QString copyFixtures();
@@ -125,7 +143,12 @@ void TestCollection::init()
         m_address = m_dir->filePath(QStringLiteral("collection.sqlite"));
         return;
     }
-    // Every test starts from an empty database.
+    emptyDatabase();
+}
+
+// Every test starts from an empty database.
+void TestCollection::emptyDatabase()
+{
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("reset"));
     db.setHostName(m_pgDir);
     db.setUserName(QStringLiteral("verdanta"));
@@ -503,10 +526,10 @@ void TestCollection::speciesRecordsKeepTheirCells()
         QVERIFY(q.exec(QStringLiteral("SELECT s.slot, n.name, s.cover_text, s.cover, s.height, s.layer, s.phase "
                                       "FROM species s JOIN names n ON n.id = s.name_id "
                                       "JOIN descriptions d ON d.id = s.description_id JOIN files f ON f.id = d.file_id "
-                                      "WHERE f.path LIKE '%extra.gbo' AND d.row_number = 1 AND s.slot IN (0, 2) "
+                                      "WHERE f.path LIKE '%extra.gbo' AND d.row_number = 1 AND s.slot IN (1, 3) "
                                       "ORDER BY s.slot")));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 0);
+        QCOMPARE(q.value(0).toInt(), 1);
         QCOMPARE(q.value(1).toString(), QStringLiteral("Stipa dasyphylla"));
         QCOMPARE(q.value(2).toString(), QStringLiteral("25"));
         QCOMPARE(q.value(3).toDouble(), 25.0);
@@ -523,7 +546,7 @@ void TestCollection::speciesRecordsKeepTheirCells()
 }
 
 // The species cells of a record each go to their own column as the cell reads, trimmed as the
-// window trims text (tabs, no-break spaces), Cyrillic kept; an empty cell is NULL even where the
+// window trims text (tabs, no-break spaces), Cyrillic, quotes and backslashes kept; an empty cell is NULL even where the
 // record written before it had a value, across descriptions, names and files, and a name met in
 // an earlier import is the same name.
 void TestCollection::speciesTextsAreTrimmedAndNeverCarriedOver()
@@ -549,7 +572,8 @@ void TestCollection::speciesTextsAreTrimmedAndNeverCarriedOver()
                                   + species(3, QStringLiteral("Poa annua"), QStringLiteral("1.5"), QString(),
                                             QStringLiteral("1"), QString())}));
     writeAll(folder + QStringLiteral("/b.gbo"),
-             descriptionFile({species(0, poa, QStringLiteral("+"), QString(), QStringLiteral("3"), QString())}));
+             descriptionFile({species(0, poa, QStringLiteral("+"), QString(), QStringLiteral("3"),
+                                      QStringLiteral("д'Арк \\ 2"))}));
     QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder}), 0);
     const QString later = m_dir->filePath(QStringLiteral("later.gbo"));
     writeAll(later, descriptionFile({species(2, poa + u' ', QStringLiteral("5"), QString(), QString(), QString())}));
@@ -573,12 +597,12 @@ void TestCollection::speciesTextsAreTrimmedAndNeverCarriedOver()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("direct"));
     QCOMPARE(records, (QStringList{
-                          QStringLiteral("a.gbo|1|0|Мятлик луговой|0,5|0.5|Выс. 3|2|вег."),
-                          QStringLiteral("a.gbo|1|1|Poa annua|r|NULL|NULL|NULL|NULL"),
-                          QStringLiteral("a.gbo|2|0|Мятлик луговой|NULL|NULL|NULL|NULL|NULL"),
-                          QStringLiteral("a.gbo|2|3|Poa annua|1.5|1.5|NULL|1|NULL"),
-                          QStringLiteral("b.gbo|1|0|Мятлик луговой|+|NULL|NULL|3|NULL"),
-                          QStringLiteral("later.gbo|1|2|Мятлик луговой|5|5|NULL|NULL|NULL"),
+                          QStringLiteral("a.gbo|1|1|Мятлик луговой|0,5|0.5|Выс. 3|2|вег."),
+                          QStringLiteral("a.gbo|1|2|Poa annua|r|NULL|NULL|NULL|NULL"),
+                          QStringLiteral("a.gbo|2|1|Мятлик луговой|NULL|NULL|NULL|NULL|NULL"),
+                          QStringLiteral("a.gbo|2|4|Poa annua|1.5|1.5|NULL|1|NULL"),
+                          QStringLiteral("b.gbo|1|1|Мятлик луговой|+|NULL|NULL|3|д'Арк \\ 2"),
+                          QStringLiteral("later.gbo|1|3|Мятлик луговой|5|5|NULL|NULL|NULL"),
                       }));
     const QStringList found = findRows({QStringLiteral("--species"), QStringLiteral("мятлик ЛУГОВОЙ")});
     QCOMPARE(found.size(), 4);
@@ -594,12 +618,12 @@ void TestCollection::earlierFormatIsRefused()
     QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, copyFixtures()}), 0);
     {
         QSqlDatabase db = directConnection();
-        QVERIFY(QSqlQuery(db).exec(QStringLiteral("UPDATE collection_info SET value = '1' WHERE key = 'version'")));
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("UPDATE collection_info SET value = '2' WHERE key = 'version'")));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("direct"));
     QByteArray out, err;
     QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("find"), m_address}, &out, &err), 1);
-    QVERIFY2(err.contains("прежней версией") && err.contains("формат 1"), err.constData());
+    QVERIFY2(err.contains("прежней версией") && err.contains("формат 2") && err.contains("импортируйте файлы заново"), err.constData());
 }
 
 void TestCollection::readOnlySQLiteFile()
@@ -666,8 +690,8 @@ void TestCollection::readers_data()
     QTest::newRow("genitive") << QStringLiteral("3 мая 1998") << 1998 << QStringLiteral("1998-05-03");
     QTest::newRow("ISO") << QStringLiteral("2004-05-12") << 2004 << QStringLiteral("2004-05-12");
     QTest::newRow("dots") << QStringLiteral("01.02.2003") << 2003 << QStringLiteral("2003-02-01");
-    QTest::newRow("month and year") << QStringLiteral("  Июль     2011\t") << 2011 << QString();
-    QTest::newRow("year alone") << QStringLiteral("   2011\t") << 2011 << QString();
+    QTest::newRow("month and year") << QStringLiteral("  Июль     2011\t") << 2011 << QStringLiteral("2011-07");
+    QTest::newRow("year alone") << QStringLiteral("   2011\t") << 2011 << QStringLiteral("2011");
     // An impossible date leaves even its year unsure.
     QTest::newRow("no such day") << QStringLiteral("31 Июнь 2013") << 0 << QString();
     QTest::newRow("nothing chosen") << QStringLiteral("  ") << 0 << QString();
@@ -712,6 +736,468 @@ void TestCollection::readers()
         else
             QVERIFY2(v && std::fabs(*v - d.expected) < 1e-6, qPrintable(text));
     }
+}
+
+void TestCollection::addresses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    // host|port|user|password|database|options (a part of them) or, when refused, part of the message
+    QTest::addColumn<QStringList>("parts");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("secret"); // never in the message or the shown address
+    QTest::newRow("plain") << "postgresql://petr@db.example/coll" << true
+                           << QStringList{"db.example", "-1", "petr", "", "coll", ""}
+                           << "postgresql://petr@db.example/coll" << QString();
+    QTest::newRow("encoded slash in the password")
+        << "postgresql://petr:2024%2FSummer@host/db" << true << QStringList{"host", "-1", "petr", "2024/Summer", "db", ""}
+        << "postgresql://petr@host/db" << "Summer";
+    QTest::newRow("raw slash in the password") << "postgresql://petr:2024/Summer@host/db" << false
+                                               << QStringList{"%2F"} << QString() << "Summer";
+    QTest::newRow("raw question mark") << "postgresql://petr:a?b7x@host/db" << false << QStringList{"%3F"} << QString()
+                                       << "b7x";
+    QTest::newRow("raw hash") << "postgresql://petr:a#b7x@host/db" << false << QStringList{"%23"} << QString() << "b7x";
+    QTest::newRow("encoded at, IPv6 host, port")
+        << "postgresql://petr:p%40ss@[::1]:5433/db" << true << QStringList{"::1", "5433", "petr", "p@ss", "db", ""}
+        << "postgresql://petr@[::1]:5433/db" << "p@ss";
+    QTest::newRow("socket folder") << "postgresql://u@%2Fvar%2Frun%2Fpostgresql/db" << true
+                                   << QStringList{"/var/run/postgresql", "-1", "u", "", "db", ""}
+                                   << "postgresql://u@%2Fvar%2Frun%2Fpostgresql/db" << QString();
+    QTest::newRow("sslpassword kept out of sight")
+        << "postgresql://u@h/db?sslmode=require&sslpassword=s3cr3t" << true
+        << QStringList{"h", "-1", "u", "", "db", "sslpassword='s3cr3t'"} << "postgresql://u@h/db?sslmode=require"
+        << "s3cr3t";
+    QTest::newRow("password as a parameter") << "postgresql://u@h/db?password=pw9" << true
+                                             << QStringList{"h", "-1", "u", "pw9", "db", ""} << "postgresql://u@h/db"
+                                             << "pw9";
+    QTest::newRow("a blank in an option") << "postgresql://u@h/db?application_name=a%20b" << true
+                                          << QStringList{"h", "-1", "u", "", "db", "application_name='a b'"}
+                                          << "postgresql://u@h/db?application_name=a b" << QString();
+    QTest::newRow("bad percent sign") << "postgresql://u:bad7%zz@h/db" << false << QStringList{"шестнадцатеричные"}
+                                      << QString() << "bad7";
+    QTest::newRow("port out of range") << "postgresql://u@h:99999/db" << false << QStringList{"порт"} << QString()
+                                       << QString();
+    QTest::newRow("no database") << "postgresql://u@h" << false << QStringList{"не указана база"} << QString()
+                                 << QString();
+    QTest::newRow("an option cut by a semicolon") << "postgresql://u@h/db?sslpassword=a%3Bb7x" << false
+                                                  << QStringList{"«;»"} << QString() << "b7x";
+}
+
+void TestCollection::addresses()
+{
+    if (postgres())
+        QSKIP("no database involved");
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(QStringList, parts);
+    QFETCH(QString, display);
+    QFETCH(QString, secret);
+    CollectionAddress a;
+    QString error;
+    QCOMPARE(CollectionAddress::parse(text, &a, &error), ok);
+    if (!secret.isEmpty()) {
+        QVERIFY2(!error.contains(secret), qPrintable(error));
+        QVERIFY(!a.displayText().contains(secret) || !ok);
+    }
+    if (!ok) {
+        QVERIFY2(error.contains(parts[0]), qPrintable(error));
+        return;
+    }
+    QVERIFY(a.isPostgreSQL());
+    QCOMPARE(a.host(), parts[0]);
+    QCOMPARE(a.port(), parts[1].toInt());
+    QCOMPARE(a.user(), parts[2]);
+    QCOMPARE(a.password(), parts[3]);
+    QCOMPARE(a.database(), parts[4]);
+    QVERIFY2(a.options().contains(parts[5]), qPrintable(a.options()));
+    QCOMPARE(a.displayText(), display);
+}
+
+// Degrees in the numeric columns are WGS-84 ones only, the system beside them; the text of every
+// position kept; slots count from 1; a month-only date keeps its month.
+void TestCollection::storedColumnsSayWhatTheyHold()
+{
+    const auto row = [](const QString &latitude, const QString &longitude, const QString &system,
+                        const QString &date) {
+        return QList<QPair<int, QString>>{{13, latitude}, {14, longitude}, {16, system},
+                                          {verdanta::record::DateColumn, date}, {52, QStringLiteral(" RU-0042 ")},
+                                          {verdanta::record::speciesNameColumn(0), QStringLiteral("Poa annua")}};
+    };
+    const QString folder = m_dir->filePath(QStringLiteral("files"));
+    QVERIFY(QDir().mkpath(folder));
+    writeAll(folder + QStringLiteral("/sites.gbo"),
+             descriptionFile({row(QStringLiteral("55,5"), QStringLiteral("37,25"), QStringLiteral("WGS 84"),
+                                  QStringLiteral("  Июль     2011\t")),
+                              row(QStringLiteral("55,5"), QStringLiteral("37,25"), QString(), QStringLiteral("2004-05-12")),
+                              row(QStringLiteral("55°30'"), QStringLiteral("37°15'"), QStringLiteral("СК-42"),
+                                  QStringLiteral("   2011\t"))}));
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder}), 0);
+    QStringList rows;
+    {
+        QSqlDatabase db = directConnection();
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT d.latitude, d.longitude, d.position_assumed, d.coordinate_system, "
+                                      "d.latitude_text, d.date_iso, d.year, d.identifier, s.slot FROM descriptions d "
+                                      "JOIN species s ON s.description_id = d.id ORDER BY d.row_number")));
+        while (q.next()) {
+            QStringList r;
+            for (int i = 0; i < 9; ++i)
+                r << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+            rows << r.join(u'|');
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    QCOMPARE(rows, (QStringList{QStringLiteral("55.5|37.25|0|WGS 84|55,5|2011-07|2011| RU-0042 |1"),
+                                QStringLiteral("55.5|37.25|1|NULL|55,5|2004-05-12|2004| RU-0042 |1"),
+                                QStringLiteral("NULL|NULL|NULL|СК-42|55°30'|2011|2011| RU-0042 |1")}));
+}
+
+void TestCollection::strangersAreRefused_data()
+{
+    QTest::addColumn<QStringList>("sqlite");
+    QTest::addColumn<QStringList>("postgresql");
+    QTest::addColumn<QString>("named");
+    // The trigger that would empty every species record on the next import.
+    QTest::newRow("trigger") << QStringList{"CREATE TRIGGER wipe AFTER INSERT ON files BEGIN DELETE FROM species; END"}
+                             << QStringList{"CREATE FUNCTION wipe() RETURNS trigger LANGUAGE plpgsql AS "
+                                            "$$BEGIN DELETE FROM species; RETURN NULL; END$$",
+                                            "CREATE TRIGGER wipe AFTER INSERT ON files EXECUTE FUNCTION wipe()"}
+                             << QStringLiteral("триггер wipe");
+    QTest::newRow("view") << QStringList{"CREATE VIEW recent AS SELECT * FROM files"}
+                          << QStringList{"CREATE VIEW recent AS SELECT * FROM files"}
+                          << QStringLiteral("представление recent");
+    QTest::newRow("a column more") << QStringList{"ALTER TABLE descriptions ADD COLUMN note TEXT"}
+                                   << QStringList{"ALTER TABLE descriptions ADD COLUMN note TEXT"}
+                                   << QStringLiteral("descriptions");
+    QTest::newRow("an index gone") << QStringList{"DROP INDEX species_by_description"}
+                                   << QStringList{"DROP INDEX species_by_description"}
+                                   << QStringLiteral("нет species_by_description");
+    QTest::newRow("a table more") << QStringList{"CREATE TABLE notes (t TEXT)"} << QStringList{"CREATE TABLE notes (t TEXT)"}
+                                  << QStringLiteral("таблица notes");
+    QTest::newRow("corrupt page") << QStringList{} << QStringList{} << QStringLiteral("повреждена");
+}
+
+// A collection somebody changed by hand, or a damaged one: refused with what is wrong, and
+// nothing in it runs or changes.
+void TestCollection::strangersAreRefused()
+{
+    QFETCH(QStringList, sqlite);
+    QFETCH(QStringList, postgresql);
+    QFETCH(QString, named);
+    const bool corrupt = sqlite.isEmpty();
+    if (corrupt && postgres())
+        QSKIP("pages are SQLite's");
+    const QString folder = copyFixtures();
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder + "/sample.gbo"}), 0);
+    {
+        QSqlDatabase db = directConnection();
+        QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+        for (const QString &sql : postgres() ? postgresql : sqlite) {
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        }
+        if (corrupt) {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA page_size")) && q.next());
+            const qint64 pageSize = q.value(0).toLongLong();
+            QVERIFY(q.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'species_by_description'"))
+                    && q.next());
+            const qint64 page = q.value(0).toLongLong();
+            q = QSqlQuery();
+            db.close();
+            QFile file(m_address);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek((page - 1) * pageSize));
+            file.write(QByteArray(64, '\xEE'));
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    const QByteArray before = readAll(m_address);
+    QByteArray out, err;
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder}, &out, &err), 1);
+    QVERIFY2(err.contains(named.toUtf8()), err.constData());
+    QVERIFY2(err.contains(corrupt ? "импорт в неё отказан" : "изменена не программой Verdanta"), err.constData());
+    if (!postgres())
+        QCOMPARE(readAll(m_address), before);
+    if (!corrupt) {
+        // Searching is refused too: what someone else added is never relied on.
+        QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("find"), m_address}, &out, &err), 1);
+        QVERIFY2(err.contains(named.toUtf8()), err.constData());
+    }
+    // The trigger never ran: every species record of the sample is still there.
+    if (!corrupt) {
+        {
+            QSqlDatabase db = directConnection();
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM species")) && q.next());
+            QCOMPARE(q.value(0).toInt(), 128);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    }
+}
+
+// Pairs whose similarity is known by hand: an identical copy (Ball 1), covers 40/10/5 against
+// 40/10/0 (Ball 1700/1725 = 0.9855, Jaccard 2/3), the same list in another year or 110 km away
+// (never compared), and a copy without a position (compared on its year).
+void TestCollection::duplicatesWithKnownAnswers()
+{
+    using verdanta::record::speciesCoverColumn, verdanta::record::speciesNameColumn;
+    const auto row = [](const QString &year, const QString &latitude, const QList<QPair<QString, QString>> &species) {
+        QList<QPair<int, QString>> cells{{verdanta::record::DateColumn, year}, {13, latitude},
+                                         {14, latitude.isEmpty() ? QString() : QStringLiteral("37,0")}};
+        for (int s = 0; s < species.size(); ++s)
+            cells << QPair<int, QString>{speciesNameColumn(s), species[s].first}
+                  << QPair<int, QString>{speciesCoverColumn(s), species[s].second};
+        return cells;
+    };
+    const QList<QPair<QString, QString>> three{{"Stipa pennata", "40"}, {"Festuca valesiaca", "10"}, {"Salvia nutans", "5"}};
+    const QList<QPair<QString, QString>> two{{"Stipa pennata", "40"}, {"Festuca valesiaca", "10"}};
+    const QString folder = m_dir->filePath(QStringLiteral("files"));
+    QVERIFY(QDir().mkpath(folder));
+    writeAll(folder + QStringLiteral("/dup.gbo"),
+             descriptionFile({row("2010", "55,0", three), row("2010", "55,0", three), row("2010", "55,0005", two),
+                              row("2011", "55,0", three), row("", "", {{"Poa annua", "50"}, {"Poa pratensis", "20"}}),
+                              row("2010", "56,0", three), row("2011", "", three)}));
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder}), 0);
+    QByteArray out, err;
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("duplicates"), m_address, QStringLiteral("--csv")}, &out,
+                 &err),
+             0);
+    QStringList lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.takeFirst(), QStringLiteral("file_a,row_a,file_b,row_b,ball,jaccard"));
+    lines.replaceInStrings(folder + QStringLiteral("/dup.gbo"), QStringLiteral("dup"));
+    QCOMPARE(lines, (QStringList{"dup,1,dup,2,1.0000,1.0000", "dup,4,dup,7,1.0000,1.0000", "dup,1,dup,3,0.9855,0.6667",
+                                 "dup,2,dup,3,0.9855,0.6667"}));
+    // A higher threshold (with either decimal sign) leaves the copies; a filter the descriptions it names.
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("duplicates"), m_address, QStringLiteral("--min-similarity"),
+                  QStringLiteral("0,99")},
+                 &out, &err),
+             0);
+    QCOMPARE(QString::fromUtf8(out).count(u'\n'), 2);
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("duplicates"), m_address, QStringLiteral("--year-from"),
+                  QStringLiteral("2011")},
+                 &out, &err),
+             0);
+    QCOMPARE(QString::fromUtf8(out).count(u'\n'), 1);
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("duplicates"), m_address, QStringLiteral("--min-similarity"),
+                  QStringLiteral("1.5")},
+                 &out, &err),
+             2);
+}
+
+// Two members of a team import at once into one collection that does not exist yet: two
+// programs, ten files each, the same new species names met in opposite orders. Every file of
+// both lands, and each name is there once.
+void TestCollection::twoImportersAtOnce()
+{
+    constexpr int Files = 10, Descriptions = 3, Names = 60;
+    const auto makeFolder = [&](const QString &name, bool backwards) {
+        const QString folder = m_dir->filePath(name);
+        QDir().mkpath(folder);
+        for (int f = 0; f < Files; ++f) {
+            QList<QList<QPair<int, QString>>> rows;
+            for (int d = 0; d < Descriptions; ++d) {
+                QList<QPair<int, QString>> cells{{verdanta::record::DateColumn, QStringLiteral("2020")}};
+                for (int slot = 0; slot < 20; ++slot) {
+                    const int n = (f * 7 + d * 20 + slot) % Names;
+                    cells << QPair<int, QString>{verdanta::record::speciesNameColumn(slot),
+                                                 QStringLiteral("Species %1 %2").arg(name).arg(backwards ? Names - 1 - n : n)}
+                          << QPair<int, QString>{verdanta::record::speciesCoverColumn(slot), QStringLiteral("5")};
+                }
+                rows << cells;
+            }
+            // The other folder's names too: the same new names for both importers.
+            QByteArray bytes = descriptionFile(rows);
+            bytes.replace(("Species " + name).toUtf8(), "Species common");
+            writeAll(folder + QStringLiteral("/%1.gbo").arg(f, 2, 10, QLatin1Char('0')), bytes);
+        }
+        return folder;
+    };
+    const QString a = makeFolder(QStringLiteral("a"), false);
+    const QString b = makeFolder(QStringLiteral("b"), true);
+    for (int round = 0; round < 10; ++round) {
+        if (postgres())
+            emptyDatabase();
+        else
+            m_address = m_dir->filePath(QStringLiteral("shared-%1.sqlite").arg(round));
+        QProcess first, second;
+        for (QProcess *p : {&first, &second}) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            if (postgres())
+                env.insert(QStringLiteral("PGPASSWORD"), m_pgPassword);
+            p->setProcessEnvironment(env);
+        }
+        first.start(QStringLiteral(CLI_PATH), {QStringLiteral("collection"), QStringLiteral("import"), m_address, a});
+        second.start(QStringLiteral(CLI_PATH), {QStringLiteral("collection"), QStringLiteral("import"), m_address, b});
+        for (QProcess *p : {&first, &second}) {
+            QVERIFY(p->waitForFinished(120000));
+            const QByteArray err = p->readAllStandardError();
+            QVERIFY2(p->exitCode() == 0 && err.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(
+                                                               QString::fromUtf8(err))));
+            QVERIFY2(p->readAllStandardOutput().startsWith("файлов: добавлено 10,"), qPrintable(QString::number(round)));
+        }
+        QByteArray out;
+        QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("stats"), m_address}, &out), 0);
+        const QStringList lines = QString::fromUtf8(out).split(u'\n');
+        QCOMPARE(lines.mid(0, 4), (QStringList{QStringLiteral("файлов: 20"),
+                                               QStringLiteral("описаний: %1").arg(2 * Files * Descriptions),
+                                               QStringLiteral("записей о видах: %1").arg(2 * Files * Descriptions * 20),
+                                               QStringLiteral("разных названий: %1").arg(Names)}));
+    }
+}
+
+// With a write-ahead log a reader never holds an import back and an import never holds a reader
+// back; a program that keeps the write lock is named, once, and the import stops there.
+void TestCollection::readersAndWritersShareSQLite()
+{
+    if (postgres())
+        QSKIP("a SQLite file only");
+    const QString folder = copyFixtures();
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder + "/sample.gbo"}), 0);
+    QByteArray out, err;
+    {
+        // A reader in the middle of its rows ("find | less" left open).
+        QSqlDatabase reader = directConnection();
+        QSqlQuery rows(reader);
+        QVERIFY(QSqlQuery(reader).exec(QStringLiteral("BEGIN")));
+        QVERIFY(rows.exec(QStringLiteral("SELECT id FROM descriptions")) && rows.next());
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder}, &out, &err), 0);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(out.startsWith("файлов: добавлено 2, изменено 0, без изменений 1"), out.constData());
+        rows.finish();
+        QSqlQuery(reader).exec(QStringLiteral("COMMIT"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    {
+        // A writer that holds its transaction open: searches go on; an import waits a while,
+        // then stops at its first file with one message that says who holds the collection.
+        QSqlDatabase writer = directConnection();
+        QVERIFY(QSqlQuery(writer).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(QSqlQuery(writer).exec(QStringLiteral("DELETE FROM species")));
+        QCOMPARE(findRows({}).size(), 11);
+        const QString more = m_dir->filePath(QStringLiteral("more"));
+        QDir().mkpath(more);
+        for (const char *name : {"x.gbo", "y.gbo", "z.gbo"})
+            QVERIFY(QFile::copy(QStringLiteral(SHIPPED_DATA_DIR "/sample.gbo"), more + u'/' + QLatin1String(name)));
+        QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, more}, &out, &err), 1);
+        QCOMPARE(err.count("сейчас изменяет другая программа"), 1);
+        QVERIFY2(err.contains("импорт остановлен; не импортировано файлов: 3"), err.constData());
+        QVERIFY2(out.startsWith("файлов: добавлено 0"), out.constData());
+        QSqlQuery(writer).exec(QStringLiteral("ROLLBACK"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    QCOMPARE(findRows({QStringLiteral("--genus"), QStringLiteral("jurinea")}), QStringList{"more/extra.gbo:1"});
+}
+
+// A collection that cannot grow (here SQLite's page limit, which fails as a full disk does)
+// stops the import at its first file, with one message that gives the free space, and says
+// which files went in before it.
+void TestCollection::aFullDiskStopsTheImport()
+{
+    if (postgres())
+        QSKIP("a SQLite file only");
+    const QString folder = copyFixtures();
+    CollectionDatabase db;
+    QString error;
+    QVERIFY2(db.open(m_address, CollectionDatabase::Access::Write, &error), qPrintable(error));
+    CollectionImporter importer(db);
+    ImportSummary first;
+    QVERIFY(importer.run({folder + QStringLiteral("/more/extra.gbo")}, &first));
+    QSqlQuery pages(db.db());
+    QVERIFY(pages.exec(QStringLiteral("PRAGMA page_count")) && pages.next());
+    const int used = pages.value(0).toInt();
+    pages.finish();
+    QVERIFY(pages.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(used + 1)));
+    pages.finish();
+    ImportSummary summary;
+    QVERIFY(!importer.run({folder}, &summary));
+    QVERIFY2(summary.stopped, qPrintable(summary.text() + u'\n' + summary.errors.join(u'\n')));
+    QCOMPARE(summary.errors.size(), 1);
+    QVERIFY2(summary.errors[0].contains(QStringLiteral("диск заполнен (свободно")), qPrintable(summary.errors[0]));
+    QCOMPARE(summary.unchanged, 0);
+    QCOMPARE(summary.added, 0);
+    QVERIFY2(summary.stopText().contains(QStringLiteral("не импортировано файлов: 3"))
+                 && summary.stopText().contains(QStringLiteral("ни один файл")),
+             qPrintable(summary.stopText()));
+}
+
+// The server ends the import's connection after its first file: one message, and the summary
+// names the file that went in.
+void TestCollection::aServerGoneStopsTheImport()
+{
+    if (!postgres())
+        QSKIP("a PostgreSQL server only");
+    const QString folder = copyFixtures();
+    CollectionDatabase db;
+    QString error;
+    QVERIFY2(db.open(m_address, CollectionDatabase::Access::Write, &error), qPrintable(error));
+    QSqlQuery pid(db.db());
+    QVERIFY(pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next());
+    const qint64 backend = pid.value(0).toLongLong();
+    pid.finish();
+    CollectionImporter importer(db);
+    importer.setProgress([&](const ImportProgress &p) {
+        if (p.file != 2)
+            return;
+        QSqlDatabase other = directConnection();
+        QSqlQuery(other).exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
+        other.close();
+    });
+    ImportSummary summary;
+    QVERIFY(!importer.run({folder}, &summary));
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    QVERIFY(summary.stopped);
+    QCOMPARE(summary.errors.size(), 1);
+    QVERIFY2(summary.errors[0].contains(QStringLiteral("связь с сервером потеряна")), qPrintable(summary.errors[0]));
+    QCOMPARE(summary.imported, QStringList{folder + QStringLiteral("/more/descriptions.gbo")});
+    QVERIFY2(summary.stopText().contains(QStringLiteral("не импортировано файлов: 2")), qPrintable(summary.stopText()));
+}
+
+// A server that stops answering in the middle of a search (its process stopped, as a network
+// that drops would leave it): the search ends within the silence allowed, with one message.
+void TestCollection::aServerThatStopsAnsweringIsGivenUp()
+{
+    if (!postgres())
+        QSKIP("a PostgreSQL server only");
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, copyFixtures()}), 0);
+    CollectionDatabase db;
+    QString error;
+    QVERIFY2(db.open(m_address, CollectionDatabase::Access::Read, &error), qPrintable(error));
+    QSqlQuery pid(db.db());
+    QVERIFY(pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next());
+    const pid_t backend = pid_t(pid.value(0).toLongLong());
+    pid.finish();
+    QVERIFY(::kill(backend, SIGSTOP) == 0);
+    QElapsedTimer clock;
+    clock.start();
+    const bool found = CollectionQuery(db).find({}, [](const CollectionMatch &) { return true; }, &error);
+    const qint64 waited = clock.elapsed();
+    ::kill(backend, SIGCONT);
+    QVERIFY(!found);
+    QVERIFY2(waited < (CollectionDatabase::SilenceSeconds + 1) * 1000, qPrintable(QString::number(waited)));
+    QVERIFY2(error.contains(QStringLiteral("сервер не отвечает")), qPrintable(error));
+    QCOMPARE(db.fatal(), Fatal::ServerGone);
+}
+
+// A server that takes the connection and never answers: the command says so, once, and ends
+// within the silence allowed.
+void TestCollection::aSilentServerIsToldByTheCommand()
+{
+    if (postgres())
+        QSKIP("once is enough");
+    SilentServer server;
+    QVERIFY(server.isListening());
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray out, err;
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), server.address(), copyFixtures()}, &out, &err),
+             1);
+    QVERIFY2(clock.elapsed() < CollectionDatabase::SilenceSeconds * 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(err.count("сервер не отвечает"), 1);
+    QCOMPARE(QString::fromUtf8(err).count(u'\n'), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCollection)

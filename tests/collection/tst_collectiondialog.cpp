@@ -3,6 +3,7 @@
 #include "ui/scripteddialogs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +14,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTableWidget>
 #include <QTreeWidget>
+#include <QUrl>
+
+#include "silentserver.h"
 
 using namespace verdanta;
 
@@ -25,6 +30,10 @@ private slots:
     void init();
     void createImportFindOpenAndGather();
     void errorsAreShownAndNothingIsOpened();
+    void searchWhileImporting();
+    void duplicatesListedAndShownSideBySide();
+    void closingNeverWaitsForASilentServer();
+    void aSilentServerIsToldWithinFifteenSeconds();
 
 private:
     std::unique_ptr<CollectionDialog> makeDialog();
@@ -76,10 +85,12 @@ void TestCollectionDialog::createImportFindOpenAndGather()
 
     // The folder is imported in a worker: the window keeps answering, the progress shows.
     QSignalSpy finished(dialog.get(), &CollectionDialog::importFinished);
+    QSignalSpy searched(dialog.get(), &CollectionDialog::searchFinished);
     QTest::mouseClick(dialog->ButtonAddFolder, Qt::LeftButton);
     QVERIFY(dialog->isImporting());
     QVERIFY(dialog->ProgressImport->isVisible());
-    QVERIFY(!dialog->ButtonFind->isEnabled());
+    QVERIFY(!dialog->ButtonAddFiles->isEnabled());
+    QVERIFY(dialog->ButtonFind->isEnabled());
     QVERIFY(finished.wait(60000));
     QVERIFY(!dialog->isImporting());
     QVERIFY(!dialog->ProgressImport->isVisible());
@@ -90,6 +101,8 @@ void TestCollectionDialog::createImportFindOpenAndGather()
     dialog->EditGenus->setFocus();
     QTest::keyClicks(dialog->EditGenus, QStringLiteral("jurinea"));
     QTest::keyClick(dialog->EditGenus, Qt::Key_Return);
+    QVERIFY(dialog->isSearching());
+    QVERIFY(searched.wait(10000));
     QCOMPARE(dialog->ListMatches->topLevelItemCount(), 1);
     QTreeWidgetItem *item = dialog->ListMatches->topLevelItem(0);
     QCOMPARE(item->text(1), QStringLiteral("1"));
@@ -108,7 +121,9 @@ void TestCollectionDialog::createImportFindOpenAndGather()
     dialog->EditYearFrom->setText(QStringLiteral("2009"));
     const QString gathered = m_dir->filePath(QStringLiteral("gathered.gbo"));
     m_dialogs.saveNames.enqueue(gathered);
+    searched.clear();
     QTest::mouseClick(dialog->ButtonNewFile, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(searched.size(), 1, 10000);
     QCOMPARE(m_opened.last(), (QPair<QString, int>{gathered, 1}));
     QFile sample(m_folder + QStringLiteral("/sample.gbo"));
     QVERIFY(sample.open(QIODevice::ReadOnly));
@@ -127,8 +142,10 @@ void TestCollectionDialog::errorsAreShownAndNothingIsOpened()
 {
     auto dialog = makeDialog();
     // A description file is no collection: told in a message, nothing listed, nothing opened.
+    QSignalSpy searched(dialog.get(), &CollectionDialog::searchFinished);
     dialog->setAddress(m_folder + QStringLiteral("/sample.gbo"));
     QTest::mouseClick(dialog->ButtonFind, Qt::LeftButton);
+    QVERIFY(searched.wait(10000));
     QCOMPARE(m_dialogs.count(QStringLiteral("message")), 1);
     QVERIFY(m_dialogs.shown.last().text.contains(QStringLiteral("не является коллекцией")));
     QCOMPARE(dialog->ListMatches->topLevelItemCount(), 0);
@@ -138,6 +155,9 @@ void TestCollectionDialog::errorsAreShownAndNothingIsOpened()
     QTest::mouseClick(dialog->ButtonCreate, Qt::LeftButton);
     dialog->EditSpecies->setText(QStringLiteral("Nemo nemo"));
     QTest::mouseClick(dialog->ButtonNewFile, Qt::LeftButton);
+    QVERIFY(searched.wait(10000));
+    QVERIFY2(m_dialogs.shown.last().text.contains(QStringLiteral("Ни одно описание не подходит")),
+             qPrintable(m_dialogs.shown.last().text));
     QCOMPARE(m_dialogs.count(QStringLiteral("save")), 1);
     QVERIFY(m_opened.isEmpty());
     // Adding before a collection is chosen.
@@ -145,6 +165,141 @@ void TestCollectionDialog::errorsAreShownAndNothingIsOpened()
     QTest::mouseClick(dialog->ButtonAddFolder, Qt::LeftButton);
     QVERIFY(!dialog->isImporting());
     QVERIFY(m_dialogs.shown.last().text.contains(QStringLiteral("выберите или создайте")));
+}
+
+// A copy of a file with one formation retyped: every description pairs with its copy, and the
+// two side by side mark the retyped cell alone.
+void TestCollectionDialog::duplicatesListedAndShownSideBySide()
+{
+    QFile sample(m_folder + QStringLiteral("/sample.gbo"));
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    QByteArray bytes = sample.readAll();
+    QList<QByteArray> lines = bytes.split('\n');
+    // Row 3's formation "Ковыль..." becomes "Типчаь..." in the copy, byte for byte
+    // in Windows-1251 ("Ковыл" and "Типча" have five letters each).
+    const QByteArray kovyl("\xCA\xEE\xE2\xFB\xEB"), tipcha("\xD2\xE8\xEF\xF7\xE0");
+    const qsizetype at = lines[3].indexOf(kovyl); // in the formation, the first text cell
+    QVERIFY(at > 0);
+    lines[3].replace(at, kovyl.size(), tipcha);
+    QFile copy(m_folder + QStringLiteral("/again.gbo"));
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write(lines.join('\n'));
+    copy.close();
+
+    auto dialog = makeDialog();
+    m_dialogs.saveNames.enqueue(m_dir->filePath(QStringLiteral("dup.sqlite")));
+    QTest::mouseClick(dialog->ButtonCreate, Qt::LeftButton);
+    QSignalSpy finished(dialog.get(), &CollectionDialog::importFinished);
+    QSignalSpy searched(dialog.get(), &CollectionDialog::searchFinished);
+    QTest::mouseClick(dialog->ButtonAddFolder, Qt::LeftButton);
+    QVERIFY(finished.wait(60000));
+    QTest::mouseClick(dialog->ButtonDuplicates, Qt::LeftButton);
+    QVERIFY(searched.wait(10000));
+    QCOMPARE(m_dialogs.count(QStringLiteral("message")), 0);
+    QCOMPARE(dialog->TabsResults->currentWidget(), dialog->ListDuplicates);
+    QTreeWidgetItem *pair = nullptr;
+    int copies = 0;
+    for (int i = 0; i < dialog->ListDuplicates->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = dialog->ListDuplicates->topLevelItem(i);
+        const bool sameRow = item->text(1) == item->text(3);
+        const bool twoFiles = item->text(0) != item->text(2);
+        copies += sameRow && twoFiles;
+        if (sameRow && twoFiles && item->text(1) == QLatin1String("3"))
+            pair = item;
+    }
+    QCOMPARE(copies, 7);
+    QVERIFY(pair);
+    const QRect rect = dialog->ListDuplicates->visualItemRect(pair);
+    searched.clear();
+    dialog->show();
+    QTest::mouseClick(dialog->ListDuplicates->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(dialog->ListDuplicates->viewport(), Qt::LeftButton, {}, rect.center());
+    QVERIFY(searched.wait(10000));
+    auto *grid = dialog->findChild<QTableWidget *>(QStringLiteral("GridDuplicate"));
+    QVERIFY(grid);
+    QVERIFY(grid->rowCount() > 10);
+    QStringList marked;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 1)->data(Qt::UserRole).toBool())
+            marked << grid->item(r, 0)->text();
+    QCOMPARE(marked.join(u","), QStringLiteral("1"));
+}
+
+// A search started while an import writes is answered, with what the import has committed.
+void TestCollectionDialog::searchWhileImporting()
+{
+    // Enough files that the import is still going when the search ends.
+    QFile sample(m_folder + QStringLiteral("/sample.gbo"));
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sample.readAll();
+    for (int i = 0; i < 300; ++i) {
+        QFile copy(m_folder + QStringLiteral("/copy-%1.gbo").arg(i, 3, 10, QLatin1Char('0')));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(bytes);
+    }
+    auto dialog = makeDialog();
+    const QString collection = m_dir->filePath(QStringLiteral("shared.sqlite"));
+    m_dialogs.saveNames.enqueue(collection);
+    QTest::mouseClick(dialog->ButtonCreate, Qt::LeftButton);
+    QSignalSpy finished(dialog.get(), &CollectionDialog::importFinished);
+    QSignalSpy searched(dialog.get(), &CollectionDialog::searchFinished);
+    QTest::mouseClick(dialog->ButtonAddFolder, Qt::LeftButton);
+    QVERIFY(dialog->isImporting());
+    // Once a few files are in, search: the search ends while the import goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->ProgressImport->value() >= 3, 30000);
+    QTest::mouseClick(dialog->ButtonFind, Qt::LeftButton);
+    QVERIFY(searched.wait(10000));
+    QVERIFY(dialog->isImporting());
+    QVERIFY2(dialog->LabelStatus->text().startsWith(QStringLiteral("Найдено описаний:"))
+                 || dialog->LabelStatus->text().startsWith(QStringLiteral("Импорт")),
+             qPrintable(dialog->LabelStatus->text()));
+    QVERIFY(dialog->ListMatches->topLevelItemCount() >= 7);
+    QCOMPARE(m_dialogs.count(QStringLiteral("message")), 0);
+    QVERIFY(finished.wait(120000));
+    QVERIFY2(dialog->LabelStatus->text().startsWith(QStringLiteral("файлов: добавлено 302")),
+             qPrintable(dialog->LabelStatus->text()));
+}
+
+// A search and an import that wait on a server that never answers: the clicks return at once,
+// and so do closing and destroying the dialog.
+void TestCollectionDialog::closingNeverWaitsForASilentServer()
+{
+    SilentServer server;
+    QVERIFY(server.isListening());
+    auto dialog = makeDialog();
+    dialog->show();
+    dialog->setAddress(server.address());
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(dialog->ButtonFind, Qt::LeftButton);
+    QTest::mouseClick(dialog->ButtonAddFolder, Qt::LeftButton);
+    QVERIFY(dialog->isSearching());
+    QVERIFY(dialog->isImporting());
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // Both workers are inside the connection now.
+    QTest::qWait(200);
+    clock.restart();
+    dialog->close();
+    dialog.reset();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_dialogs.count(QStringLiteral("message")), 0);
+}
+
+void TestCollectionDialog::aSilentServerIsToldWithinFifteenSeconds()
+{
+    SilentServer server;
+    QVERIFY(server.isListening());
+    auto dialog = makeDialog();
+    dialog->setAddress(server.address());
+    QSignalSpy searched(dialog.get(), &CollectionDialog::searchFinished);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(dialog->ButtonFind, Qt::LeftButton);
+    QVERIFY(searched.wait(20000));
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_dialogs.count(QStringLiteral("message")), 1);
+    QVERIFY2(m_dialogs.shown.last().text.contains(QStringLiteral("сервер не отвечает")),
+             qPrintable(m_dialogs.shown.last().text));
 }
 
 QTEST_MAIN(TestCollectionDialog)
