@@ -3,6 +3,8 @@
 #include "exchange/coordinatereader.h"
 #include "exchange/datereader.h"
 #include "exchange/descriptionsite.h"
+#include "store/descriptionidentifier.h"
+#include "store/stringtable.h"
 #include "store/descriptionrecord.h"
 #include "store/cp1251.h"
 #include "store/descriptiontable.h"
@@ -145,6 +147,16 @@ const IndexedDescription &DescriptionReader::read(const DescriptionLine &line)
     d.line = line.line;
     for (int i = 0; i < DescriptionFieldCount; ++i)
         d.fields[i] = cell(row, DescriptionFields[i].recordColumn);
+    // The identifier every export gives the description: the stored one, else the name-based
+    // one of its line as Save writes it (which a hand-made line need not be byte for byte).
+    static const int identifierField = descriptionFieldIndex("identifier");
+    QUuid id = QUuid::fromString(QStringView(d.fields[identifierField]).trimmed());
+    if (const qsizetype n = d.fields[identifierField].trimmed().size(); id.isNull() || (n != 36 && n != 38)) {
+        StringTable saved(record::ColumnCount, 1);
+        saved.setCommaText(0, fromCp1251(line.line));
+        id = identifier::nameBased(saved, 0);
+    }
+    d.fields[identifierField] = identifier::text(id);
     // The year only where the date reader is sure of it; the ISO date only when it is whole.
     const QString iso = exchange::readIsoDate(cell(row, record::DateColumn), nullptr);
     d.year = iso.size() >= 4 ? std::optional<int>(QStringView(iso).left(4).toInt()) : std::nullopt;

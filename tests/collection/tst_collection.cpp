@@ -817,10 +817,15 @@ void TestCollection::addresses()
 // position kept; slots count from 1; a month-only date keeps its month.
 void TestCollection::storedColumnsSayWhatTheyHold()
 {
-    const auto row = [](const QString &latitude, const QString &longitude, const QString &system,
-                        const QString &date) {
+    // The identifier cell: a UUID is the identifier; anything else, as no cell, leaves the
+    // name-based one that every export gives the description.
+    const QStringList identifiers{QStringLiteral("6F1C0F2E-3B5A-4C0E-9D8E-1A2B3C4D5E6F"),
+                                  QStringLiteral(" RU-0042 "), QString()};
+    int made = 0;
+    const auto row = [&](const QString &latitude, const QString &longitude, const QString &system,
+                         const QString &date) {
         return QList<QPair<int, QString>>{{13, latitude}, {14, longitude}, {16, system},
-                                          {verdanta::record::DateColumn, date}, {52, QStringLiteral(" RU-0042 ")},
+                                          {verdanta::record::DateColumn, date}, {52, identifiers[made++]},
                                           {verdanta::record::speciesNameColumn(0), QStringLiteral("Poa annua")}};
     };
     const QString folder = m_dir->filePath(QStringLiteral("files"));
@@ -847,9 +852,20 @@ void TestCollection::storedColumnsSayWhatTheyHold()
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("direct"));
-    QCOMPARE(rows, (QStringList{QStringLiteral("55.5|37.25|0|WGS 84|55,5|2011-07|2011| RU-0042 |1"),
-                                QStringLiteral("55.5|37.25|1|NULL|55,5|2004-05-12|2004| RU-0042 |1"),
-                                QStringLiteral("NULL|NULL|NULL|СК-42|55°30'|2011|2011| RU-0042 |1")}));
+    QByteArray sites;
+    QCOMPARE(cli({QStringLiteral("export"), folder + QStringLiteral("/sites.gbo"), QStringLiteral("--table"),
+                  QStringLiteral("sites")},
+                 &sites),
+             0);
+    QStringList ids;
+    for (const QByteArray &line : sites.split('\n').mid(1))
+        if (!line.isEmpty())
+            ids << QString::fromUtf8(line.split(',').value(1));
+    QCOMPARE(ids.size(), 3);
+    QCOMPARE(ids[0], QStringLiteral("6f1c0f2e-3b5a-4c0e-9d8e-1a2b3c4d5e6f"));
+    QCOMPARE(rows, (QStringList{QStringLiteral("55.5|37.25|0|WGS 84|55,5|2011-07|2011|%1|1").arg(ids[0]),
+                                QStringLiteral("55.5|37.25|1|NULL|55,5|2004-05-12|2004|%1|1").arg(ids[1]),
+                                QStringLiteral("NULL|NULL|NULL|СК-42|55°30'|2011|2011|%1|1").arg(ids[2])}));
 }
 
 void TestCollection::strangersAreRefused_data()
