@@ -1,5 +1,8 @@
 #include "collection/collectiondatabase.h"
 
+#include "collection/collectioncounts.h"
+#include "collection/searchindex.h"
+
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFileInfo>
@@ -57,7 +60,8 @@ const char *const SchemaStatements[] = {
     " cover_text TEXT, cover DOUBLE PRECISION, height TEXT, layer TEXT, phase TEXT,"
     " PRIMARY KEY (file_id, name_id, description_id, slot))%KEYED%",
     "CREATE INDEX descriptions_by_file ON descriptions(file_id, row_number)",
-    "CREATE INDEX descriptions_by_year ON descriptions(year)",
+    // Covers a year range's count and the ids it gives (with the file, to order them).
+    "CREATE INDEX descriptions_by_year ON descriptions(year, file_id)",
     "CREATE INDEX names_by_key ON names(name_key)",
     "CREATE INDEX names_by_genus ON names(genus_key)",
 };
@@ -586,6 +590,10 @@ bool CollectionDatabase::createSchema(QString *error)
             rollback();
             return false;
         }
+    }
+    if (!searchindex::create(*this, error) || !counts::create(*this, error)) {
+        rollback();
+        return false;
     }
     QSqlQuery mark(m_db);
     mark.prepare(QStringLiteral("INSERT INTO collection_info (key, value) VALUES (?, ?), (?, ?)"));

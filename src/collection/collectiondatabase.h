@@ -53,6 +53,8 @@ enum class Fatal {
 //   names             one row per distinct species name, with its search keys
 //   species           one row per species record of a description, keyed by file, name,
 //                     description and slot
+//   file_counts, name_counts  the counts kept by the import (collectioncounts.h)
+//   descriptions_text the text index of SQLite (searchindex.h)
 class CollectionDatabase
 {
 public:
@@ -97,7 +99,7 @@ public:
     Fatal fatal() const { return m_fatal; }
     void clearFatal() { m_fatal = Fatal::None; }
 
-    static constexpr int FormatVersion = 2;
+    static constexpr int FormatVersion = 3;
     // A PostgreSQL server that leaves a call unanswered this long is given up.
     static constexpr int SilenceSeconds = 15;
     // The server ends a statement that runs longer (a search too wide, a lock another holds).

@@ -2,6 +2,7 @@
 
 #include "collection/collectiondatabase.h"
 #include "collection/collectionfile.h"
+#include "collection/searchindex.h"
 #include "store/textfile.h"
 
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <vector>
 
 namespace verdanta::collection {
 namespace {
@@ -58,70 +60,279 @@ QStringList matchCells(const CollectionMatch &m)
 
 CollectionQuery::CollectionQuery(CollectionDatabase &database) : m_db(database) {}
 
-QString CollectionQuery::where(const CollectionFilter &f, QVariantList *values) const
+// One bound value of a search's SQL: a value of the filter, or one of the file's that the
+// per-file form binds anew for each file.
+struct CollectionQuery::Term
 {
+    enum Kind { Value, FileId, FirstId, LastId } kind = Value;
+    QVariant value;
+};
+
+namespace {
+
+// A text the trigram index can find: at least three characters (code points) of its key.
+bool indexable(const QString &key)
+{
+    return key.toUcs4().size() >= searchindex::ShortestIndexed;
+}
+
+// An FTS5 phrase of the key: the trigram tokenizer finds it as a substring of the column.
+QString phrase(const QString &column, const QString &key)
+{
+    QString quoted = key;
+    quoted.replace(u'"', QLatin1String("\"\""));
+    return QStringLiteral("%1 : \"%2\"").arg(column, quoted);
+}
+
+CollectionMatch matchOf(const QSqlQuery &q, int first)
+{
+    CollectionMatch m;
+    m.row = q.value(first).toInt();
+    m.fieldNumber = q.value(first + 1).toString().trimmed();
+    m.officeNumber = q.value(first + 2).toString().trimmed();
+    m.formation = q.value(first + 3).toString().trimmed();
+    m.association = q.value(first + 4).toString().trimmed();
+    m.author = q.value(first + 5).toString().trimmed();
+    m.date = q.value(first + 6).toString().simplified();
+    m.region = q.value(first + 7).toString().trimmed();
+    if (!q.value(first + 8).isNull())
+        m.year = q.value(first + 8).toInt();
+    return m;
+}
+
+const QString MatchColumns = QStringLiteral("d.row_number, d.field_number, d.office_number, d.formation, "
+                                            "d.association, d.author, d.date_text, d.region, d.year");
+
+} // namespace
+
+QString CollectionQuery::where(const CollectionFilter &f, QList<Term> *values, bool perFile) const
+{
+    const bool sqlite = !m_db.isPostgreSQL();
     QStringList terms;
-    if (!f.species.trimmed().isEmpty()) {
-        terms << QStringLiteral("d.id IN (SELECT s.description_id FROM species s WHERE s.file_id IN "
-                                "(SELECT id FROM files) AND s.name_id IN (SELECT id FROM names WHERE name_key = ?))");
-        *values << searchKey(f.species);
+    const auto value = [values](const QVariant &v) { values->append(Term{Term::Value, v}); };
+    if (perFile) {
+        terms << QStringLiteral("d.file_id = ?");
+        values->append(Term{Term::FileId, {}});
     }
-    if (!f.genus.trimmed().isEmpty()) {
-        terms << QStringLiteral("d.id IN (SELECT s.description_id FROM species s WHERE s.file_id IN "
-                                "(SELECT id FROM files) AND s.name_id IN (SELECT id FROM names WHERE genus_key = ?))");
-        *values << searchKey(f.genus).section(u' ', 0, 0);
+    const std::pair<const QString *, const char *> names[] = {{&f.species, "name_key"}, {&f.genus, "genus_key"}};
+    for (const auto &[text, column] : names) {
+        if (text->trimmed().isEmpty())
+            continue;
+        // Over the whole collection the species key is sought once per file (it leads with
+        // the file); over one file, once.
+        if (perFile) {
+            terms << QStringLiteral("d.id IN (SELECT s.description_id FROM species s WHERE s.file_id = ? AND "
+                                    "s.name_id IN (SELECT id FROM names WHERE %1 = ?))")
+                         .arg(QLatin1String(column));
+            values->append(Term{Term::FileId, {}});
+        } else {
+            terms << QStringLiteral("d.id IN (SELECT s.description_id FROM species s WHERE s.file_id IN "
+                                    "(SELECT id FROM files) AND s.name_id IN (SELECT id FROM names WHERE %1 = ?))")
+                         .arg(QLatin1String(column));
+        }
+        const QString key = searchKey(*text);
+        value(text == &f.genus ? genusKey(key) : key);
     }
     const std::pair<const QString *, const char *> texts[] = {{&f.formation, "formation_key"},
                                                               {&f.association, "association_key"},
                                                               {&f.author, "author_key"},
                                                               {&f.region, "region_key"},
                                                               {&f.text, "text_key"}};
+    QStringList phrases;
     for (const auto &[text, column] : texts) {
         if (text->trimmed().isEmpty())
             continue;
+        const QString key = searchKey(*text);
+        if (sqlite && indexable(key)) {
+            phrases << phrase(QLatin1String(column), key);
+            continue;
+        }
+        // Shorter than a trigram: SQLite's index cannot serve it and the key column is read
+        // (PostgreSQL's pg_trgm index serves LIKE itself, reading the whole index for these).
         terms << QStringLiteral("d.%1 LIKE ? ESCAPE '\\'").arg(QLatin1String(column));
-        *values << likePattern(*text);
+        value(likePattern(*text));
+    }
+    if (!phrases.isEmpty()) {
+        if (perFile) {
+            terms << QStringLiteral("d.id IN (SELECT rowid FROM descriptions_text WHERE descriptions_text MATCH ? "
+                                    "AND rowid >= ? AND rowid <= ?)");
+            value(phrases.join(QLatin1String(" AND ")));
+            values->append(Term{Term::FirstId, {}});
+            values->append(Term{Term::LastId, {}});
+        } else {
+            terms << QStringLiteral("d.id IN (SELECT rowid FROM descriptions_text WHERE descriptions_text MATCH ?)");
+            value(phrases.join(QLatin1String(" AND ")));
+        }
     }
     if (f.yearFrom) {
         terms << QStringLiteral("d.year >= ?");
-        *values << *f.yearFrom;
+        value(*f.yearFrom);
     }
     if (f.yearTo) {
         terms << QStringLiteral("d.year <= ?");
-        *values << *f.yearTo;
+        value(*f.yearTo);
     }
     return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QLatin1String(" AND "));
 }
 
-bool CollectionQuery::find(const CollectionFilter &filter, const std::function<bool(const CollectionMatch &)> &match,
-                           QString *error)
+QString CollectionQuery::where(const CollectionFilter &filter, QVariantList *values) const
 {
+    QList<Term> terms;
+    const QString sql = where(filter, &terms, false);
+    for (const Term &t : std::as_const(terms))
+        values->append(t.value);
+    return sql;
+}
+
+bool CollectionQuery::find(const CollectionFilter &filter, const std::function<bool(const CollectionMatch &)> &match,
+                           QString *error, const MatchPosition *after)
+{
+    if (!m_db.isPostgreSQL())
+        return findInFiles(filter, match, error, after);
+    // One query on a server: a query a file would be a round trip each.
     QVariantList values;
+    QString sql = MatchSelect.arg(QString()) + where(filter, &values);
+    if (after) {
+        sql += (sql.contains(QLatin1String(" WHERE ")) ? QStringLiteral(" AND ") : QStringLiteral(" WHERE "))
+               + QStringLiteral("(f.path %1 > ? OR (f.path = ? AND d.row_number > ?))").arg(m_db.byteOrder());
+        values << after->file << after->file << after->row;
+    }
     QSqlQuery q(m_db.db());
     q.setForwardOnly(true);
-    q.prepare(MatchSelect.arg(QString()) + where(filter, &values)
-              + QStringLiteral(" ORDER BY f.path %1, d.row_number").arg(m_db.byteOrder()));
+    q.prepare(sql + QStringLiteral(" ORDER BY f.path %1, d.row_number").arg(m_db.byteOrder()));
     for (const QVariant &v : std::as_const(values))
         q.addBindValue(v);
     if (!m_db.exec(q, error))
         return false;
     while (m_db.next(q)) {
-        CollectionMatch m;
+        CollectionMatch m = matchOf(q, 1);
         m.file = q.value(0).toString();
-        m.row = q.value(1).toInt();
-        m.fieldNumber = q.value(2).toString().trimmed();
-        m.officeNumber = q.value(3).toString().trimmed();
-        m.formation = q.value(4).toString().trimmed();
-        m.association = q.value(5).toString().trimmed();
-        m.author = q.value(6).toString().trimmed();
-        m.date = q.value(7).toString().simplified();
-        m.region = q.value(8).toString().trimmed();
-        if (!q.value(9).isNull())
-            m.year = q.value(9).toInt();
         if (!match(m))
             return true;
     }
     return !m_db.rowsFailed(q, error);
+}
+
+// SQLite: the matches in store order without sorting them all. The files are walked in path
+// order and each is searched alone through the indexes (the species key leads with the file,
+// the text index is read over the file's range of ids), which gives its matches in row order at
+// once; a search that matches many descriptions has its first matches after a few files. When
+// the first files give few matches, the matches are few overall: their ids come from the
+// indexes over the whole collection in one query, and only the files that hold them are read.
+bool CollectionQuery::findInFiles(const CollectionFilter &filter,
+                                  const std::function<bool(const CollectionMatch &)> &match, QString *error,
+                                  const MatchPosition *after)
+{
+    // Files probed one by one before the matches are taken as few: as many descriptions as
+    // make the first page when one in twenty matches.
+    constexpr qint64 ProbedDescriptions = 20000;
+    constexpr int ProbedFiles = 64;
+
+    // One snapshot for all the queries, though an import may commit meanwhile.
+    if (!m_db.exec(QStringLiteral("BEGIN"), error))
+        return false;
+    struct Snapshot
+    {
+        CollectionDatabase &db;
+        ~Snapshot()
+        {
+            QString ignored;
+            db.exec(QStringLiteral("COMMIT"), &ignored);
+        }
+    } snapshot{m_db};
+
+    struct File
+    {
+        qint64 id = 0, first = 0, last = 0, descriptions = 0;
+        QString path;
+    };
+    std::vector<File> files;
+    {
+        QSqlQuery q(m_db.db());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT f.id, f.path, c.first_description, c.last_description, f.descriptions "
+                                 "FROM files f JOIN file_counts c ON c.file_id = f.id "
+                                 "WHERE c.first_description IS NOT NULL ORDER BY f.path %1")
+                      .arg(m_db.byteOrder()));
+        if (!m_db.exec(q, error))
+            return false;
+        const QByteArray afterPath = after ? after->file.toUtf8() : QByteArray();
+        while (m_db.next(q)) {
+            File f{q.value(0).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), q.value(4).toLongLong(),
+                   q.value(1).toString()};
+            // The engine orders paths by their UTF-8 bytes.
+            if (after && f.path.toUtf8() < afterPath)
+                continue;
+            files.push_back(std::move(f));
+        }
+        if (m_db.rowsFailed(q, error))
+            return false;
+    }
+
+    QList<Term> terms;
+    QString sql = QStringLiteral("SELECT ") + MatchColumns + QStringLiteral(" FROM descriptions d")
+                  + where(filter, &terms, true);
+    QSqlQuery probe(m_db.db());
+    probe.setForwardOnly(true);
+    probe.prepare(sql + QStringLiteral(" AND d.row_number > ? ORDER BY d.row_number"));
+    const auto searchFile = [&](const File &file, bool *more) {
+        int i = 0;
+        for (const Term &t : std::as_const(terms)) {
+            switch (t.kind) {
+            case Term::Value: probe.bindValue(i++, t.value); break;
+            case Term::FileId: probe.bindValue(i++, file.id); break;
+            case Term::FirstId: probe.bindValue(i++, file.first); break;
+            case Term::LastId: probe.bindValue(i++, file.last); break;
+            }
+        }
+        probe.bindValue(i, after && file.path == after->file ? after->row : 0);
+        if (!m_db.exec(probe, error))
+            return false;
+        while (m_db.next(probe)) {
+            CollectionMatch m = matchOf(probe, 0);
+            m.file = file.path;
+            if (!match(m)) {
+                *more = false;
+                probe.finish();
+                return true;
+            }
+        }
+        if (m_db.rowsFailed(probe, error))
+            return false;
+        probe.finish();
+        return true;
+    };
+
+    size_t next = 0;
+    qint64 probed = 0;
+    bool more = true;
+    for (; next < files.size() && more && (probed < ProbedDescriptions && int(next) < ProbedFiles); ++next) {
+        if (!searchFile(files[next], &more))
+            return false;
+        probed += files[next].descriptions;
+    }
+    if (!more || next == files.size())
+        return true;
+
+    // Few matches: which of the remaining files hold any, from the indexes at once.
+    QVariantList values;
+    QSqlQuery holders(m_db.db());
+    holders.setForwardOnly(true);
+    holders.prepare(QStringLiteral("SELECT DISTINCT d.file_id FROM descriptions d") + where(filter, &values));
+    for (const QVariant &v : std::as_const(values))
+        holders.addBindValue(v);
+    if (!m_db.exec(holders, error))
+        return false;
+    QSet<qint64> holding;
+    while (m_db.next(holders))
+        holding.insert(holders.value(0).toLongLong());
+    if (m_db.rowsFailed(holders, error))
+        return false;
+    holders.finish();
+    for (; next < files.size() && more; ++next)
+        if (holding.contains(files[next].id) && !searchFile(files[next], &more))
+            return false;
+    return true;
 }
 
 bool CollectionQuery::count(const CollectionFilter &filter, qint64 *count, QString *error)
@@ -218,23 +429,28 @@ bool CollectionQuery::exportMatches(const CollectionFilter &filter, const QStrin
 
 bool CollectionQuery::stats(CollectionStats *stats, QString *error)
 {
-    const std::pair<const char *, qint64 *> counts[] = {
-        {"SELECT count(*) FROM files", &stats->files},
-        {"SELECT count(*) FROM descriptions", &stats->descriptions},
-        {"SELECT count(*) FROM species", &stats->speciesRecords},
-        {"SELECT count(DISTINCT name_id) FROM species", &stats->distinctNames}};
-    for (const auto &[sql, value] : counts) {
-        QSqlQuery q(m_db.db());
-        q.prepare(QString::fromLatin1(sql));
-        if (!m_db.exec(q, error) || !q.next())
-            return false;
-        *value = q.value(0).toLongLong();
-    }
-    // Counted in the database, ordered here: ties go by name the same way in both engines.
+    // From the counts the import keeps: one statement, so one snapshot, however large the
+    // collection is.
+    QSqlQuery totals(m_db.db());
+    totals.prepare(QStringLiteral("SELECT (SELECT count(*) FROM files), (SELECT coalesce(sum(descriptions), 0) FROM files),"
+                                  " (SELECT coalesce(sum(records), 0) FROM name_counts),"
+                                  " (SELECT count(*) FROM name_counts WHERE records > 0)"));
+    if (!m_db.exec(totals, error) || !totals.next())
+        return false;
+    stats->files = totals.value(0).toLongLong();
+    stats->descriptions = totals.value(1).toLongLong();
+    stats->speciesRecords = totals.value(2).toLongLong();
+    stats->distinctNames = totals.value(3).toLongLong();
+    totals.finish();
+    // The names as frequent as the 20th or more, ordered here: ties go by name the same way in
+    // both engines.
+    constexpr int Top = 20;
     QSqlQuery q(m_db.db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT n.name, c.n FROM (SELECT name_id, count(*) AS n FROM species GROUP BY name_id) c "
-                             "JOIN names n ON n.id = c.name_id"));
+    q.prepare(QStringLiteral("SELECT n.name, c.records FROM name_counts c JOIN names n ON n.id = c.name_id "
+                             "WHERE c.records >= coalesce((SELECT records FROM name_counts WHERE records > 0 "
+                             "ORDER BY records DESC LIMIT 1 OFFSET %1), 1)")
+                  .arg(Top - 1));
     if (!m_db.exec(q, error))
         return false;
     QList<QPair<QString, qint64>> all;
@@ -245,7 +461,7 @@ bool CollectionQuery::stats(CollectionStats *stats, QString *error)
     std::sort(all.begin(), all.end(), [](const auto &a, const auto &b) {
         return a.second != b.second ? a.second > b.second : a.first < b.first;
     });
-    stats->topSpecies = all.mid(0, 20);
+    stats->topSpecies = all.mid(0, Top);
     return true;
 }
 

@@ -42,6 +42,14 @@ struct CollectionStats
     QList<QPair<QString, qint64>> topSpecies; // the 20 most frequent, most frequent first
 };
 
+// Where a listing stopped: the file and row of the last match shown. A search from there gives
+// the matches after it.
+struct MatchPosition
+{
+    QString file;
+    int row = 0;
+};
+
 // Searches, exports and counts. Descriptions come in store order: by file path (code point
 // order), then by row.
 class CollectionQuery
@@ -49,9 +57,10 @@ class CollectionQuery
 public:
     explicit CollectionQuery(CollectionDatabase &database);
 
-    // Calls `match` for each matching description; stops early when it returns false.
+    // Calls `match` for each matching description, after `after` when given; stops early when
+    // it returns false. The first matches come without the search reading all of them.
     bool find(const CollectionFilter &filter, const std::function<bool(const CollectionMatch &)> &match,
-              QString *error);
+              QString *error, const MatchPosition *after = nullptr);
     bool count(const CollectionFilter &filter, qint64 *count, QString *error);
 
     // The matches as description files: each line exactly as it stands in its source file,
@@ -64,7 +73,13 @@ public:
     bool stats(CollectionStats *stats, QString *error);
 
 private:
+    struct Term;
+    // The filters as SQL over `descriptions d`: over the whole collection, or over one file
+    // (its id and its description ids' range bound at each run).
+    QString where(const CollectionFilter &filter, QList<Term> *terms, bool perFile) const;
     QString where(const CollectionFilter &filter, QVariantList *values) const;
+    bool findInFiles(const CollectionFilter &filter, const std::function<bool(const CollectionMatch &)> &match,
+                     QString *error, const MatchPosition *after);
     CollectionDatabase &m_db;
 };
 

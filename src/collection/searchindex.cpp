@@ -1,0 +1,78 @@
+#include "collection/searchindex.h"
+
+#include "collection/collectiondatabase.h"
+
+#include <QSqlQuery>
+
+namespace verdanta::collection::searchindex {
+
+QStringList keyColumns()
+{
+    return {QStringLiteral("formation_key"), QStringLiteral("association_key"), QStringLiteral("author_key"),
+            QStringLiteral("region_key"), QStringLiteral("text_key")};
+}
+
+bool create(CollectionDatabase &db, QString *error)
+{
+    const QString columns = keyColumns().join(QStringLiteral(", "));
+    if (!db.isPostgreSQL())
+        return db.exec(QStringLiteral("CREATE VIRTUAL TABLE descriptions_text USING fts5(%1, content='descriptions', "
+                                      "content_rowid='id', tokenize='trigram case_sensitive 1')")
+                           .arg(columns),
+                       error);
+    // pg_trgm ships with the server (postgresql-contrib is part of Debian's postgresql-15) and
+    // is a trusted extension: the owner of a database may create it. Where it cannot be made,
+    // the collection still works, its text searches reading the table; a savepoint keeps the
+    // failure from ending the schema's transaction.
+    QString ignored;
+    if (!db.exec(QStringLiteral("SAVEPOINT trigram"), error))
+        return false;
+    if (!db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"), &ignored))
+        return db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT trigram"), error);
+    for (const QString &column : keyColumns())
+        if (!db.exec(QStringLiteral("CREATE INDEX descriptions_%1_trigrams ON descriptions USING gin (%1 gin_trgm_ops)")
+                         .arg(column),
+                     error))
+            return false;
+    return db.exec(QStringLiteral("RELEASE SAVEPOINT trigram"), error);
+}
+
+namespace {
+
+bool runForFile(CollectionDatabase &db, const QString &sql, qint64 fileId, QString *error)
+{
+    QSqlQuery q(db.db());
+    q.prepare(sql);
+    q.addBindValue(fileId);
+    return db.exec(q, error);
+}
+
+} // namespace
+
+bool addFile(CollectionDatabase &db, qint64 fileId, QString *error)
+{
+    if (db.isPostgreSQL())
+        return true;
+    const QString columns = keyColumns().join(QStringLiteral(", "));
+    return runForFile(db,
+                      QStringLiteral("INSERT INTO descriptions_text (rowid, %1) SELECT id, %1 FROM descriptions "
+                                     "WHERE file_id = ?")
+                          .arg(columns),
+                      fileId, error);
+}
+
+bool removeFile(CollectionDatabase &db, qint64 fileId, QString *error)
+{
+    if (db.isPostgreSQL())
+        return true;
+    // An external-content index forgets a row when told the values it indexed, which the
+    // descriptions still hold.
+    const QString columns = keyColumns().join(QStringLiteral(", "));
+    return runForFile(db,
+                      QStringLiteral("INSERT INTO descriptions_text (descriptions_text, rowid, %1) "
+                                     "SELECT 'delete', id, %1 FROM descriptions WHERE file_id = ?")
+                          .arg(columns),
+                      fileId, error);
+}
+
+} // namespace verdanta::collection::searchindex
