@@ -59,7 +59,8 @@ const char *const SchemaStatements[] = {
     " description_id BIGINT NOT NULL REFERENCES descriptions(id), slot INTEGER NOT NULL,"
     " cover_text TEXT, cover DOUBLE PRECISION, height TEXT, layer TEXT, phase TEXT,"
     " PRIMARY KEY (file_id, name_id, description_id, slot))%KEYED%",
-    "CREATE INDEX descriptions_by_file ON descriptions(file_id, row_number)",
+    // With the year, a search of one file by year reads this index alone in row order.
+    "CREATE INDEX descriptions_by_file ON descriptions(file_id, row_number, year)",
     // Covers a year range's count and the ids it gives (with the file, to order them).
     "CREATE INDEX descriptions_by_year ON descriptions(year, file_id)",
     "CREATE INDEX names_by_key ON names(name_key)",
@@ -402,6 +403,9 @@ bool CollectionDatabase::openSQLite(Access access, QString *error)
     // statement stays in memory too (on disk it costs a write of every page a statement touches).
     pragma.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     pragma.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    // Pages read through a mapping of the file, not a system call each: a search in a fresh
+    // process touches thousands of pages the system already holds.
+    pragma.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(qint64(1) << 36));
     return true;
 }
 

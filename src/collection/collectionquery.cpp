@@ -164,12 +164,15 @@ QString CollectionQuery::where(const CollectionFilter &f, QList<Term> *values, b
             value(phrases.join(QLatin1String(" AND ")));
         }
     }
+    // Over one file its rows are read in order and the year checked on each (the unary plus
+    // keeps SQLite from choosing the year's index, which holds the whole collection's range).
+    const QString year = perFile && sqlite ? QStringLiteral("+d.year") : QStringLiteral("d.year");
     if (f.yearFrom) {
-        terms << QStringLiteral("d.year >= ?");
+        terms << year + QStringLiteral(" >= ?");
         value(*f.yearFrom);
     }
     if (f.yearTo) {
-        terms << QStringLiteral("d.year <= ?");
+        terms << year + QStringLiteral(" <= ?");
         value(*f.yearTo);
     }
     return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QLatin1String(" AND "));
