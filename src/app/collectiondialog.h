@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 class QLabel;
@@ -13,13 +14,14 @@ class QProgressBar;
 class QPushButton;
 class QSettings;
 class QThread;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTableView;
 
 namespace verdanta {
 
 class Dialogs;
 struct CollectionJob;
+class CollectionMatchModel;
 
 // What the collection dialog needs from the window. The window's file commands do the opening,
 // so that unsaved work always meets the close query first.
@@ -59,14 +61,16 @@ public:
     void ButtonAddFolderClick();
     void ButtonFindClick();
     void ButtonNewFileClick();
-    void ListMatchesDoubleClick(QTreeWidgetItem *item);
+    void ListMatchesDoubleClick(const QModelIndex &index);
 
     QLineEdit *EditCollection, *EditSpecies, *EditGenus, *EditFormation, *EditAssociation, *EditAuthor, *EditRegion,
         *EditText, *EditYearFrom, *EditYearTo;
     QPushButton *ButtonChoose, *ButtonCreate, *ButtonAddFiles, *ButtonAddFolder, *ButtonFind, *ButtonNewFile;
     QProgressBar *ProgressImport;
     QLabel *LabelStatus;
-    QTreeWidget *ListMatches;
+    QTableView *ListMatches;
+    // What ListMatches shows: the matches read so far, a page more as the person scrolls.
+    CollectionMatchModel *matches() const { return m_matches; }
 
 signals:
     void importFinished();
@@ -82,6 +86,8 @@ private:
     std::shared_ptr<CollectionJob> startJob(std::function<void(CollectionJob &)> work);
     // Tells a job to stop, cuts its connection and forgets it; never waits.
     static void stopJob(std::shared_ptr<CollectionJob> &job);
+    // The page of matches after `after` of the search `filter`, into the list.
+    void fetchPage(const collection::CollectionFilter &filter, const std::optional<collection::MatchPosition> &after);
     void exportTo(const collection::CollectionFilter &f, const QString &name);
     // Opens (or creates) the collection `name`, shows it and remembers it.
     void useCollection(const QString &name, bool create);
@@ -93,7 +99,8 @@ private:
     static constexpr int DescriptionFileLimit = 1001;
 
     CollectionHost m_host;
-    std::shared_ptr<CollectionJob> m_import, m_search;
+    std::shared_ptr<CollectionJob> m_import, m_search, m_page;
+    CollectionMatchModel *m_matches = nullptr;
 };
 
 } // namespace verdanta
