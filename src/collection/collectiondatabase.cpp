@@ -59,8 +59,10 @@ const char *const SchemaStatements[] = {
     " description_id BIGINT NOT NULL REFERENCES descriptions(id), slot INTEGER NOT NULL,"
     " cover_text TEXT, cover DOUBLE PRECISION, height TEXT, layer TEXT, phase TEXT,"
     " PRIMARY KEY (file_id, name_id, description_id, slot))%KEYED%",
-    // With the year, a search of one file by year reads this index alone in row order.
-    "CREATE INDEX descriptions_by_file ON descriptions(file_id, row_number, year)",
+    // With the year and the short search keys, a search of one file reads this index alone in
+    // row order, and only the matching descriptions' rows (each holds its whole line).
+    "CREATE INDEX descriptions_by_file ON descriptions(file_id, row_number, year, formation_key, association_key,"
+    " author_key, region_key)",
     // Covers a year range's count and the ids it gives (with the file, to order them).
     "CREATE INDEX descriptions_by_year ON descriptions(year, file_id)",
     "CREATE INDEX names_by_key ON names(name_key)",

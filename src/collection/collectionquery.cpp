@@ -5,6 +5,7 @@
 #include "collection/searchindex.h"
 #include "store/textfile.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace verdanta::collection {
@@ -143,7 +145,10 @@ QString CollectionQuery::where(const CollectionFilter &f, QList<Term> *values, b
         if (text->trimmed().isEmpty())
             continue;
         const QString key = searchKey(*text);
-        if (sqlite && indexable(key)) {
+        // Within one file a species' few descriptions are checked row by row; the index
+        // would read the text's trigrams for the whole file.
+        const bool byName = !f.species.trimmed().isEmpty() || !f.genus.trimmed().isEmpty();
+        if (sqlite && indexable(key) && !(perFile && byName)) {
             phrases << phrase(QLatin1String(column), key);
             continue;
         }
@@ -226,10 +231,9 @@ bool CollectionQuery::findInFiles(const CollectionFilter &filter,
                                   const std::function<bool(const CollectionMatch &)> &match, QString *error,
                                   const MatchPosition *after)
 {
-    // Files probed one by one before the matches are taken as few: as many descriptions as
-    // make the first page when one in twenty matches.
-    constexpr qint64 ProbedDescriptions = 20000;
-    constexpr int ProbedFiles = 64;
+    // How long files are searched one by one before the matches are taken as few: a search
+    // that matches one description in a hundred has its first page by then.
+    constexpr int ProbingMilliseconds = 30;
 
     // One snapshot for all the queries, though an import may commit meanwhile.
     if (!m_db.exec(QStringLiteral("BEGIN"), error))
@@ -307,42 +311,131 @@ bool CollectionQuery::findInFiles(const CollectionFilter &filter,
     };
 
     size_t next = 0;
-    qint64 probed = 0;
     bool more = true;
-    for (; next < files.size() && more && (probed < ProbedDescriptions && int(next) < ProbedFiles); ++next) {
+    QElapsedTimer spent;
+    spent.start();
+    for (; next < files.size() && more && int(next) < m_filesAlone && spent.elapsed() < ProbingMilliseconds; ++next)
         if (!searchFile(files[next], &more))
             return false;
-        probed += files[next].descriptions;
-    }
     if (!more || next == files.size())
         return true;
 
-    // Few matches: which of the remaining files hold any, from the indexes at once.
+    // Few matches: their ids from the indexes at once, each filter's set read from its own
+    // index alone and intersected, put in store order by the files' ranges of ids; then the
+    // matches themselves are read a batch at a time.
     QVariantList values;
-    QSqlQuery holders(m_db.db());
-    holders.setForwardOnly(true);
-    holders.prepare(QStringLiteral("SELECT DISTINCT d.file_id FROM descriptions d") + where(filter, &values));
+    QSqlQuery ids(m_db.db());
+    ids.setForwardOnly(true);
+    ids.prepare(idSets(filter, &values));
     for (const QVariant &v : std::as_const(values))
-        holders.addBindValue(v);
-    if (!m_db.exec(holders, error))
+        ids.addBindValue(v);
+    if (!m_db.exec(ids, error))
         return false;
-    QSet<qint64> holding;
-    while (m_db.next(holders))
-        holding.insert(holders.value(0).toLongLong());
-    if (m_db.rowsFailed(holders, error))
+    std::vector<std::pair<qint64, size_t>> byFirst; // the remaining files by their first id
+    for (size_t i = next; i < files.size(); ++i)
+        byFirst.emplace_back(files[i].first, i);
+    std::sort(byFirst.begin(), byFirst.end());
+    std::vector<std::pair<size_t, qint64>> found; // (file, id)
+    while (m_db.next(ids)) {
+        const qint64 id = ids.value(0).toLongLong();
+        auto it = std::upper_bound(byFirst.begin(), byFirst.end(), std::pair<qint64, size_t>(id, SIZE_MAX));
+        if (it == byFirst.begin())
+            continue;
+        --it;
+        if (id <= files[it->second].last)
+            found.emplace_back(it->second, id);
+    }
+    if (m_db.rowsFailed(ids, error))
         return false;
-    holders.finish();
-    for (; next < files.size() && more; ++next)
-        if (holding.contains(files[next].id) && !searchFile(files[next], &more))
+    ids.finish();
+    std::sort(found.begin(), found.end());
+
+    constexpr size_t Batch = 256;
+    for (size_t b = 0; b < found.size() && more; b += Batch) {
+        const size_t e = std::min(found.size(), b + Batch);
+        QStringList list;
+        for (size_t i = b; i < e; ++i)
+            list << QString::number(found[i].second);
+        QSqlQuery q(m_db.db());
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral("SELECT d.id, ") + MatchColumns + QStringLiteral(" FROM descriptions d WHERE d.id IN (")
+                       + list.join(u',') + u')')
+            || !m_db.exec(q, error))
             return false;
+        QHash<qint64, CollectionMatch> read;
+        while (m_db.next(q))
+            read.insert(q.value(0).toLongLong(), matchOf(q, 1));
+        if (m_db.rowsFailed(q, error))
+            return false;
+        for (size_t i = b; i < e && more; ++i) {
+            const auto it = read.find(found[i].second);
+            if (it == read.end())
+                continue;
+            const File &file = files[found[i].first];
+            if (after && file.path == after->file && it->row <= after->row)
+                continue;
+            it->file = file.path;
+            more = match(*it);
+        }
+    }
     return true;
+}
+
+// The ids of the matching descriptions as an intersection of one set per filter, each read from
+// an index alone (no description row is read but for a text too short for the trigram index).
+QString CollectionQuery::idSets(const CollectionFilter &f, QVariantList *values) const
+{
+    QStringList sets;
+    const std::pair<const QString *, const char *> names[] = {{&f.species, "name_key"}, {&f.genus, "genus_key"}};
+    for (const auto &[text, column] : names) {
+        if (text->trimmed().isEmpty())
+            continue;
+        sets << QStringLiteral("SELECT s.description_id FROM species s WHERE s.file_id IN (SELECT id FROM files) AND "
+                               "s.name_id IN (SELECT id FROM names WHERE %1 = ?)")
+                    .arg(QLatin1String(column));
+        const QString key = searchKey(*text);
+        *values << (text == &f.genus ? genusKey(key) : key);
+    }
+    const std::pair<const QString *, const char *> texts[] = {{&f.formation, "formation_key"},
+                                                              {&f.association, "association_key"},
+                                                              {&f.author, "author_key"},
+                                                              {&f.region, "region_key"},
+                                                              {&f.text, "text_key"}};
+    QStringList phrases;
+    for (const auto &[text, column] : texts) {
+        if (text->trimmed().isEmpty())
+            continue;
+        const QString key = searchKey(*text);
+        if (indexable(key)) {
+            phrases << phrase(QLatin1String(column), key);
+            continue;
+        }
+        sets << QStringLiteral("SELECT id FROM descriptions d WHERE d.%1 LIKE ? ESCAPE '\\'").arg(QLatin1String(column));
+        *values << likePattern(*text);
+    }
+    if (!phrases.isEmpty()) {
+        sets << QStringLiteral("SELECT rowid FROM descriptions_text WHERE descriptions_text MATCH ?");
+        *values << phrases.join(QLatin1String(" AND "));
+    }
+    if (f.yearFrom || f.yearTo) {
+        sets << QStringLiteral("SELECT id FROM descriptions d WHERE d.year >= ? AND d.year <= ?");
+        *values << f.yearFrom.value_or(std::numeric_limits<int>::min()) << f.yearTo.value_or(std::numeric_limits<int>::max());
+    }
+    if (sets.isEmpty())
+        return QStringLiteral("SELECT id FROM descriptions");
+    // A description may name a species in two slots: its id comes once.
+    if (sets.size() == 1)
+        return QStringLiteral("SELECT DISTINCT * FROM (%1)").arg(sets.first());
+    return sets.join(QLatin1String(" INTERSECT "));
 }
 
 bool CollectionQuery::count(const CollectionFilter &filter, qint64 *count, QString *error)
 {
     QVariantList values;
     QSqlQuery q(m_db.db());
-    q.prepare(QStringLiteral("SELECT count(*) FROM descriptions d") + where(filter, &values));
+    // On SQLite from the indexes alone, as find() takes few matches.
+    q.prepare(m_db.isPostgreSQL() ? QStringLiteral("SELECT count(*) FROM descriptions d") + where(filter, &values)
+                                  : QStringLiteral("SELECT count(*) FROM (%1)").arg(idSets(filter, &values)));
     for (const QVariant &v : std::as_const(values))
         q.addBindValue(v);
     if (!m_db.exec(q, error) || !q.next())

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace verdanta::collection {
@@ -63,6 +64,11 @@ public:
               QString *error, const MatchPosition *after = nullptr);
     bool count(const CollectionFilter &filter, qint64 *count, QString *error);
 
+    // SQLite: how many files find() searches one by one, in path order, at most (and for at
+    // most 15 ms) before it takes the matches from the indexes at once. Both ways give the same
+    // matches; the tests take each.
+    void setFilesSearchedAlone(int files) { m_filesAlone = files; }
+
     // The matches as description files: each line exactly as it stands in its source file,
     // after the header line of the first match's file. At most `perFile` descriptions per file;
     // more are refused unless `split`, which writes "NAME-1.gbo", "NAME-2.gbo", ... instead.
@@ -78,9 +84,11 @@ private:
     // (its id and its description ids' range bound at each run).
     QString where(const CollectionFilter &filter, QList<Term> *terms, bool perFile) const;
     QString where(const CollectionFilter &filter, QVariantList *values) const;
+    QString idSets(const CollectionFilter &filter, QVariantList *values) const;
     bool findInFiles(const CollectionFilter &filter, const std::function<bool(const CollectionMatch &)> &match,
                      QString *error, const MatchPosition *after);
     CollectionDatabase &m_db;
+    int m_filesAlone = std::numeric_limits<int>::max();
 };
 
 } // namespace verdanta::collection

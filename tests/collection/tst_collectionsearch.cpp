@@ -61,6 +61,9 @@ QByteArray fixtureFile(int file)
         for (int s = 0; s < 3; ++s)
             cells[record::speciesNameColumn(s)] =
                 rare && s == 0 ? QStringLiteral("Betula nana") : QString::fromUtf16(Species[(k + s * 2) % 6]);
+        // Now and then a name twice in one description: it is still one match.
+        if (k % 5 == 0)
+            cells[record::speciesNameColumn(3)] = cells[record::speciesNameColumn(0)];
         for (QString &c : cells)
             c = u'"' + c.replace(u'"', QLatin1String("\"\"")) + u'"';
         bytes += toCp1251(cells.join(u',')) + "\r\n";
@@ -286,10 +289,16 @@ void TestCollectionSearch::filtersMatchAScan()
     CollectionDatabase db;
     QString error;
     QVERIFY2(db.open(m_address, CollectionDatabase::Access::Read, &error), qPrintable(error));
-    QList<CollectionMatch> found;
-    QVERIFY2(CollectionQuery(db).find(filter, [&](const CollectionMatch &m) { return found << m, true; }, &error),
-             qPrintable(error));
-    QCOMPARE(rows(found), expected);
+    // Each file searched alone, the matches taken from the indexes at once, and both after a
+    // few files.
+    for (int alone : {1000, 0, 5}) {
+        CollectionQuery query(db);
+        query.setFilesSearchedAlone(alone);
+        QList<CollectionMatch> found;
+        QVERIFY2(query.find(filter, [&](const CollectionMatch &m) { return found << m, true; }, &error),
+                 qPrintable(error));
+        QCOMPARE(rows(found), expected);
+    }
     qint64 count = -1;
     QVERIFY2(CollectionQuery(db).count(filter, &count, &error), qPrintable(error));
     QCOMPARE(count, qint64(expected.size()));
@@ -301,7 +310,8 @@ void TestCollectionSearch::aSearchGoesOnAfterWhereItStopped()
     CollectionDatabase db;
     QString error;
     QVERIFY2(db.open(m_address, CollectionDatabase::Access::Read, &error), qPrintable(error));
-    for (const QString &region : {QString(), QStringLiteral("ростов"), QStringLiteral("ск")}) {
+    for (const QString &region : {QString(), QStringLiteral("ростов"), QStringLiteral("ск")})
+    for (int alone : {1000, 0, 3}) {
         CollectionFilter filter;
         filter.region = region;
         QList<CollectionMatch> all;
@@ -312,15 +322,18 @@ void TestCollectionSearch::aSearchGoesOnAfterWhereItStopped()
         MatchPosition after;
         for (;;) {
             QList<CollectionMatch> page;
-            QVERIFY(CollectionQuery(db).find(
-                filter, [&](const CollectionMatch &m) { return page << m, page.size() < 7; }, &error,
-                paged.isEmpty() ? nullptr : &after));
+            CollectionQuery query(db);
+            query.setFilesSearchedAlone(alone);
+            QVERIFY(query.find(filter, [&](const CollectionMatch &m) { return page << m, page.size() < 7; }, &error,
+                               paged.isEmpty() ? nullptr : &after));
             if (page.isEmpty())
                 break;
             paged += page;
             after = {page.last().file, page.last().row};
         }
         QCOMPARE(rows(paged), rows(all));
+        if (QTest::currentTestFailed())
+            qWarning() << "region" << region << "files searched alone" << alone;
     }
 }
 
