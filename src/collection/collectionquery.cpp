@@ -231,9 +231,11 @@ bool CollectionQuery::findInFiles(const CollectionFilter &filter,
                                   const std::function<bool(const CollectionMatch &)> &match, QString *error,
                                   const MatchPosition *after)
 {
-    // How long files are searched one by one before the matches are taken as few: a search
-    // that matches one description in a hundred has its first page by then.
-    constexpr int ProbingMilliseconds = 30;
+    // Files are searched one by one as long as that promises the first page (what the list
+    // shows at once) soon: judged by the matches per millisecond so far, after a first few
+    // milliseconds. A search whose matches are few or far between takes the other way.
+    constexpr int FirstPage = 1000;
+    constexpr double TryMilliseconds = 5, PromisedMilliseconds = 70;
 
     // One snapshot for all the queries, though an import may commit meanwhile.
     if (!m_db.exec(QStringLiteral("BEGIN"), error))
@@ -282,6 +284,7 @@ bool CollectionQuery::findInFiles(const CollectionFilter &filter,
     QSqlQuery probe(m_db.db());
     probe.setForwardOnly(true);
     probe.prepare(sql + QStringLiteral(" AND d.row_number > ? ORDER BY d.row_number"));
+    qint64 matched = 0;
     const auto searchFile = [&](const File &file, bool *more) {
         int i = 0;
         for (const Term &t : std::as_const(terms)) {
@@ -298,6 +301,7 @@ bool CollectionQuery::findInFiles(const CollectionFilter &filter,
         while (m_db.next(probe)) {
             CollectionMatch m = matchOf(probe, 0);
             m.file = file.path;
+            ++matched;
             if (!match(m)) {
                 *more = false;
                 probe.finish();
@@ -314,9 +318,14 @@ bool CollectionQuery::findInFiles(const CollectionFilter &filter,
     bool more = true;
     QElapsedTimer spent;
     spent.start();
-    for (; next < files.size() && more && int(next) < m_filesAlone && spent.elapsed() < ProbingMilliseconds; ++next)
+    for (; next < files.size() && more && int(next) < m_filesAlone; ++next) {
+        const double elapsed = double(spent.nsecsElapsed()) / 1e6;
+        if (matched < FirstPage && elapsed >= TryMilliseconds
+            && elapsed * FirstPage / double(std::max<qint64>(matched, 1)) > PromisedMilliseconds)
+            break;
         if (!searchFile(files[next], &more))
             return false;
+    }
     if (!more || next == files.size())
         return true;
 

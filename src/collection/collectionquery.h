@@ -64,9 +64,9 @@ public:
               QString *error, const MatchPosition *after = nullptr);
     bool count(const CollectionFilter &filter, qint64 *count, QString *error);
 
-    // SQLite: how many files find() searches one by one, in path order, at most (and for at
-    // most 15 ms) before it takes the matches from the indexes at once. Both ways give the same
-    // matches; the tests take each.
+    // SQLite: how many files find() searches one by one, in path order, at most (fewer when
+    // its matches come slowly) before it takes the matches from the indexes at once. Both ways
+    // give the same matches; the tests take each.
     void setFilesSearchedAlone(int files) { m_filesAlone = files; }
 
     // The matches as description files: each line exactly as it stands in its source file,
