@@ -332,10 +332,21 @@ bool CollectionQuery::findInFiles(const CollectionFilter &filter,
     // Few matches: their ids from the indexes at once, each filter's set read from its own
     // index alone and intersected, put in store order by the files' ranges of ids; then the
     // matches themselves are read a batch at a time.
+    // With a species or a genus, its few descriptions are the set, and the texts are checked
+    // on each as it is read: the text index would give the ids of every description holding
+    // a common word.
+    const bool byName = !filter.species.trimmed().isEmpty() || !filter.genus.trimmed().isEmpty();
+    const std::pair<const QString *, int> texts[] = {
+        {&filter.formation, 0}, {&filter.association, 1}, {&filter.author, 2}, {&filter.region, 3}, {&filter.text, 4}};
+    std::vector<std::pair<QString, int>> checked; // the key sought, the key column
+    if (byName)
+        for (const auto &[text, column] : texts)
+            if (!text->trimmed().isEmpty())
+                checked.emplace_back(searchKey(*text), column);
     QVariantList values;
     QSqlQuery ids(m_db.db());
     ids.setForwardOnly(true);
-    ids.prepare(idSets(filter, &values));
+    ids.prepare(idSets(filter, &values, !byName));
     for (const QVariant &v : std::as_const(values))
         ids.addBindValue(v);
     if (!m_db.exec(ids, error))
@@ -367,13 +378,21 @@ bool CollectionQuery::findInFiles(const CollectionFilter &filter,
             list << QString::number(found[i].second);
         QSqlQuery q(m_db.db());
         q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral("SELECT d.id, ") + MatchColumns + QStringLiteral(" FROM descriptions d WHERE d.id IN (")
+        if (!q.prepare(QStringLiteral("SELECT d.id, ") + MatchColumns
+                       + QStringLiteral(", d.formation_key, d.association_key, d.author_key, d.region_key, d.text_key "
+                                        "FROM descriptions d WHERE d.id IN (")
                        + list.join(u',') + u')')
             || !m_db.exec(q, error))
             return false;
         QHash<qint64, CollectionMatch> read;
-        while (m_db.next(q))
-            read.insert(q.value(0).toLongLong(), matchOf(q, 1));
+        while (m_db.next(q)) {
+            // The keys compared as LIKE compares them: both are folded, so exactly.
+            const bool holds = std::all_of(checked.cbegin(), checked.cend(), [&q](const auto &c) {
+                return q.value(10 + c.second).toString().contains(c.first);
+            });
+            if (holds)
+                read.insert(q.value(0).toLongLong(), matchOf(q, 1));
+        }
         if (m_db.rowsFailed(q, error))
             return false;
         for (size_t i = b; i < e && more; ++i) {
@@ -392,7 +411,7 @@ bool CollectionQuery::findInFiles(const CollectionFilter &filter,
 
 // The ids of the matching descriptions as an intersection of one set per filter, each read from
 // an index alone (no description row is read but for a text too short for the trigram index).
-QString CollectionQuery::idSets(const CollectionFilter &f, QVariantList *values) const
+QString CollectionQuery::idSets(const CollectionFilter &f, QVariantList *values, bool withTexts) const
 {
     QStringList sets;
     const std::pair<const QString *, const char *> names[] = {{&f.species, "name_key"}, {&f.genus, "genus_key"}};
@@ -412,7 +431,7 @@ QString CollectionQuery::idSets(const CollectionFilter &f, QVariantList *values)
                                                               {&f.text, "text_key"}};
     QStringList phrases;
     for (const auto &[text, column] : texts) {
-        if (text->trimmed().isEmpty())
+        if (text->trimmed().isEmpty() || !withTexts)
             continue;
         const QString key = searchKey(*text);
         if (indexable(key)) {
@@ -444,7 +463,7 @@ bool CollectionQuery::count(const CollectionFilter &filter, qint64 *count, QStri
     QSqlQuery q(m_db.db());
     // On SQLite from the indexes alone, as find() takes few matches.
     q.prepare(m_db.isPostgreSQL() ? QStringLiteral("SELECT count(*) FROM descriptions d") + where(filter, &values)
-                                  : QStringLiteral("SELECT count(*) FROM (%1)").arg(idSets(filter, &values)));
+                                  : QStringLiteral("SELECT count(*) FROM (%1)").arg(idSets(filter, &values, true)));
     for (const QVariant &v : std::as_const(values))
         q.addBindValue(v);
     if (!m_db.exec(q, error) || !q.next())

@@ -84,7 +84,8 @@ private:
     // (its id and its description ids' range bound at each run).
     QString where(const CollectionFilter &filter, QList<Term> *terms, bool perFile) const;
     QString where(const CollectionFilter &filter, QVariantList *values) const;
-    QString idSets(const CollectionFilter &filter, QVariantList *values) const;
+    // The ids of the matches from the indexes; without the texts when `withTexts` is false.
+    QString idSets(const CollectionFilter &filter, QVariantList *values, bool withTexts) const;
     bool findInFiles(const CollectionFilter &filter, const std::function<bool(const CollectionMatch &)> &match,
                      QString *error, const MatchPosition *after);
     CollectionDatabase &m_db;
