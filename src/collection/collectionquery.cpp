@@ -145,10 +145,12 @@ QString CollectionQuery::where(const CollectionFilter &f, QList<Term> *values, b
         if (text->trimmed().isEmpty())
             continue;
         const QString key = searchKey(*text);
-        // Within one file a species' few descriptions are checked row by row; the index
-        // would read the text's trigrams for the whole file.
+        // Within one file the short keys are read from the file's own index, in row order:
+        // cheaper than the text index's trigrams over the file's range. The site texts are
+        // not in that index; a species' few descriptions have them checked row by row.
         const bool byName = !f.species.trimmed().isEmpty() || !f.genus.trimmed().isEmpty();
-        if (sqlite && indexable(key) && !(perFile && byName)) {
+        const bool inFileIndex = text != &f.text;
+        if (sqlite && indexable(key) && !(perFile && (byName || inFileIndex))) {
             phrases << phrase(QLatin1String(column), key);
             continue;
         }
