@@ -8,6 +8,7 @@
 #include "collection/collectiondatabase.h"
 #include "collection/collectionimport.h"
 #include "collection/collectionquery.h"
+#include "collectionbenchdata.h"
 #include "store/descriptionrecord.h"
 #include "store/descriptiontable.h"
 #include "store/textfile.h"
@@ -30,6 +31,8 @@
 
 using namespace verdanta;
 using namespace verdanta::collection;
+using verdanta::bench::makeFile;
+using verdanta::bench::speciesName;
 
 namespace {
 
@@ -43,37 +46,6 @@ double peakMegabytes()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
     return 0;
-}
-
-QString speciesName(quint32 n) { return QStringLiteral("Genus%1 species%2").arg(n % 400).arg(n); }
-
-void makeFile(const QString &path, int file, int descriptions)
-{
-    DescriptionTable gbo;
-    gbo.setRowCount(descriptions + 1);
-    quint32 seed = 12345u + quint32(file) * 7919u;
-    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
-    static const char16_t *const Formations[] = {u"Ковыльники", u"Ельники", u"Дубравы", u"Сосняки", u"Луга"};
-    static const char16_t *const Regions[] = {u"Ростовская", u"Тверская", u"Московская", u"Рязанская"};
-    for (int r = 1; r <= descriptions; ++r) {
-        gbo.setCell(record::MarkerColumn, r, record::Marker);
-        gbo.setCell(record::FormationColumn, r, QString::fromUtf16(Formations[next() % 5]));
-        gbo.setCell(record::AssociationColumn, r, QStringLiteral("Ассоциация %1").arg(next() % 50));
-        gbo.setCell(record::FieldNumberColumn, r, QString::number(r));
-        gbo.setCell(record::AuthorColumn, r, QStringLiteral("Автор %1").arg(file % 10));
-        gbo.setCell(record::DateColumn, r, QStringLiteral("%1 Июнь        %2\t").arg(1 + next() % 28).arg(1990 + next() % 30));
-        gbo.setCell(10, r, QString::fromUtf16(Regions[next() % 4]));
-        gbo.setCell(13, r, QStringLiteral("4%1,%2").arg(next() % 10).arg(next() % 10000));
-        gbo.setCell(14, r, QStringLiteral("3%1,%2").arg(next() % 10).arg(next() % 10000));
-        for (int s = 0; s < 40; ++s) {
-            gbo.setCell(record::speciesNameColumn(s), r, speciesName(next() % 4000));
-            gbo.setCell(record::speciesCoverColumn(s), r, QString::number(1 + next() % 60));
-            gbo.setCell(record::speciesLayerColumn(s), r, QString::number(1 + next() % 3));
-        }
-    }
-    QString error;
-    if (!writeTextBytes(path, gbo.fileBytes(), &error))
-        qFatal("%s", qPrintable(error));
 }
 
 double milliseconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }

@@ -1,5 +1,7 @@
 #include "app/collectiondialog.h"
 
+#include "app/collectionmatchmodel.h"
+
 #include "collection/collectiondatabase.h"
 #include "collection/collectionimport.h"
 #include "store/commarowbuilder.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -163,11 +166,19 @@ CollectionDialog::CollectionDialog(CollectionHost host, QWidget *parent) : QDial
     actions->addWidget(ButtonDuplicates);
     actions->addStretch();
 
-    ListMatches = named(new QTreeWidget(this), "ListMatches");
-    ListMatches->setRootIsDecorated(false);
-    ListMatches->setHeaderLabels({QStringLiteral("Файл"), QStringLiteral("Строка"), QStringLiteral("№ полевой"),
-                                  QStringLiteral("Формация"), QStringLiteral("Ассоциация"), QStringLiteral("Дата"),
-                                  QStringLiteral("Область")});
+    m_matches = new CollectionMatchModel(this);
+    // A table view: it asks for the next page only when the end of what it holds comes into
+    // sight (a tree view lays out, and so fetches, everything there is).
+    ListMatches = named(new QTableView(this), "ListMatches");
+    ListMatches->setModel(m_matches);
+    ListMatches->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListMatches->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListMatches->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListMatches->setShowGrid(false);
+    ListMatches->setWordWrap(false);
+    ListMatches->verticalHeader()->hide();
+    ListMatches->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ListMatches->horizontalHeader()->setStretchLastSection(true);
 
     ListDuplicates = named(new QTreeWidget(this), "ListDuplicates");
     ListDuplicates->setRootIsDecorated(false);
@@ -192,7 +203,7 @@ CollectionDialog::CollectionDialog(CollectionHost host, QWidget *parent) : QDial
     connect(ButtonFind, &QPushButton::clicked, this, &CollectionDialog::ButtonFindClick);
     connect(ButtonNewFile, &QPushButton::clicked, this, &CollectionDialog::ButtonNewFileClick);
     connect(ButtonDuplicates, &QPushButton::clicked, this, &CollectionDialog::ButtonDuplicatesClick);
-    connect(ListMatches, &QTreeWidget::itemDoubleClicked, this, &CollectionDialog::ListMatchesDoubleClick);
+    connect(ListMatches, &QTableView::doubleClicked, this, &CollectionDialog::ListMatchesDoubleClick);
     connect(ListDuplicates, &QTreeWidget::itemDoubleClicked, this, &CollectionDialog::ListDuplicatesDoubleClick);
 
     if (m_host.settings)
@@ -207,6 +218,7 @@ CollectionDialog::~CollectionDialog()
     // transaction. Either way the window does not wait for it.
     stopJob(m_import);
     stopJob(m_search);
+    stopJob(m_page);
 }
 
 std::shared_ptr<CollectionJob> CollectionDialog::startJob(std::function<void(CollectionJob &)> work)
@@ -382,42 +394,37 @@ void CollectionDialog::ButtonFindClick()
     filter(&f);
     // A new search replaces the one still running.
     stopJob(m_search);
-    ListMatches->clear();
+    stopJob(m_page);
+    m_matches->restart();
+    m_matches->setFetch([this, f](const std::optional<MatchPosition> &after) { fetchPage(f, after); });
     LabelStatus->setText(QStringLiteral("Поиск..."));
     const QString target = address();
+    // The first page goes to the list as soon as it is read; the count follows.
     m_search = startJob([target, f](CollectionJob &job) {
-        auto matches = std::make_shared<QList<CollectionMatch>>();
         QString error;
-        bool ok = false;
-        {
-            CollectionDatabase db;
-            db.setCut(job.cut);
-            ok = db.open(target, CollectionDatabase::Access::Read, &error)
-                 && CollectionQuery(db).find(f, [&](const CollectionMatch &m) {
-                        matches->append(m);
-                        return !job.cancel;
-                    }, &error);
-        }
-        job.post([ok, error, matches](CollectionDialog &d) {
+        CollectionDatabase db;
+        db.setCut(job.cut);
+        auto page = std::make_shared<QList<CollectionMatch>>();
+        bool more = false;
+        const bool found = db.open(target, CollectionDatabase::Access::Read, &error)
+                           && CollectionQuery(db).find(f, [&](const CollectionMatch &m) {
+                                  if (page->size() == CollectionMatchModel::PageSize)
+                                      return more = true, false;
+                                  page->append(m);
+                                  return !job.cancel;
+                              }, &error);
+        if (found)
+            job.post([page, more](CollectionDialog &d) { d.m_matches->addPage(*page, !more); });
+        qint64 count = 0;
+        const bool counted = found && (!more ? (count = page->size(), true) : CollectionQuery(db).count(f, &count, &error));
+        job.post([counted, error, count](CollectionDialog &d) {
             d.m_search.reset();
-            if (!ok) {
+            if (!counted) {
+                d.m_matches->stop();
                 d.showError(error);
             } else {
-                QList<QTreeWidgetItem *> items;
-                items.reserve(matches->size());
-                for (const CollectionMatch &m : std::as_const(*matches)) {
-                    // The name tells the files apart at a glance; the folder, a long path, is in the tip.
-                    const QFileInfo file(m.file);
-                    auto *item = new QTreeWidgetItem({file.fileName(), QString::number(m.row), m.fieldNumber,
-                                                      m.formation, m.association, m.date, m.region});
-                    item->setToolTip(0, QDir::toNativeSeparators(file.absolutePath()));
-                    item->setData(0, Qt::UserRole, m.file);
-                    item->setData(1, Qt::UserRole, m.row);
-                    items << item;
-                }
-                d.ListMatches->addTopLevelItems(items);
                 d.rememberAddress();
-                d.LabelStatus->setText(QStringLiteral("Найдено описаний: %1").arg(items.size()));
+                d.LabelStatus->setText(QStringLiteral("Найдено описаний: %1").arg(count));
             }
             emit d.searchFinished();
         });
@@ -429,6 +436,7 @@ void CollectionDialog::ButtonDuplicatesClick()
     CollectionFilter f;
     filter(&f);
     stopJob(m_search);
+    stopJob(m_page);
     ListDuplicates->clear();
     TabsResults->setCurrentWidget(ListDuplicates);
     LabelStatus->setText(QStringLiteral("Поиск дубликатов..."));
@@ -540,10 +548,40 @@ void CollectionDialog::showSideBySide(const QString &captionA, const QString &ca
     LabelStatus->setText(QStringLiteral("%1 и %2").arg(captionA, captionB));
 }
 
-void CollectionDialog::ListMatchesDoubleClick(QTreeWidgetItem *item)
+void CollectionDialog::fetchPage(const CollectionFilter &f, const std::optional<MatchPosition> &after)
 {
-    if (item && m_host.openDescription)
-        m_host.openDescription(item->data(0, Qt::UserRole).toString(), item->data(1, Qt::UserRole).toInt());
+    const QString target = address();
+    m_page = startJob([target, f, after](CollectionJob &job) {
+        QString error;
+        CollectionDatabase db;
+        db.setCut(job.cut);
+        auto page = std::make_shared<QList<CollectionMatch>>();
+        bool more = false;
+        const bool ok = db.open(target, CollectionDatabase::Access::Read, &error)
+                        && CollectionQuery(db).find(f, [&](const CollectionMatch &m) {
+                               if (page->size() == CollectionMatchModel::PageSize)
+                                   return more = true, false;
+                               page->append(m);
+                               return !job.cancel;
+                           }, &error, after ? &*after : nullptr);
+        job.post([ok, error, page, more](CollectionDialog &d) {
+            d.m_page.reset();
+            if (!ok) {
+                d.m_matches->stop();
+                d.showError(error);
+                return;
+            }
+            d.m_matches->addPage(*page, !more);
+        });
+    });
+}
+
+void CollectionDialog::ListMatchesDoubleClick(const QModelIndex &index)
+{
+    if (index.isValid() && m_host.openDescription) {
+        const CollectionMatch &m = m_matches->match(index.row());
+        m_host.openDescription(m.file, m.row);
+    }
 }
 
 void CollectionDialog::ButtonNewFileClick()
@@ -551,6 +589,7 @@ void CollectionDialog::ButtonNewFileClick()
     CollectionFilter f;
     filter(&f);
     stopJob(m_search);
+    stopJob(m_page);
     LabelStatus->setText(QStringLiteral("Поиск..."));
     const QString target = address();
     // Counted first, so that the file name is asked only for what a description file can hold.
@@ -624,6 +663,7 @@ void CollectionDialog::closeEvent(QCloseEvent *event)
 {
     stopJob(m_import);
     stopJob(m_search);
+    stopJob(m_page);
     setBusy(false);
     QDialog::closeEvent(event);
 }

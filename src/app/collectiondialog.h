@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 class QLabel;
@@ -14,6 +15,8 @@ class QPushButton;
 class QSettings;
 class QTabWidget;
 class QThread;
+class QModelIndex;
+class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -21,6 +24,7 @@ namespace verdanta {
 
 class Dialogs;
 struct CollectionJob;
+class CollectionMatchModel;
 
 // What the collection dialog needs from the window. The window's file commands do the opening,
 // so that unsaved work always meets the close query first.
@@ -61,7 +65,7 @@ public:
     void ButtonFindClick();
     void ButtonNewFileClick();
     void ButtonDuplicatesClick();
-    void ListMatchesDoubleClick(QTreeWidgetItem *item);
+    void ListMatchesDoubleClick(const QModelIndex &index);
     void ListDuplicatesDoubleClick(QTreeWidgetItem *item);
 
     QLineEdit *EditCollection, *EditSpecies, *EditGenus, *EditFormation, *EditAssociation, *EditAuthor, *EditRegion,
@@ -70,7 +74,9 @@ public:
         *ButtonDuplicates;
     QProgressBar *ProgressImport;
     QLabel *LabelStatus;
-    QTreeWidget *ListMatches;
+    QTableView *ListMatches;
+    // What ListMatches shows: the matches read so far, a page more as the person scrolls.
+    CollectionMatchModel *matches() const { return m_matches; }
     // The likely duplicates among the descriptions the filters name: both descriptions, Ball's
     // similarity and Jaccard's index; a double click shows the two side by side.
     QTreeWidget *ListDuplicates;
@@ -90,6 +96,8 @@ private:
     std::shared_ptr<CollectionJob> startJob(std::function<void(CollectionJob &)> work);
     // Tells a job to stop, cuts its connection and forgets it; never waits.
     static void stopJob(std::shared_ptr<CollectionJob> &job);
+    // The page of matches after `after` of the search `filter`, into the list.
+    void fetchPage(const collection::CollectionFilter &filter, const std::optional<collection::MatchPosition> &after);
     void exportTo(const collection::CollectionFilter &f, const QString &name);
     void showSideBySide(const QString &captionA, const QString &captionB, const QByteArray &lineA,
                         const QByteArray &lineB);
@@ -103,7 +111,8 @@ private:
     static constexpr int DescriptionFileLimit = 1001;
 
     CollectionHost m_host;
-    std::shared_ptr<CollectionJob> m_import, m_search;
+    std::shared_ptr<CollectionJob> m_import, m_search, m_page;
+    CollectionMatchModel *m_matches = nullptr;
 };
 
 } // namespace verdanta

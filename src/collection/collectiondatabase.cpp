@@ -1,5 +1,8 @@
 #include "collection/collectiondatabase.h"
 
+#include "collection/collectioncounts.h"
+#include "collection/searchindex.h"
+
 #include <QAtomicInteger>
 #include <QDir>
 #include <QElapsedTimer>
@@ -61,8 +64,12 @@ const char *const SchemaStatements[] = {
     " description_id BIGINT NOT NULL REFERENCES descriptions(id), slot INTEGER NOT NULL,"
     " cover_text TEXT, cover DOUBLE PRECISION, height TEXT, layer TEXT, phase TEXT,"
     " PRIMARY KEY (file_id, name_id, description_id, slot))%KEYED%",
-    "CREATE INDEX descriptions_by_file ON descriptions(file_id, row_number)",
-    "CREATE INDEX descriptions_by_year ON descriptions(year)",
+    // With the year and the short search keys, a search of one file reads this index alone in
+    // row order, and only the matching descriptions' rows (each holds its whole line).
+    "CREATE INDEX descriptions_by_file ON descriptions(file_id, row_number, year, formation_key, association_key,"
+    " author_key, region_key)",
+    // Covers a year range's count and the ids it gives (with the file, to order them).
+    "CREATE INDEX descriptions_by_year ON descriptions(year, file_id)",
     "CREATE INDEX names_by_key ON names(name_key)",
     "CREATE INDEX names_by_genus ON names(genus_key)",
     // What the foreign keys need: a file's removal deletes its descriptions, each checked for
@@ -72,6 +79,11 @@ const char *const SchemaStatements[] = {
     // file, and this index would take its import to half the speed (a write at a random place
     // of a tree as large as the table for every record).
     "PG:CREATE INDEX species_by_name ON species(name_id)",
+    // The counts `collection stats` shows, kept by the import in the transaction that writes or
+    // removes a file (see collectioncounts.h).
+    "CREATE TABLE file_counts (file_id BIGINT PRIMARY KEY REFERENCES files(id),"
+    " species BIGINT NOT NULL, first_description BIGINT, last_description BIGINT)",
+    "CREATE TABLE name_counts (name_id BIGINT PRIMARY KEY REFERENCES names(id), records BIGINT NOT NULL)",
 };
 
 // The libpq calls the connection needs, from the library the Qt driver loaded: its socket, to
@@ -161,7 +173,7 @@ QList<QPair<QString, QStringList>> schemaTables()
 const char *const PostgreSQLImplied[] = {
     "collection_info_pkey", "files_pkey",          "files_path_key",       "descriptions_pkey", "names_pkey",
     "names_name_key",       "species_pkey",        "files_id_seq",         "descriptions_id_seq",
-    "names_id_seq",
+    "names_id_seq",         "file_counts_pkey",    "name_counts_pkey",
 };
 
 // The advisory lock under which a PostgreSQL collection gets its tables.
@@ -516,6 +528,9 @@ bool CollectionDatabase::openSQLite(Access access, QString *error)
     // statement stays in memory too (on disk it costs a write of every page a statement touches).
     pragma.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     pragma.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    // Pages read through a mapping of the file, not a system call each: a search in a fresh
+    // process touches thousands of pages the system already holds.
+    pragma.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(qint64(1) << 36));
     return true;
 }
 
@@ -709,6 +724,15 @@ bool CollectionDatabase::verifySchema(Access access, QString *error)
                 expected.insert(sql.section(u' ', 2, 2));
         for (const char *name : PostgreSQLImplied)
             expected.insert(QLatin1String(name));
+        {
+            // The text index's trigram indexes stand exactly where pg_trgm could be made.
+            QSqlQuery t(m_db);
+            if (!t.exec(QStringLiteral("SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm'")))
+                return queryFailed(t);
+            if (t.next())
+                for (const QString &name : searchindex::postgresIndexNames())
+                    expected.insert(name);
+        }
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("SELECT c.relname, c.relkind FROM pg_class c WHERE c.relnamespace = "
                                    "current_schema()::regnamespace ORDER BY c.relname")))
@@ -746,7 +770,11 @@ bool CollectionDatabase::verifySchema(Access access, QString *error)
              "c.relnamespace = current_schema()::regnamespace",
              "триггер %1"},
             {"SELECT rulename FROM pg_rules WHERE schemaname = current_schema()", "правило %1"},
-            {"SELECT proname FROM pg_proc WHERE pronamespace = current_schema()::regnamespace", "функция %1"},
+            // pg_trgm puts its own functions into the schema it is made in; any other is a stranger's.
+            {"SELECT p.proname FROM pg_proc p WHERE p.pronamespace = current_schema()::regnamespace AND NOT EXISTS "
+             "(SELECT 1 FROM pg_depend d JOIN pg_extension e ON e.oid = d.refobjid WHERE d.classid = "
+             "'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e' AND e.extname = 'pg_trgm')",
+             "функция %1"},
             {"SELECT policyname FROM pg_policies WHERE schemaname = current_schema()", "политика %1"},
         };
         for (const auto &[sql, what] : others) {
@@ -763,6 +791,9 @@ bool CollectionDatabase::verifySchema(Access access, QString *error)
             const QString name = table ? sql.mid(13, sql.indexOf(u'(') - 13).trimmed() : sql.section(u' ', 2, 2);
             expected.insert(name, sql);
         }
+        // The text index and the tables SQLite keeps it in, as this SQLite makes them.
+        for (const auto &[name, sql] : searchindex::sqliteObjects())
+            expected.insert(name, sql);
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name")))
             return queryFailed(q);
@@ -860,6 +891,10 @@ bool CollectionDatabase::createSchema(QString *error)
             rollback();
             return false;
         }
+    }
+    if (!searchindex::create(*this, error)) {
+        rollback();
+        return false;
     }
     QSqlQuery mark(m_db);
     prepare(mark, QStringLiteral("INSERT INTO collection_info (key, value) VALUES (?, ?), (?, ?)"));

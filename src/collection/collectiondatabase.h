@@ -56,6 +56,8 @@ enum class Fatal {
 //   names             one row per distinct species name, with its search keys
 //   species           one row per species record of a description, keyed by file, name,
 //                     description and slot
+//   file_counts, name_counts  the counts kept by the import (collectioncounts.h)
+//   descriptions_text the text index of SQLite (searchindex.h)
 class CollectionDatabase
 {
 public:

@@ -1,9 +1,11 @@
 #include "collection/collectionimport.h"
 
+#include "collection/collectioncounts.h"
 #include "collection/collectiondatabase.h"
 #include "collection/collectionfile.h"
 #include "collection/preparedfile.h"
 #include "collection/rowwriter.h"
+#include "collection/searchindex.h"
 #include "store/cp1251.h"
 
 #include <QDir>
@@ -265,6 +267,8 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
     {
         QSqlQuery q(db);
         if (known) {
+            if (!searchindex::removeFile(m_db, fileId, &error) || !counts::removeFile(m_db, fileId, &error))
+                return rollback(error);
             for (const char *sql : {"DELETE FROM species WHERE file_id = ?", "DELETE FROM descriptions WHERE file_id = ?"}) {
                 m_db.prepare(q, QString::fromLatin1(sql));
                 q.addBindValue(fileId);
@@ -323,7 +327,7 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
             if (!writer->addSpecies(id, descriptionIds[size_t(s.description)], file.record(s), run.nameId, &error))
                 return rollback(error);
         }
-    if (!writer->flush(&error))
+    if (!writer->flush(&error) || !searchindex::addFile(m_db, id, &error) || !counts::addFile(m_db, id, &error))
         return rollback(error);
     // The last moment to notice a file that was written to while it was imported.
     if (stampOf(file.path) != file.stamp)
@@ -371,6 +375,11 @@ bool CollectionImporter::findGone(const QStringList &paths, ImportSummary *summa
         return true;
     for (qint64 id : goneIds) {
         if (!m_db.begin(&error)) {
+            summary->errors << error;
+            return false;
+        }
+        if (!searchindex::removeFile(m_db, id, &error) || !counts::removeFile(m_db, id, &error)) {
+            m_db.rollback();
             summary->errors << error;
             return false;
         }

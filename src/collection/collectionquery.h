@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace verdanta::collection {
@@ -58,6 +59,14 @@ struct CollectionStats
     QList<QPair<QString, qint64>> topSpecies; // the 20 most frequent, most frequent first
 };
 
+// Where a listing stopped: the file and row of the last match shown. A search from there gives
+// the matches after it.
+struct MatchPosition
+{
+    QString file;
+    int row = 0;
+};
+
 // Searches, exports and counts. Descriptions come in store order: by file path (code point
 // order), then by row.
 class CollectionQuery
@@ -65,10 +74,16 @@ class CollectionQuery
 public:
     explicit CollectionQuery(CollectionDatabase &database);
 
-    // Calls `match` for each matching description; stops early when it returns false.
+    // Calls `match` for each matching description, after `after` when given; stops early when
+    // it returns false. The first matches come without the search reading all of them.
     bool find(const CollectionFilter &filter, const std::function<bool(const CollectionMatch &)> &match,
-              QString *error);
+              QString *error, const MatchPosition *after = nullptr);
     bool count(const CollectionFilter &filter, qint64 *count, QString *error);
+
+    // SQLite: how many files find() searches one by one, in path order, at most (fewer when
+    // its matches come slowly) before it takes the matches from the indexes at once. Both ways
+    // give the same matches; the tests take each.
+    void setFilesSearchedAlone(int files) { m_filesAlone = files; }
 
     // The matches as description files: each line exactly as it stands in its source file,
     // after the header line of the first match's file. At most `perFile` descriptions per file;
@@ -92,8 +107,17 @@ public:
                     QString *error);
 
 private:
+    struct Term;
+    // The filters as SQL over `descriptions d`: over the whole collection, or over one file
+    // (its id and its description ids' range bound at each run).
+    QString where(const CollectionFilter &filter, QList<Term> *terms, bool perFile) const;
     QString where(const CollectionFilter &filter, QVariantList *values) const;
+    // The ids of the matches from the indexes; without the texts when `withTexts` is false.
+    QString idSets(const CollectionFilter &filter, QVariantList *values, bool withTexts) const;
+    bool findInFiles(const CollectionFilter &filter, const std::function<bool(const CollectionMatch &)> &match,
+                     QString *error, const MatchPosition *after);
     CollectionDatabase &m_db;
+    int m_filesAlone = std::numeric_limits<int>::max();
 };
 
 } // namespace verdanta::collection

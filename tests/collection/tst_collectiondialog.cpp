@@ -1,5 +1,8 @@
 // The collection dialog as a person uses it, with a scripted host: nothing modal, no window.
 #include "app/collectiondialog.h"
+#include "app/collectionmatchmodel.h"
+#include "collection/collectiondatabase.h"
+#include "collection/collectionimport.h"
 #include "ui/scripteddialogs.h"
 
 #include <QDir>
@@ -14,6 +17,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QUrl>
@@ -32,6 +38,7 @@ private slots:
     void errorsAreShownAndNothingIsOpened();
     void searchWhileImporting();
     void duplicatesListedAndShownSideBySide();
+    void theListFillsAPageAtATime();
     void closingNeverWaitsForASilentServer();
     void aSilentServerIsToldWithinFifteenSeconds();
 
@@ -103,13 +110,14 @@ void TestCollectionDialog::createImportFindOpenAndGather()
     QTest::keyClick(dialog->EditGenus, Qt::Key_Return);
     QVERIFY(dialog->isSearching());
     QVERIFY(searched.wait(10000));
-    QCOMPARE(dialog->ListMatches->topLevelItemCount(), 1);
-    QTreeWidgetItem *item = dialog->ListMatches->topLevelItem(0);
-    QCOMPARE(item->text(1), QStringLiteral("1"));
+    QCOMPARE(dialog->ListMatches->model()->rowCount(), 1);
+    const QModelIndex item = dialog->ListMatches->model()->index(0, 1);
+    QCOMPARE(item.data().toString(), QStringLiteral("1"));
     // The file's name in the list, its folder in the tip.
-    QCOMPARE(item->text(0), QStringLiteral("extra.gbo"));
-    QCOMPARE(item->toolTip(0), QDir::toNativeSeparators(m_folder));
-    const QRect rect = dialog->ListMatches->visualItemRect(item);
+    const QModelIndex file = dialog->ListMatches->model()->index(0, 0);
+    QCOMPARE(file.data().toString(), QStringLiteral("extra.gbo"));
+    QCOMPARE(file.data(Qt::ToolTipRole).toString(), QDir::toNativeSeparators(m_folder));
+    const QRect rect = dialog->ListMatches->visualRect(item);
     // A double click reaches the view as a press and release, then the double click.
     QTest::mouseClick(dialog->ListMatches->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(dialog->ListMatches->viewport(), Qt::LeftButton, {}, rect.center());
@@ -148,7 +156,7 @@ void TestCollectionDialog::errorsAreShownAndNothingIsOpened()
     QVERIFY(searched.wait(10000));
     QCOMPARE(m_dialogs.count(QStringLiteral("message")), 1);
     QVERIFY(m_dialogs.shown.last().text.contains(QStringLiteral("не является коллекцией")));
-    QCOMPARE(dialog->ListMatches->topLevelItemCount(), 0);
+    QCOMPARE(dialog->ListMatches->model()->rowCount(), 0);
     // Gathering nothing writes nothing.
     const QString collection = m_dir->filePath(QStringLiteral("c.sqlite"));
     m_dialogs.saveNames.enqueue(collection);
@@ -253,11 +261,84 @@ void TestCollectionDialog::searchWhileImporting()
     QVERIFY2(dialog->LabelStatus->text().startsWith(QStringLiteral("Найдено описаний:"))
                  || dialog->LabelStatus->text().startsWith(QStringLiteral("Импорт")),
              qPrintable(dialog->LabelStatus->text()));
-    QVERIFY(dialog->ListMatches->topLevelItemCount() >= 7);
+    QVERIFY(dialog->ListMatches->model()->rowCount() >= 7);
     QCOMPARE(m_dialogs.count(QStringLiteral("message")), 0);
     QVERIFY(finished.wait(120000));
     QVERIFY2(dialog->LabelStatus->text().startsWith(QStringLiteral("файлов: добавлено 302")),
              qPrintable(dialog->LabelStatus->text()));
+}
+
+// 5500 matches: the list holds the first page at once and the count beside it; the next pages
+// come as the person goes to the end of the list, in the order the search gives them.
+void TestCollectionDialog::theListFillsAPageAtATime()
+{
+    QFile sample(m_folder + QStringLiteral("/sample.gbo"));
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = sample.readAll().split('\n');
+    const QString folder = m_dir->filePath(QStringLiteral("many"));
+    QDir().mkpath(folder);
+    for (int f = 0; f < 6; ++f) {
+        QFile out(folder + QStringLiteral("/m%1.gbo").arg(f));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(lines[0] + '\n');
+        for (int r = 0; r < (f == 5 ? 500 : 1000); ++r)
+            out.write(lines[1 + r % 7] + '\n');
+    }
+    const QString collection = m_dir->filePath(QStringLiteral("many.sqlite"));
+    {
+        collection::CollectionDatabase db;
+        QString error;
+        QVERIFY2(db.open(collection, collection::CollectionDatabase::Access::Write, &error), qPrintable(error));
+        collection::CollectionImporter importer(db);
+        collection::ImportSummary summary;
+        QVERIFY(importer.run({folder}, &summary));
+    }
+    QList<collection::CollectionMatch> all;
+    {
+        collection::CollectionDatabase db;
+        QString error;
+        QVERIFY(db.open(collection, collection::CollectionDatabase::Access::Read, &error));
+        QVERIFY(collection::CollectionQuery(db).find({}, [&](const collection::CollectionMatch &m) {
+            return all << m, true;
+        }, &error));
+    }
+    QCOMPARE(all.size(), 5500);
+
+    auto dialog = makeDialog();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->setAddress(collection);
+    QSignalSpy searched(dialog.get(), &CollectionDialog::searchFinished);
+    QTest::mouseClick(dialog->ButtonFind, Qt::LeftButton);
+    QVERIFY(searched.wait(10000));
+    QCOMPARE(dialog->LabelStatus->text(), QStringLiteral("Найдено описаний: 5500"));
+    QAbstractItemModel *model = dialog->ListMatches->model();
+    QCOMPARE(model->rowCount(), CollectionMatchModel::PageSize);
+
+    // Nothing more is read until the person goes on.
+    QTest::qWait(300);
+    QCOMPARE(model->rowCount(), CollectionMatchModel::PageSize);
+
+    // Ctrl+End in the list, as a person goes to its end: a page more each time.
+    dialog->ListMatches->setFocus();
+    dialog->ListMatches->setCurrentIndex(model->index(0, 0));
+    for (int expected : {2000, 3000, 4000, 5000, 5500}) {
+        QTest::keyClick(dialog->ListMatches, Qt::Key_End, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), expected, 10000);
+        QTest::qWait(100);
+        QCOMPARE(model->rowCount(), expected);
+    }
+    QVERIFY(!model->canFetchMore({}));
+    for (int row = 0; row < 5500; ++row) {
+        QCOMPARE(model->index(row, 0).data().toString(), QFileInfo(all[row].file).fileName());
+        QCOMPARE(model->index(row, 1).data().toString(), QString::number(all[row].row));
+    }
+    // A new search starts the list again from its first page.
+    dialog->EditText->setText(QStringLiteral("россия"));
+    searched.clear();
+    QTest::mouseClick(dialog->ButtonFind, Qt::LeftButton);
+    QVERIFY(searched.wait(10000));
+    QCOMPARE(model->rowCount(), CollectionMatchModel::PageSize);
 }
 
 // A search and an import that wait on a server that never answers: the clicks return at once,

@@ -1,0 +1,51 @@
+#include "collection/collectioncounts.h"
+
+#include "collection/collectiondatabase.h"
+
+#include <QSqlQuery>
+
+namespace verdanta::collection::counts {
+
+namespace {
+
+bool runForFile(CollectionDatabase &db, const QString &sql, int times, qint64 fileId, QString *error)
+{
+    QSqlQuery q(db.db());
+    q.prepare(sql);
+    for (int i = 0; i < times; ++i)
+        q.addBindValue(fileId);
+    return db.exec(q, error);
+}
+
+// Adds each name's records in the file, times `sign`. The rows are taken in name order, so
+// two importers on a server lock them in the same order and never wait for each other in a
+// circle. The species key leads with the file and the name: this reads one range, in order.
+bool addNames(CollectionDatabase &db, qint64 fileId, int sign, QString *error)
+{
+    return runForFile(db,
+                      QStringLiteral("INSERT INTO name_counts (name_id, records) SELECT name_id, %1count(*) FROM species "
+                                     "WHERE file_id = ? GROUP BY name_id ORDER BY name_id "
+                                     "ON CONFLICT (name_id) DO UPDATE SET records = name_counts.records + excluded.records")
+                          .arg(sign < 0 ? QStringLiteral("-") : QString()),
+                      1, fileId, error);
+}
+
+} // namespace
+
+bool addFile(CollectionDatabase &db, qint64 fileId, QString *error)
+{
+    return runForFile(db,
+                      QStringLiteral("INSERT INTO file_counts (file_id, species, first_description, last_description) "
+                                     "SELECT ?, (SELECT count(*) FROM species WHERE file_id = ?), min(id), max(id) "
+                                     "FROM descriptions WHERE file_id = ?"),
+                      3, fileId, error)
+           && addNames(db, fileId, +1, error);
+}
+
+bool removeFile(CollectionDatabase &db, qint64 fileId, QString *error)
+{
+    return addNames(db, fileId, -1, error)
+           && runForFile(db, QStringLiteral("DELETE FROM file_counts WHERE file_id = ?"), 1, fileId, error);
+}
+
+} // namespace verdanta::collection::counts
