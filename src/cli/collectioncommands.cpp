@@ -6,34 +6,43 @@
 #include "collection/collectionimport.h"
 #include "collection/collectionquery.h"
 #include "store/csvformat.h"
+#include "store/numbertext.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
 
 namespace verdanta::cli {
+
+const QStringList &collectionFilterOptions()
+{
+    static const QStringList options = {
+        QStringLiteral("species"), QStringLiteral("genus"), QStringLiteral("formation"), QStringLiteral("association"),
+        QStringLiteral("author"),  QStringLiteral("region"), QStringLiteral("text"),    QStringLiteral("year-from"),
+        QStringLiteral("year-to")};
+    return options;
+}
+
 namespace {
 
-using namespace verdanta::collection;
-
-const QStringList FilterOptions = {QStringLiteral("species"), QStringLiteral("genus"),    QStringLiteral("formation"),
-                                   QStringLiteral("association"), QStringLiteral("author"), QStringLiteral("region"),
-                                   QStringLiteral("text"),    QStringLiteral("year-from"), QStringLiteral("year-to")};
-
-bool yearOption(const CommandOptions &o, const QString &name, std::optional<int> *year, QTextStream &err)
+bool yearOption(const CommandOptions &o, const QString &name, const char *command, std::optional<int> *year,
+                QTextStream &err)
 {
     if (!o.has(name))
         return true;
-    bool ok = false;
-    const int y = o.value(name).trimmed().toInt(&ok);
-    if (!ok) {
-        err << "verdanta-cli: collection: --" << name << ": \"" << o.value(name) << "\" не является годом" << Qt::endl;
+    int y = 0;
+    if (!parseInteger(o.value(name).trimmed(), &y)) {
+        err << "verdanta-cli: " << command << ": --" << name << ": \"" << o.value(name) << "\" не является годом"
+            << Qt::endl;
         return false;
     }
     *year = y;
     return true;
 }
 
-bool filterOptions(const CommandOptions &o, CollectionFilter *f, QTextStream &err)
+} // namespace
+
+bool readCollectionFilter(const CommandOptions &o, collection::CollectionFilter *f, const char *command,
+                          QTextStream &err)
 {
     f->species = o.value(QStringLiteral("species"));
     f->genus = o.value(QStringLiteral("genus"));
@@ -42,9 +51,13 @@ bool filterOptions(const CommandOptions &o, CollectionFilter *f, QTextStream &er
     f->author = o.value(QStringLiteral("author"));
     f->region = o.value(QStringLiteral("region"));
     f->text = o.value(QStringLiteral("text"));
-    return yearOption(o, QStringLiteral("year-from"), &f->yearFrom, err)
-           && yearOption(o, QStringLiteral("year-to"), &f->yearTo, err);
+    return yearOption(o, QStringLiteral("year-from"), command, &f->yearFrom, err)
+           && yearOption(o, QStringLiteral("year-to"), command, &f->yearTo, err);
 }
+
+namespace {
+
+using namespace verdanta::collection;
 
 bool openCollection(CollectionDatabase &db, const QString &address, CollectionDatabase::Access access,
                     QTextStream &err)
@@ -68,7 +81,7 @@ bool openCollection(CollectionDatabase &db, const QString &address, CollectionDa
 int openFiltered(const QStringList &args, const QStringList &valued, const QStringList &flags, const char *command,
                  CommandOptions *o, CollectionFilter *filter, CollectionDatabase &db, QTextStream &err)
 {
-    if (!parseCommandOptions(args, FilterOptions + valued, flags, command, o, err))
+    if (!parseCommandOptions(args, collectionFilterOptions() + valued, flags, command, o, err))
         return 2;
     if (o->file.isEmpty() || (valued.contains(QStringLiteral("out")) && !o->has(QStringLiteral("out")))) {
         err << "verdanta-cli: " << command << ": нужна коллекция"
@@ -76,7 +89,7 @@ int openFiltered(const QStringList &args, const QStringList &valued, const QStri
             << Qt::endl;
         return 2;
     }
-    if (!filterOptions(*o, filter, err))
+    if (!readCollectionFilter(*o, filter, "collection", err))
         return 2;
     return openCollection(db, o->file, CollectionDatabase::Access::Read, err) ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "cli/synopticcommand.h"
 
+#include "cli/collectioncommands.h"
 #include "cli/commandoptions.h"
 #include "cli/commandsupport.h"
 #include "collection/collectionquery.h"
@@ -22,10 +23,6 @@ using namespace verdanta::collection;
 
 const char *const Command = "synoptic";
 
-const QStringList FilterOptions = {QStringLiteral("species"), QStringLiteral("genus"),    QStringLiteral("formation"),
-                                   QStringLiteral("association"), QStringLiteral("author"), QStringLiteral("region"),
-                                   QStringLiteral("text"),    QStringLiteral("year-from"), QStringLiteral("year-to")};
-
 bool numberOption(const CommandOptions &o, const QString &option, const QLocale &locale, double low, double high,
                   double *value, QTextStream &err)
 {
@@ -42,33 +39,12 @@ bool numberOption(const CommandOptions &o, const QString &option, const QLocale 
     return false;
 }
 
-bool yearOption(const CommandOptions &o, const QString &name, std::optional<int> *year, QTextStream &err)
-{
-    if (!o.has(name))
-        return true;
-    int y = 0;
-    if (!parseInteger(o.value(name), &y)) {
-        err << "verdanta-cli: synoptic: --" << name << ": \"" << o.value(name) << "\" не является годом" << Qt::endl;
-        return false;
-    }
-    *year = y;
-    return true;
-}
-
 // The descriptions a collection query finds.
 int collectionInput(const CommandOptions &o, const GroupField &field, QList<Releve> *releves, QStringList *sources,
                     QTextStream &err)
 {
     CollectionFilter filter;
-    filter.species = o.value(QStringLiteral("species"));
-    filter.genus = o.value(QStringLiteral("genus"));
-    filter.formation = o.value(QStringLiteral("formation"));
-    filter.association = o.value(QStringLiteral("association"));
-    filter.author = o.value(QStringLiteral("author"));
-    filter.region = o.value(QStringLiteral("region"));
-    filter.text = o.value(QStringLiteral("text"));
-    if (!yearOption(o, QStringLiteral("year-from"), &filter.yearFrom, err)
-        || !yearOption(o, QStringLiteral("year-to"), &filter.yearTo, err))
+    if (!readCollectionFilter(o, &filter, Command, err))
         return 2;
     QString error;
     if (!collectionReleves(o.value(QStringLiteral("collection")), filter, field, releves, sources, &error)) {
@@ -112,7 +88,7 @@ int runSynopticCommand(const QStringList &args, QTextStream &out, QTextStream &e
                                            QStringLiteral("plus"),       QStringLiteral("solitary"),
                                            QStringLiteral("locale"),     QStringLiteral("out"),   QStringLiteral("sep"),
                                            QStringLiteral("decimal"),    QStringLiteral("bom")}
-                               + FilterOptions;
+                               + collectionFilterOptions();
     const QStringList flags = {QStringLiteral("layers"), QStringLiteral("skip-ungrouped"), QStringLiteral("fidelity"),
                                QStringLiteral("spaced"), QStringLiteral("csv"),            QStringLiteral("html"),
                                QStringLiteral("odt")};
@@ -124,7 +100,7 @@ int runSynopticCommand(const QStringList &args, QTextStream &out, QTextStream &e
         return 2;
     }
     if (!collection) {
-        for (const QString &f : FilterOptions) {
+        for (const QString &f : collectionFilterOptions()) {
             if (o.has(f)) {
                 err << "verdanta-cli: synoptic: --" << f << " - условие поиска в коллекции, нужна --collection" << Qt::endl;
                 return 2;
