@@ -152,9 +152,14 @@ const IndexedDescription &DescriptionReader::read(const DescriptionLine &line)
     static const int identifierField = descriptionFieldIndex("identifier");
     QUuid id = QUuid::fromString(QStringView(d.fields[identifierField]).trimmed());
     if (const qsizetype n = d.fields[identifierField].trimmed().size(); id.isNull() || (n != 36 && n != 38)) {
-        StringTable saved(record::ColumnCount, 1);
-        saved.setCommaText(0, fromCp1251(line.line));
-        id = identifier::nameBased(saved, 0);
+        // Read whole and written again as bytes, as Open and Save do, never through text.
+        m_whole.start(record::ColumnCount);
+        m_whole.feed(line.line);
+        m_whole.finish();
+        std::vector<PackedRow> rows;
+        rows.push_back(m_whole.takeRow());
+        m_saved.replaceRows(std::move(rows), 1);
+        id = identifier::nameBased(m_saved, 0);
     }
     d.fields[identifierField] = identifier::text(id);
     // The year only where the date reader is sure of it; the ISO date only when it is whole.

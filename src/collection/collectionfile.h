@@ -1,6 +1,8 @@
 #pragma once
 
 #include "store/commarowbuilder.h"
+#include "store/descriptionrecord.h"
+#include "store/stringtable.h"
 
 #include <QByteArray>
 #include <QList>
@@ -98,6 +100,9 @@ public:
 
 private:
     CommaRowBuilder m_row;
+    // A line without a stored identifier, whole, for the name-based one.
+    CommaRowBuilder m_whole;
+    StringTable m_saved{record::ColumnCount, 1};
     IndexedDescription m_description;
     std::vector<SpeciesRecord> m_species;
 };
