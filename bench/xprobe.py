@@ -164,13 +164,6 @@ class Display:
         """Reports every drawing into `window` (DamageCreate, level RawRectangles)."""
         self.sock.sendall(struct.pack('<BBHIIBxxx', self.damage_opcode, 1, 4, self.new_id(), window, 0))
 
-    def sync(self):
-        """Returns once the server has handled everything sent before, by every client, up to
-        the moment it handles this (a GetInputFocus round trip); the events that came in
-        meanwhile are kept."""
-        self.sock.sendall(struct.pack('<BxH', 43, 1))
-        self._reply()
-
     def drawn(self, packet):
         """The window a drawing notice is about, or None for any other event."""
         if packet[0] & 0x7F != self.damage_notify:
@@ -195,6 +188,9 @@ class Display:
                     length += 4 * struct.unpack_from('<I', self.buffer, 4)[0]
                 if len(self.buffer) >= length:
                     packet, self.buffer = self.buffer[:length], self.buffer[length:]
+                    if packet[0] == 0 and packet[10] == getattr(self, 'damage_opcode', None) and packet[1] == 9:
+                        # A window gone before it could be watched (BadDrawable): nothing to watch.
+                        continue
                     if packet[0] == 0:
                         raise RuntimeError('xprobe: X error %d (a window that is gone?)' % packet[1])
                     return packet
@@ -394,29 +390,39 @@ def start_to_idle(cmd, env, display=None, timeout=60):
     try:
         deadline = start + timeout
         # Every window is watched from its creation, before it can be drawn into; the one that
-        # is mapped counts, once the program has drawn into it. The server itself moves a
-        # window's pixels when the window moves: what it reports of that arrives before the
-        # answer to a round trip sent when the move was seen, and is left out.
+        # is mapped counts, once the program has drawn into it. The server moves a window's
+        # pixels itself when a mapped window moves, and reports that as drawing too, right after
+        # the move's ConfigureNotify, in the same request: the notices that directly follow a
+        # move are left out.
         window = None
         drawn = False
+        places = {}  # window -> (x, y)
+        after_move = False
         while not drawn:
             if time.perf_counter() > deadline or proc.poll() is not None:
-                raise RuntimeError('xprobe: no window drawn by %s' % ' '.join(cmd))
+                raise RuntimeError('xprobe: no window drawn by %s (%s)' % (' '.join(cmd), proc.returncode))
             select.select([display], [], [], 0.5)
             for packet in display.pending():
                 code = packet[0] & 0x7F
+                moved = False
                 if code == CREATE_NOTIFY and struct.unpack_from('<I', packet, 4)[0] == display.root:
-                    display.watch_window(struct.unpack_from('<I', packet, 8)[0])
-                elif code in (MAP_NOTIFY, CONFIGURE_NOTIFY) and (
-                        window is None or struct.unpack_from('<I', packet, 8)[0] == window):
-                    if code == MAP_NOTIFY and window is None and not packet[12]:
-                        window = struct.unpack_from('<I', packet, 8)[0]
-                    if window is not None:
-                        display.sync()
-                        display.events = [e for e in display.events if display.drawn(e) != window]
-                        break
+                    created, x, y = struct.unpack_from('<Ihh', packet, 8)
+                    places[created] = (x, y)
+                    display.watch_window(created)
+                elif code == MAP_NOTIFY and not packet[12] and window is None:
+                    window = struct.unpack_from('<I', packet, 8)[0]
+                elif code == CONFIGURE_NOTIFY:
+                    configured = struct.unpack_from('<I', packet, 8)[0]
+                    place = struct.unpack_from('<hh', packet, 16)
+                    moved = configured == window and places.get(configured) != place
+                    places[configured] = place
                 elif window is not None and display.drawn(packet) == window:
+                    if after_move:
+                        # The notices of one change end with one that says no more follow.
+                        after_move = bool(packet[1] & 0x80)
+                        continue
                     drawn = True
+                after_move = moved
         # The program draws its first frame at the end of a pass of its event loop; a ping sent
         # once the frame reached the server is answered in a later pass, with the frame done.
         display.ping(window, 1)
