@@ -18,10 +18,13 @@ A bench program run this way (bench_window with --probe) prints on its standard 
 input; it then prints "phase NAME" as each measured part starts and "done" after the last one,
 followed by its own "name value" figures. Pings are counted in the phase in which they were sent.
 
-Start to idle (start_to_idle) is timed from the launch until the window is mapped and has
-answered a ping sent after the answer to a first one: the second ping can only be handled in a
-pass of the event loop after the one that handled the window's first exposure, so the first
-paint is done by then.
+Start to idle (start_to_idle) is timed from the launch until the window is mapped, the program
+has drawn into it (seen through the server's DAMAGE extension, which reports drawing into any
+window to any client), and the window has answered a ping sent after that: the program draws a
+frame at the end of a pass of its event loop, so the ping is answered in a later one, with the
+first frame done. (Two pings in turn after the window is mapped are not enough: Qt answers pings
+as it reads them, before it handles the window's first exposure, so they could both be answered
+before the first paint.)
 """
 
 import argparse
@@ -39,7 +42,9 @@ import time
 STRUCTURE_NOTIFY = 1 << 17
 SUBSTRUCTURE_NOTIFY = 1 << 19
 CW_EVENT_MASK = 1 << 11
+CREATE_NOTIFY = 16
 MAP_NOTIFY = 19
+CONFIGURE_NOTIFY = 22
 CLIENT_MESSAGE = 33
 
 
@@ -99,6 +104,8 @@ class Display:
                                % body[:reason].decode('latin-1', 'replace'))
         vendor, formats = struct.unpack_from('<H', body, 16)[0], body[21]
         (self.root,) = struct.unpack_from('<I', body, 32 + vendor + pad(vendor) + 8 * formats)
+        self.id_base, self.id_mask = struct.unpack_from('<II', body, 4)
+        self.next_id = 1
         self.buffer = b''
         self.events = []
         self.wm_protocols = self.intern('WM_PROTOCOLS')
@@ -126,6 +133,43 @@ class Display:
                 return struct.unpack_from('<I', packet, 8)[0]
             self.events.append(packet)
 
+    def new_id(self):
+        self.next_id += 1
+        return self.id_base | (self.next_id & self.id_mask)
+
+    def _reply(self):
+        while True:
+            packet = self._next(block=True)
+            if packet[0] == 1:
+                return packet
+            self.events.append(packet)
+
+    def watch_drawing(self):
+        """Readies the DAMAGE extension, which reports drawing into a window to any client; the
+        event code of its notices, or None where the server lacks it."""
+        name = b'DAMAGE'
+        self.sock.sendall(struct.pack('<BxHHxx', 98, 2 + (len(name) + pad(len(name))) // 4, len(name))
+                          + name + b'\0' * pad(len(name)))
+        present, opcode, first_event = struct.unpack_from('<BBB', self._reply(), 8)
+        if not present:
+            return None
+        self.damage_opcode = opcode
+        # DamageQueryVersion 1.1 comes first, as the extension asks.
+        self.sock.sendall(struct.pack('<BBHII', opcode, 0, 3, 1, 1))
+        self._reply()
+        self.damage_notify = first_event
+        return first_event
+
+    def watch_window(self, window):
+        """Reports every drawing into `window` (DamageCreate, level RawRectangles)."""
+        self.sock.sendall(struct.pack('<BBHIIBxxx', self.damage_opcode, 1, 4, self.new_id(), window, 0))
+
+    def drawn(self, packet):
+        """The window a drawing notice is about, or None for any other event."""
+        if packet[0] & 0x7F != self.damage_notify:
+            return None
+        return struct.unpack_from('<I', packet, 4)[0]
+
     def select_root(self, mask):
         self.sock.sendall(struct.pack('<BxHIII', 2, 4, self.root, CW_EVENT_MASK, mask))
 
@@ -144,6 +188,9 @@ class Display:
                     length += 4 * struct.unpack_from('<I', self.buffer, 4)[0]
                 if len(self.buffer) >= length:
                     packet, self.buffer = self.buffer[:length], self.buffer[length:]
+                    if packet[0] == 0 and packet[10] == getattr(self, 'damage_opcode', None) and packet[1] == 9:
+                        # A window gone before it could be watched (BadDrawable): nothing to watch.
+                        continue
                     if packet[0] == 0:
                         raise RuntimeError('xprobe: X error %d (a window that is gone?)' % packet[1])
                     return packet
@@ -333,6 +380,8 @@ def start_to_idle(cmd, env, display=None, timeout=60):
     """Launches the program and returns (ms from the launch until its window is on the screen and
     idle, cpu ms of the process until then); the process is killed then."""
     display = display or Display(env.get('DISPLAY'))
+    if getattr(display, 'damage_notify', None) is None and display.watch_drawing() is None:
+        raise RuntimeError('xprobe: start to idle needs the X server\'s DAMAGE extension')
     display.select_root(STRUCTURE_NOTIFY | SUBSTRUCTURE_NOTIFY)
     display.pending()
     start = time.perf_counter()
@@ -340,24 +389,49 @@ def start_to_idle(cmd, env, display=None, timeout=60):
                             env=env)
     try:
         deadline = start + timeout
+        # Every window is watched from its creation, before it can be drawn into; the one that
+        # is mapped counts, once the program has drawn into it. The server moves a window's
+        # pixels itself when a mapped window moves, and reports that as drawing too, right after
+        # the move's ConfigureNotify, in the same request: the notices that directly follow a
+        # move are left out.
         window = None
-        while window is None:
+        drawn = False
+        places = {}  # window -> (x, y)
+        after_move = False
+        while not drawn:
             if time.perf_counter() > deadline or proc.poll() is not None:
-                raise RuntimeError('xprobe: no window from %s' % ' '.join(cmd))
+                raise RuntimeError('xprobe: no window drawn by %s (%s)' % (' '.join(cmd), proc.returncode))
             select.select([display], [], [], 0.5)
             for packet in display.pending():
-                if packet[0] & 0x7F == MAP_NOTIFY and not packet[12]:
+                code = packet[0] & 0x7F
+                moved = False
+                if code == CREATE_NOTIFY and struct.unpack_from('<I', packet, 4)[0] == display.root:
+                    created, x, y = struct.unpack_from('<Ihh', packet, 8)
+                    places[created] = (x, y)
+                    display.watch_window(created)
+                elif code == MAP_NOTIFY and not packet[12] and window is None:
                     window = struct.unpack_from('<I', packet, 8)[0]
-                    break
-        # One ping at a time: the second is sent after the first is answered.
-        for serial in (1, 2):
-            display.ping(window, serial)
-            answered = False
-            while not answered:
-                if time.perf_counter() > deadline:
-                    raise RuntimeError('xprobe: the window of %s never answered' % ' '.join(cmd))
-                select.select([display], [], [], 0.5)
-                answered = any(display.pong(p) == serial for p in display.pending())
+                elif code == CONFIGURE_NOTIFY:
+                    configured = struct.unpack_from('<I', packet, 8)[0]
+                    place = struct.unpack_from('<hh', packet, 16)
+                    moved = configured == window and places.get(configured) != place
+                    places[configured] = place
+                elif window is not None and display.drawn(packet) == window:
+                    if after_move:
+                        # The notices of one change end with one that says no more follow.
+                        after_move = bool(packet[1] & 0x80)
+                        continue
+                    drawn = True
+                after_move = moved
+        # The program draws its first frame at the end of a pass of its event loop; a ping sent
+        # once the frame reached the server is answered in a later pass, with the frame done.
+        display.ping(window, 1)
+        answered = False
+        while not answered:
+            if time.perf_counter() > deadline:
+                raise RuntimeError('xprobe: the window of %s never answered' % ' '.join(cmd))
+            select.select([display], [], [], 0.5)
+            answered = any(display.pong(p) == 1 for p in display.pending())
         idle = (time.perf_counter() - start) * 1000
     finally:
         proc.kill()

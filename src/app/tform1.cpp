@@ -29,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -139,8 +140,9 @@ TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *paren
     Panel4->setObjectName(QStringLiteral("Panel4"));
     Image2 = new QLabel(Panel4);
     Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setScaledContents(true);
-    Image2->setPixmap(Artwork::splashPicture(QSize(SplashWidth, SplashHeight)));
+    // The picture is drawn the first time the splash is painted: a window that starts without
+    // its splash (tests, benchmarks) never draws it.
+    Image2->installEventFilter(this);
 
     Timer1Zastavka = new QTimer(this);
     Timer1Zastavka->setObjectName(QStringLiteral("Timer1Zastavka"));
@@ -361,8 +363,19 @@ bool TForm1::ButtonZastavkaClick()
 
     if (ScalesPage *scales = m_scales.ifBuilt())
         scales->SpeedButtonORDINAZIAClick();
+    settleLayouts();
     m_started = true;
     return true;
+}
+
+void TForm1::settleLayouts()
+{
+    // A new size travels up the widget tree one pass of the event loop per level (a grid, its
+    // splitter, the tab, the tab widget, the window), so that the window would paint once
+    // before its tab widget has its final place and once more after. Settled here, the first
+    // frame is the one that stays.
+    for (int level = 0; level < MaxLayoutDepth; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -519,6 +532,12 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (m_destroying)
         return false;
     const QEvent::Type type = event->type();
+    if (watched == Image2 && type == QEvent::Paint) {
+        if (m_splashPicture.isNull())
+            m_splashPicture = Artwork::splashPicture(QSize(SplashWidth, SplashHeight));
+        QPainter(Image2).drawPixmap(Image2->rect(), m_splashPicture);
+        return true;
+    }
     if (watched == TabSheet1 && type == QEvent::Resize) {
         arrangeDataTab();
         return false;

@@ -16,6 +16,7 @@
 #include "tables/tableshost.h"
 #include "store/descriptiontable.h"
 
+#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 
@@ -240,9 +241,14 @@ private:
     void prepareScalesPage(ScalesPage &page);
     bool entryShown() const;
     void arrangeDataTab();
+    void settleLayouts();
     void showError(const QString &text);
 
+    // Deeper than the window's widget tree, from a grid up to the window.
+    static constexpr int MaxLayoutDepth = 12;
+
     Dialogs *m_dialogs;
+    QPixmap m_splashPicture;
     QString m_workDir;
     ReferenceData m_reference;
     DescriptionTable m_gbo;

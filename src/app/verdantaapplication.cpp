@@ -4,6 +4,8 @@
 #include "ui/dialogs.h"
 #include "ui/wheelguard.h"
 
+#include <QThreadPool>
+
 #include <exception>
 
 namespace verdanta {
@@ -13,6 +15,12 @@ VerdantaApplication::VerdantaApplication(int &argc, char **argv) : QApplication(
     installQtTranslations(*this);
     // The wheel over a box the user has not clicked into scrolls the page, from the first frame.
     WheelGuard::installApplicationWide();
+    // Qt's raster engine hands every fill taller than about a hundred lines to the global
+    // thread pool in slices, one thread per core, and waits for them: each wakes a sleeping
+    // core, which costs more than the fill of a widget. Nothing else of the window uses that
+    // pool (the photos and the workers have their own threads); with one thread a fill wakes
+    // one.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 }
 
 bool VerdantaApplication::notify(QObject *receiver, QEvent *event)

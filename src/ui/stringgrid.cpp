@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -22,6 +23,29 @@
 #include <algorithm>
 
 namespace verdanta {
+namespace {
+
+// The grids of the window are mostly empty cells, and the style goes through every step of
+// drawing a cell (its panel, check, icon, text, focus) for each. An empty cell that is neither
+// selected nor current, with no colour, icon or check of its own, draws nothing: it is left
+// out, and the view's background shows as it would anyway.
+class GridCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!(option.state & (QStyle::State_Selected | QStyle::State_HasFocus))
+            && !(option.features & QStyleOptionViewItem::Alternate) && index.data(Qt::DisplayRole).toString().isEmpty()
+            && !index.data(Qt::BackgroundRole).isValid() && !index.data(Qt::DecorationRole).isValid()
+            && !index.data(Qt::CheckStateRole).isValid())
+            return;
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
+} // namespace
 
 StringGrid::StringGrid(int columns, int rows, QWidget *parent)
     : QTableView(parent), m_table(new StringTable(columns, rows, this)), m_model(new StringTableModel(m_table, this))
@@ -65,6 +89,7 @@ void StringGrid::setUp()
     horizontalHeader()->hide();
     verticalHeader()->hide();
     setModel(m_model);
+    setItemDelegate(new GridCellDelegate(this));
     setWordWrap(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -384,6 +409,7 @@ void StringGrid::syncFixedRowsView()
         m_fixedRowsView->horizontalHeader()->setMinimumSectionSize(0);
         m_fixedRowsView->verticalHeader()->setMinimumSectionSize(0);
         m_fixedRowsView->setModel(m_model);
+        m_fixedRowsView->setItemDelegate(new GridCellDelegate(m_fixedRowsView));
         m_fixedRowsView->viewport()->installEventFilter(this);
         m_fixedRowsView->viewport()->setMouseTracking(m_columnsResizable);
         connect(m_fixedRowsView->horizontalHeader(), &QHeaderView::sectionCountChanged, this,

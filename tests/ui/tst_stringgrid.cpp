@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QtTest>
 
 using namespace verdanta;
@@ -76,6 +77,8 @@ private slots:
     void model_coalescedChangesReachTheViewOnce();
     void columns_resizeByTheirLineInTheFixedRows_data();
     void columns_resizeByTheirLineInTheFixedRows();
+    void paint_emptyCellsLookAsQtDrawsThem_data();
+    void paint_emptyCellsLookAsQtDrawsThem();
 };
 
 void TestStringGrid::fixedRows_stayInPlaceWhenScrolled_data()
@@ -469,6 +472,53 @@ void TestStringGrid::click_leavesTheSidewaysScrollWhenAsked()
     QTest::keyClick(&grid, Qt::Key_Right);
     QTest::keyClick(&grid, Qt::Key_Right);
     QVERIFY(sideways->value() > 0);
+}
+
+void TestStringGrid::paint_emptyCellsLookAsQtDrawsThem_data()
+{
+    QTest::addColumn<bool>("alternate");
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("plain") << false << false;
+    QTest::newRow("alternating rows") << true << false;
+    QTest::newRow("focused, an empty current cell") << false << true;
+}
+
+// The grid leaves out the drawing of empty cells; what it shows must be what Qt's own delegate
+// draws: captions, filled cells, an empty cell selected and current, an empty fixed cell.
+void TestStringGrid::paint_emptyCellsLookAsQtDrawsThem()
+{
+    QFETCH(bool, alternate);
+    QFETCH(bool, focused);
+    StringGrid grid(6, 30);
+    // The last caption is left empty: a fixed cell has its colour, empty or not.
+    for (int c = 0; c < 5; ++c)
+        grid.setCell(c, 0, QStringLiteral("Шапка %1").arg(c));
+    grid.setFixedRows(1);
+    for (int r = 1; r < 30; r += 3)
+        grid.setCell(r % 6, r, QStringLiteral("%1,5").arg(r));
+    grid.setAlternatingRowColors(alternate);
+    grid.resize(420, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    if (focused) {
+        grid.setFocus();
+        grid.activateWindow();
+    }
+    grid.selectCell(2, 4);
+    QVERIFY(grid.cell(2, 4).isEmpty());
+    const QImage ours = grid.grab().toImage();
+
+    QStyledItemDelegate plain;
+    QAbstractItemDelegate *own = grid.itemDelegate();
+    grid.setItemDelegate(&plain);
+    QTableView *fixedRows = grid.findChild<QTableView *>(QStringLiteral("fixedRows"));
+    QVERIFY(fixedRows);
+    QAbstractItemDelegate *ownFixed = fixedRows->itemDelegate();
+    fixedRows->setItemDelegate(&plain);
+    const QImage qts = grid.grab().toImage();
+    grid.setItemDelegate(own);
+    fixedRows->setItemDelegate(ownFixed);
+    QCOMPARE(ours, qts);
 }
 
 QTEST_MAIN(TestStringGrid)
