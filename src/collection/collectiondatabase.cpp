@@ -16,9 +16,11 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <thread>
+#include <type_traits>
 
 #include <dlfcn.h>
 #include <sys/socket.h>
@@ -87,19 +89,49 @@ const char *const SchemaStatements[] = {
 };
 
 // The libpq calls the connection needs, from the library the Qt driver loaded: its socket, to
-// be shut when the connection is abandoned, and whether it still stands.
+// be shut when the connection is abandoned, whether it still stands, and COPY, which the driver
+// does not offer (rows in the server's own text form, parsed by it at a fraction of the cost
+// of as many rows of an INSERT).
 struct LibPq
 {
     int (*socket)(const void *) = nullptr;
     int (*status)(const void *) = nullptr;
+    void *(*exec)(void *, const char *) = nullptr;
+    int (*putCopyData)(void *, const char *, int) = nullptr;
+    int (*putCopyEnd)(void *, const char *) = nullptr;
+    void *(*getResult)(void *) = nullptr;
+    int (*resultStatus)(const void *) = nullptr;
+    char *(*resultErrorField)(const void *, int) = nullptr;
+    char *(*errorMessage)(const void *) = nullptr;
+    void (*clear)(void *) = nullptr;
+
+    // From libpq-fe.h and postgres_ext.h, which the build does not need for these few.
+    static constexpr int CommandOk = 1, CopyIn = 4, DiagSqlState = 'C', DiagMessage = 'M';
+
+    bool canCopy() const
+    {
+        return exec && putCopyData && putCopyEnd && getResult && resultStatus && resultErrorField && errorMessage
+               && clear;
+    }
 
     static const LibPq &get()
     {
         static const LibPq pq = [] {
             LibPq p;
             if (void *lib = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD)) {
-                p.socket = reinterpret_cast<int (*)(const void *)>(dlsym(lib, "PQsocket"));
-                p.status = reinterpret_cast<int (*)(const void *)>(dlsym(lib, "PQstatus"));
+                const auto symbol = [lib](auto &f, const char *name) {
+                    f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, name));
+                };
+                symbol(p.socket, "PQsocket");
+                symbol(p.status, "PQstatus");
+                symbol(p.exec, "PQexec");
+                symbol(p.putCopyData, "PQputCopyData");
+                symbol(p.putCopyEnd, "PQputCopyEnd");
+                symbol(p.getResult, "PQgetResult");
+                symbol(p.resultStatus, "PQresultStatus");
+                symbol(p.resultErrorField, "PQresultErrorField");
+                symbol(p.errorMessage, "PQerrorMessage");
+                symbol(p.clear, "PQclear");
                 dlclose(lib); // still loaded by the driver
             }
             return p;
@@ -430,6 +462,61 @@ bool CollectionDatabase::exec(const QString &sql, QString *error)
         return true;
     if (error)
         *error = driverFailure(QStringLiteral("ошибка запроса"), query.lastError());
+    return false;
+}
+
+bool CollectionDatabase::canCopy() const
+{
+    return isPostgreSQL() && LibPq::get().canCopy() && pgConnection(m_db);
+}
+
+bool CollectionDatabase::copyIn(const QString &table, const QStringList &columns, const QByteArray &rows,
+                                QString *error)
+{
+    const LibPq &pq = LibPq::get();
+    void *conn = const_cast<void *>(pgConnection(m_db));
+    if (!conn || !pq.canCopy()) {
+        *error = failure(QStringLiteral("ошибка записи"), QStringLiteral("клиентская библиотека не даёт COPY"));
+        return false;
+    }
+    CallGuard guard(*this);
+    const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u',')).toUtf8();
+    QString code, message;
+    // Every result is read to its end, whatever failed, so that the connection is ready for the
+    // next statement (or for the rollback).
+    const auto takeResults = [&](void *result) {
+        for (; result; result = pq.getResult(conn)) {
+            if (pq.resultStatus(result) != LibPq::CommandOk && message.isEmpty()) {
+                code = QString::fromLatin1(pq.resultErrorField(result, LibPq::DiagSqlState));
+                message = QString::fromUtf8(pq.resultErrorField(result, LibPq::DiagMessage));
+            }
+            pq.clear(result);
+        }
+    };
+    void *start = pq.exec(conn, sql.constData());
+    if (start && pq.resultStatus(start) == LibPq::CopyIn) {
+        pq.clear(start);
+        bool sent = true;
+        // In pieces: the call takes an int, and the server reads them as they come.
+        constexpr qsizetype Piece = 1 << 20;
+        for (qsizetype at = 0; sent && at < rows.size(); at += Piece)
+            sent = pq.putCopyData(conn, rows.constData() + at, int(std::min(Piece, rows.size() - at))) == 1;
+        if (pq.putCopyEnd(conn, sent ? nullptr : "не отправлены строки") != 1)
+            sent = false;
+        takeResults(pq.getResult(conn));
+        if (!sent && message.isEmpty())
+            message = QString::fromUtf8(pq.errorMessage(conn));
+    } else {
+        takeResults(start);
+        if (message.isEmpty())
+            message = QString::fromUtf8(pq.errorMessage(conn));
+    }
+    if (message.isEmpty() && code.isEmpty())
+        return true;
+    *error = driverFailure(QStringLiteral("ошибка записи"),
+                           QSqlError(QString(), message.trimmed().isEmpty() ? QStringLiteral("нет ответа сервера")
+                                                                            : message.trimmed(),
+                                     QSqlError::StatementError, code));
     return false;
 }
 

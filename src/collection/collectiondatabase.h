@@ -88,6 +88,10 @@ public:
     // Runs a prepared query; on failure *error names the collection and the driver's reason.
     bool exec(QSqlQuery &query, QString *error) const;
     bool exec(const QString &sql, QString *error);
+    // Rows for a table of a PostgreSQL collection, in COPY's text form (UTF-8), written in one
+    // COPY statement inside the current transaction.
+    bool canCopy() const;
+    bool copyIn(const QString &table, const QStringList &columns, const QByteArray &rows, QString *error);
     // A statement prepared (with a server, a call that waits on it too).
     bool prepare(QSqlQuery &query, const QString &sql);
     // The next row of a query; false at its end or on an error, which lastError() then holds.

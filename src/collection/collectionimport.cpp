@@ -296,10 +296,9 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
         }
     }
 
-    std::vector<qint64> descriptionIds(file.descriptions.size());
-    for (size_t i = 0; i < file.descriptions.size(); ++i)
-        if (!writer->addDescription(id, file.descriptions[i], &descriptionIds[i], &error))
-            return rollback(error);
+    std::vector<qint64> descriptionIds;
+    if (!writer->addDescriptions(id, file.descriptions, &descriptionIds, &error))
+        return rollback(error);
 
     // The file's names get their ids in the collection; then the records go out name by name in
     // the order of those ids, so that each record lands after the last one written.

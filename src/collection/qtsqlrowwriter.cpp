@@ -8,6 +8,9 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
+#include <charconv>
+
 namespace verdanta::collection {
 namespace {
 
@@ -26,22 +29,111 @@ QVariant numberOrNull(const std::optional<double> &v)
     return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
 }
 
-// A text as a PostgreSQL literal (standard_conforming_strings is on: a quote is doubled, a
-// backslash is itself), NULL when empty as the other writers store it.
-void appendLiteral(QString &sql, QStringView text)
+// Rows in the text form of PostgreSQL's COPY: cells split by a tab, a row ended by a line end,
+// NULL as \N, and a backslash, tab, CR or LF inside a cell escaped. Empty texts are NULL, as the
+// other writers store them.
+class CopyRows
 {
-    if (text.isEmpty()) {
-        sql += QLatin1String("NULL");
-        return;
+public:
+    void null()
+    {
+        cell();
+        m_data += "\\N";
     }
-    sql += u'\'';
-    for (QChar c : text) {
-        if (c == u'\'')
-            sql += u'\'';
-        sql += c;
+    void text(QStringView s)
+    {
+        if (s.isEmpty())
+            return null();
+        cell();
+        escaped(s.toUtf8());
     }
-    sql += u'\'';
-}
+    // Windows-1251 bytes: ASCII goes as it stands, the rest through text.
+    void textCp1251(QByteArrayView bytes)
+    {
+        if (bytes.isEmpty())
+            return null();
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; })) {
+            cell();
+            escaped(bytes);
+        } else {
+            text(fromCp1251(bytes));
+        }
+    }
+    void integer(qint64 v)
+    {
+        char buffer[24];
+        cell();
+        m_data.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr - buffer);
+    }
+    void number(const std::optional<double> &v)
+    {
+        if (!v)
+            return null();
+        char buffer[32];
+        cell();
+        m_data.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, *v).ptr - buffer);
+    }
+    template<typename T>
+    void optional(const std::optional<T> &v)
+    {
+        if (v)
+            integer(qint64(*v));
+        else
+            null();
+    }
+    // A bytea in its hex form, the form's own backslash escaped for COPY.
+    void bytes(QByteArrayView b)
+    {
+        static const char Digits[] = "0123456789abcdef";
+        cell();
+        m_data += "\\\\x";
+        const qsizetype at = m_data.size();
+        m_data.resize(at + 2 * b.size());
+        char *out = m_data.data() + at;
+        for (char c : b) {
+            *out++ = Digits[uchar(c) >> 4];
+            *out++ = Digits[uchar(c) & 15];
+        }
+    }
+    void endRow()
+    {
+        m_data += '\n';
+        m_first = true;
+        ++m_rows;
+    }
+    int rows() const { return m_rows; }
+    const QByteArray &data() const { return m_data; }
+    void clear()
+    {
+        m_data.clear();
+        m_rows = 0;
+        m_first = true;
+    }
+
+private:
+    void cell()
+    {
+        if (!m_first)
+            m_data += '\t';
+        m_first = false;
+    }
+    void escaped(QByteArrayView text)
+    {
+        for (char c : text) {
+            switch (c) {
+            case '\\': m_data += "\\\\"; break;
+            case '\t': m_data += "\\t"; break;
+            case '\n': m_data += "\\n"; break;
+            case '\r': m_data += "\\r"; break;
+            default: m_data += c;
+            }
+        }
+    }
+
+    QByteArray m_data;
+    bool m_first = true;
+    int m_rows = 0;
+};
 
 QString placeholders(int columns, int rows)
 {
@@ -63,7 +155,6 @@ public:
         const QStringList description = descriptionColumns();
         const QStringList species = speciesColumns();
         const QString speciesInsert = QStringLiteral("INSERT INTO species (%1) VALUES ").arg(species.join(u','));
-        m_speciesInsert = speciesInsert;
         m_speciesColumns = int(species.size());
         const bool ok =
             m_db.prepare(m_description, QStringLiteral("INSERT INTO descriptions (%1) VALUES %2 RETURNING id")
@@ -95,6 +186,55 @@ public:
         return true;
     }
 
+    bool addDescriptions(qint64 fileId, const std::vector<IndexedDescription> &ds, std::vector<qint64> *ids,
+                         QString *error) override
+    {
+        if (!m_db.canCopy())
+            return RowWriter::addDescriptions(fileId, ds, ids, error);
+        // The ids first, in one round trip, so that the rows go out in one COPY.
+        ids->assign(ds.size(), 0);
+        if (ds.empty())
+            return true;
+        QSqlQuery q(m_db.db());
+        if (!m_db.prepare(q, QStringLiteral("SELECT nextval(pg_get_serial_sequence('descriptions', 'id')) "
+                                            "FROM generate_series(1, ?)"))) {
+            *error = m_db.failure(QStringLiteral("ошибка запроса"), QStringLiteral("не подготовить запись"));
+            return false;
+        }
+        q.addBindValue(qint64(ds.size()));
+        if (!m_db.exec(q, error))
+            return false;
+        for (qint64 &id : *ids) {
+            if (!m_db.next(q)) {
+                if (!m_db.rowsFailed(q, error))
+                    *error = m_db.failure(QStringLiteral("не записать описание"), QStringLiteral("нет номеров"));
+                return false;
+            }
+            id = q.value(0).toLongLong();
+        }
+        q.finish();
+        CopyRows rows;
+        for (size_t i = 0; i < ds.size(); ++i) {
+            const IndexedDescription &d = ds[i];
+            rows.integer((*ids)[i]);
+            rows.integer(fileId);
+            rows.integer(d.row);
+            for (QStringView field : d.fields)
+                rows.text(field);
+            rows.text(d.dateIso);
+            rows.optional(d.year);
+            rows.number(d.latitude);
+            rows.number(d.longitude);
+            rows.optional(d.positionAssumed);
+            for (const QString *key : {&d.formationKey, &d.associationKey, &d.authorKey, &d.regionKey, &d.textKey})
+                rows.text(*key);
+            rows.bytes(d.line);
+            rows.endRow();
+        }
+        return m_db.copyIn(QStringLiteral("descriptions"), QStringList{QStringLiteral("id")} + descriptionColumns(),
+                           rows.data(), error);
+    }
+
     bool addDescription(qint64 fileId, const IndexedDescription &d, qint64 *id, QString *error) override
     {
         int pos = 0;
@@ -124,30 +264,19 @@ public:
 
     bool addSpecies(qint64 fileId, qint64 descriptionId, const SpeciesRecord &s, qint64 nameId, QString *error) override
     {
-        if (m_db.isPostgreSQL()) {
-            // Rows as literals in one statement text: the driver would turn every bound value
-            // into text itself, at several times the cost, and a statement a row is a round
-            // trip a row.
-            if (m_literalRows == 0)
-                m_literal = m_speciesInsert;
-            else
-                m_literal += u',';
-            m_literal += u'(';
-            m_literal += QString::number(fileId) + u',' + QString::number(nameId) + u',' + QString::number(descriptionId)
-                         + u',' + QString::number(s.slot) + u',';
-            appendLiteral(m_literal, fromCp1251(s.coverText));
-            m_literal += u',';
-            if (s.cover)
-                m_literal += QString::number(*s.cover, 'g', 17);
-            else
-                m_literal += QLatin1String("NULL");
-            for (QByteArrayView text : {s.height, s.layer, s.phase}) {
-                m_literal += u',';
-                appendLiteral(m_literal, fromCp1251(text));
-            }
-            m_literal += u')';
-            if (++m_literalRows == LiteralRowsPerStatement)
-                return flushLiteral(error);
+        if (m_db.canCopy()) {
+            // One COPY for a file's records: as many rows of an INSERT cost the server several
+            // times as much to parse, and the driver's bound values more again.
+            m_copy.integer(fileId);
+            m_copy.integer(nameId);
+            m_copy.integer(descriptionId);
+            m_copy.integer(s.slot);
+            m_copy.textCp1251(s.coverText);
+            m_copy.number(s.cover);
+            m_copy.textCp1251(s.height);
+            m_copy.textCp1251(s.layer);
+            m_copy.textCp1251(s.phase);
+            m_copy.endRow();
             return true;
         }
         m_species << fileId << nameId << descriptionId << s.slot << textOrNull(s.coverText) << numberOrNull(s.cover)
@@ -159,8 +288,12 @@ public:
 
     bool flush(QString *error) override
     {
-        if (m_literalRows && !flushLiteral(error))
-            return false;
+        if (m_copy.rows()) {
+            const bool copied = m_db.copyIn(QStringLiteral("species"), speciesColumns(), m_copy.data(), error);
+            m_copy.clear();
+            if (!copied)
+                return false;
+        }
         while (!m_species.isEmpty())
             if (!flushInto(m_speciesOne, 1, error))
                 return false;
@@ -169,13 +302,6 @@ public:
 
 private:
     static constexpr int RowsPerStatement = 64;
-    static constexpr int LiteralRowsPerStatement = 2000;
-
-    bool flushLiteral(QString *error)
-    {
-        m_literalRows = 0;
-        return m_db.exec(m_literal, error);
-    }
 
     bool flushInto(QSqlQuery &q, int rows, QString *error)
     {
@@ -190,11 +316,20 @@ private:
     QSqlQuery m_description, m_insertName, m_selectName, m_speciesFull, m_speciesOne;
     int m_speciesColumns = 0;
     QVariantList m_species;
-    QString m_speciesInsert, m_literal;
-    int m_literalRows = 0;
+    CopyRows m_copy;
 };
 
 } // namespace
+
+bool RowWriter::addDescriptions(qint64 fileId, const std::vector<IndexedDescription> &ds, std::vector<qint64> *ids,
+                                QString *error)
+{
+    ids->assign(ds.size(), 0);
+    for (size_t i = 0; i < ds.size(); ++i)
+        if (!addDescription(fileId, ds[i], &(*ids)[i], error))
+            return false;
+    return true;
+}
 
 QStringList descriptionColumns()
 {

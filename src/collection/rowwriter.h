@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace verdanta::collection {
 
@@ -22,6 +23,9 @@ public:
     virtual bool addName(const QString &name, const QString &key, const QString &genus, qint64 *id,
                          QString *error) = 0;
     virtual bool addDescription(qint64 fileId, const IndexedDescription &d, qint64 *id, QString *error) = 0;
+    // A file's descriptions, their ids in the same order.
+    virtual bool addDescriptions(qint64 fileId, const std::vector<IndexedDescription> &ds, std::vector<qint64> *ids,
+                                 QString *error);
     virtual bool addSpecies(qint64 fileId, qint64 descriptionId, const SpeciesRecord &s, qint64 nameId, QString *error) = 0;
     // Writes what is still held back; called before the transaction commits.
     virtual bool flush(QString *error) = 0;
