@@ -59,8 +59,10 @@ const char *const SchemaStatements[] = {
     " date_text TEXT, date_iso TEXT, year INTEGER, latitude_text TEXT, longitude_text TEXT,"
     " coordinate_system TEXT, latitude DOUBLE PRECISION, longitude DOUBLE PRECISION, position_assumed INTEGER,"
     " altitude TEXT, plot_area TEXT, identifier TEXT,"
-    " formation_key TEXT, association_key TEXT, author_key TEXT, region_key TEXT, text_key TEXT,"
-    " line %BLOB% NOT NULL)",
+    " formation_key TEXT, association_key TEXT, author_key TEXT, region_key TEXT, text_key TEXT)",
+    // A description's line as its file holds it, apart from the row that searches read: a full
+    // line (2 KB and more) would give every description row a page of its own.
+    "CREATE TABLE description_lines (description_id %KEY% REFERENCES descriptions(id), line %BLOB% NOT NULL)",
     "CREATE TABLE names (id %ID%, name TEXT NOT NULL UNIQUE, name_key TEXT NOT NULL, genus_key TEXT NOT NULL)",
     "CREATE TABLE species (file_id BIGINT NOT NULL REFERENCES files(id), name_id BIGINT NOT NULL REFERENCES names(id),"
     " description_id BIGINT NOT NULL REFERENCES descriptions(id), slot INTEGER NOT NULL,"
@@ -165,6 +167,7 @@ QStringList schemaStatements(bool postgres)
             sql.remove(0, 3);
         }
         sql.replace(QLatin1String("%ID%"), id).replace(QLatin1String("%BLOB%"), blob);
+        sql.replace(QLatin1String("%KEY%"), postgres ? QStringLiteral("BIGINT PRIMARY KEY") : QStringLiteral("INTEGER PRIMARY KEY"));
         sql.replace(QLatin1String("%KEYED%"), postgres ? QString() : QStringLiteral(" WITHOUT ROWID"));
         statements << sql;
     }
@@ -205,7 +208,7 @@ QList<QPair<QString, QStringList>> schemaTables()
 const char *const PostgreSQLImplied[] = {
     "collection_info_pkey", "files_pkey",          "files_path_key",       "descriptions_pkey", "names_pkey",
     "names_name_key",       "species_pkey",        "files_id_seq",         "descriptions_id_seq",
-    "names_id_seq",         "file_counts_pkey",    "name_counts_pkey",
+    "names_id_seq",         "file_counts_pkey",    "name_counts_pkey",     "description_lines_pkey",
 };
 
 // The advisory lock under which a PostgreSQL collection gets its tables.

@@ -49,10 +49,10 @@ enum class Fatal {
 //   collection_info   the mark that a database is a collection, and its format version
 //   files             one row per imported description file: path, size, modification time,
 //                     content hash, its first line (the header row)
-//   descriptions      one row per description: what people search by, and the whole line;
-//                     latitude and longitude in WGS-84 only (position_assumed 1 where the
+//   descriptions      one row per description: what people search by; latitude and longitude in WGS-84 only (position_assumed 1 where the
 //                     system cell was blank), coordinate_system and the coordinate texts as
 //                     written; date_iso as much of the date as is sure ("2011-07")
+//   description_lines each description's whole line, as its file holds it
 //   names             one row per distinct species name, with its search keys
 //   species           one row per species record of a description, keyed by file, name,
 //                     description and slot
@@ -110,7 +110,7 @@ public:
     Fatal fatal() const { return m_fatal; }
     void clearFatal() { m_fatal = Fatal::None; }
 
-    static constexpr int FormatVersion = 3;
+    static constexpr int FormatVersion = 4;
     // A PostgreSQL server that leaves a call unanswered this long is given up.
     static constexpr int SilenceSeconds = 15;
     // The server ends a statement that runs longer (a search too wide, a lock another holds).

@@ -21,6 +21,12 @@
 #include <vector>
 
 namespace verdanta::collection {
+namespace {
+
+const char DeleteLinesOfFile[] =
+    "DELETE FROM description_lines WHERE description_id IN (SELECT id FROM descriptions WHERE file_id = ?)";
+
+} // namespace
 
 QString ImportSummary::text() const
 {
@@ -269,7 +275,8 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
         if (known) {
             if (!searchindex::removeFile(m_db, fileId, &error) || !counts::removeFile(m_db, fileId, &error))
                 return rollback(error);
-            for (const char *sql : {"DELETE FROM species WHERE file_id = ?", "DELETE FROM descriptions WHERE file_id = ?"}) {
+            for (const char *sql : {"DELETE FROM species WHERE file_id = ?", DeleteLinesOfFile,
+                                    "DELETE FROM descriptions WHERE file_id = ?"}) {
                 m_db.prepare(q, QString::fromLatin1(sql));
                 q.addBindValue(fileId);
                 if (!m_db.exec(q, &error))
@@ -383,7 +390,7 @@ bool CollectionImporter::findGone(const QStringList &paths, ImportSummary *summa
             return false;
         }
         QSqlQuery d(m_db.db());
-        for (const char *sql : {"DELETE FROM species WHERE file_id = ?",
+        for (const char *sql : {"DELETE FROM species WHERE file_id = ?", DeleteLinesOfFile,
                                 "DELETE FROM descriptions WHERE file_id = ?", "DELETE FROM files WHERE id = ?"}) {
             m_db.prepare(d, QString::fromLatin1(sql));
             d.addBindValue(id);

@@ -524,7 +524,8 @@ bool CollectionQuery::exportMatches(const CollectionFilter &filter, const QStrin
     QVariantList values;
     QSqlQuery q(m_db.db());
     q.setForwardOnly(true);
-    m_db.prepare(q, QStringLiteral("SELECT d.file_id, d.line FROM descriptions d JOIN files f ON f.id = d.file_id")
+    m_db.prepare(q, QStringLiteral("SELECT d.file_id, l.line FROM descriptions d JOIN files f ON f.id = d.file_id "
+                                   "JOIN description_lines l ON l.description_id = d.id")
               + where(filter, &values) + QStringLiteral(" ORDER BY f.path %1, d.row_number").arg(m_db.byteOrder()));
     for (const QVariant &v : std::as_const(values))
         q.addBindValue(v);
@@ -564,8 +565,8 @@ bool CollectionQuery::descriptionLines(const QList<QPair<QString, int>> &which, 
     lines->clear();
     for (const auto &[path, row] : which) {
         QSqlQuery q(m_db.db());
-        m_db.prepare(q, QStringLiteral("SELECT d.line FROM descriptions d JOIN files f ON f.id = d.file_id "
-                                       "WHERE f.path = ? AND d.row_number = ?"));
+        m_db.prepare(q, QStringLiteral("SELECT l.line FROM descriptions d JOIN files f ON f.id = d.file_id "
+                                       "JOIN description_lines l ON l.description_id = d.id WHERE f.path = ? AND d.row_number = ?"));
         q.addBindValue(path);
         q.addBindValue(row);
         if (!m_db.exec(q, error))

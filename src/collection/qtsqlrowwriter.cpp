@@ -145,7 +145,7 @@ class QtSqlRowWriter : public RowWriter
 {
 public:
     explicit QtSqlRowWriter(CollectionDatabase &db)
-        : m_db(db), m_description(db.db()), m_insertName(db.db()), m_selectName(db.db()), m_speciesFull(db.db()),
+        : m_db(db), m_description(db.db()), m_line(db.db()), m_insertName(db.db()), m_selectName(db.db()), m_speciesFull(db.db()),
           m_speciesOne(db.db())
     {
     }
@@ -159,6 +159,7 @@ public:
         const bool ok =
             m_db.prepare(m_description, QStringLiteral("INSERT INTO descriptions (%1) VALUES %2 RETURNING id")
                                       .arg(description.join(u','), placeholders(int(description.size()), 1)))
+            && m_db.prepare(m_line, QStringLiteral("INSERT INTO description_lines (description_id, line) VALUES (?, ?)"))
             && m_db.prepare(m_insertName, QStringLiteral("INSERT INTO names (name, name_key, genus_key) VALUES (?, ?, ?) "
                                                    "ON CONFLICT (name) DO NOTHING"))
             && m_db.prepare(m_selectName, QStringLiteral("SELECT id FROM names WHERE name = ?"))
@@ -228,11 +229,17 @@ public:
             rows.optional(d.positionAssumed);
             for (const QString *key : {&d.formationKey, &d.associationKey, &d.authorKey, &d.regionKey, &d.textKey})
                 rows.text(*key);
-            rows.bytes(d.line);
             rows.endRow();
         }
+        CopyRows lines;
+        for (size_t i = 0; i < ds.size(); ++i) {
+            lines.integer((*ids)[i]);
+            lines.bytes(ds[i].line);
+            lines.endRow();
+        }
         return m_db.copyIn(QStringLiteral("descriptions"), QStringList{QStringLiteral("id")} + descriptionColumns(),
-                           rows.data(), error);
+                           rows.data(), error)
+               && m_db.copyIn(QStringLiteral("description_lines"), lineColumns(), lines.data(), error);
     }
 
     bool addDescription(qint64 fileId, const IndexedDescription &d, qint64 *id, QString *error) override
@@ -250,7 +257,6 @@ public:
                                                          : QVariant(QMetaType(QMetaType::Int)));
         for (const QString *key : {&d.formationKey, &d.associationKey, &d.authorKey, &d.regionKey, &d.textKey})
             m_description.bindValue(pos++, textOrNull(*key));
-        m_description.bindValue(pos++, d.line.toByteArray());
         if (!m_db.exec(m_description, error))
             return false;
         if (!m_description.next()) {
@@ -259,7 +265,9 @@ public:
         }
         *id = m_description.value(0).toLongLong();
         m_description.finish();
-        return true;
+        m_line.bindValue(0, *id);
+        m_line.bindValue(1, d.line.toByteArray());
+        return m_db.exec(m_line, error);
     }
 
     bool addSpecies(qint64 fileId, qint64 descriptionId, const SpeciesRecord &s, qint64 nameId, QString *error) override
@@ -313,7 +321,7 @@ private:
     }
 
     CollectionDatabase &m_db;
-    QSqlQuery m_description, m_insertName, m_selectName, m_speciesFull, m_speciesOne;
+    QSqlQuery m_description, m_line, m_insertName, m_selectName, m_speciesFull, m_speciesOne;
     int m_speciesColumns = 0;
     QVariantList m_species;
     CopyRows m_copy;
@@ -338,9 +346,13 @@ QStringList descriptionColumns()
         columns << QString::fromLatin1(f.column);
     columns << QStringLiteral("date_iso") << QStringLiteral("year") << QStringLiteral("latitude")
             << QStringLiteral("longitude") << QStringLiteral("position_assumed") << QStringLiteral("formation_key") << QStringLiteral("association_key")
-            << QStringLiteral("author_key") << QStringLiteral("region_key") << QStringLiteral("text_key")
-            << QStringLiteral("line");
+            << QStringLiteral("author_key") << QStringLiteral("region_key") << QStringLiteral("text_key");
     return columns;
+}
+
+QStringList lineColumns()
+{
+    return {QStringLiteral("description_id"), QStringLiteral("line")};
 }
 
 QStringList speciesColumns()

@@ -38,6 +38,7 @@ public:
 // The columns the writers fill, in the order they bind them.
 QStringList descriptionColumns();
 QStringList speciesColumns();
+QStringList lineColumns();
 
 // Through Qt SQL: any engine. Species rows go many to a statement (a round trip each is most of
 // the time with a server).

@@ -44,7 +44,7 @@ public:
 
     ~SqliteRowWriter() override
     {
-        for (sqlite3_stmt *s : {m_description, m_insertName, m_selectName, m_species})
+        for (sqlite3_stmt *s : {m_description, m_line, m_insertName, m_selectName, m_species})
             sqlite3_finalize(s);
     }
 
@@ -58,6 +58,7 @@ public:
                 .toUtf8();
         };
         return prepare(sql("descriptions", description), &m_description, error)
+               && prepare(sql("description_lines", lineColumns()), &m_line, error)
                && prepare("INSERT INTO names (name, name_key, genus_key) VALUES (?, ?, ?)", &m_insertName, error)
                && prepare("SELECT id FROM names WHERE name = ?", &m_selectName, error)
                && prepare(sql("species", species), &m_species, error);
@@ -105,11 +106,12 @@ public:
             sqlite3_bind_null(s, pos++);
         for (const QString *key : {&d.formationKey, &d.associationKey, &d.authorKey, &d.regionKey, &d.textKey})
             bindText(s, pos++, *key);
-        sqlite3_bind_blob(s, pos++, d.line.data(), int(d.line.size()), SQLITE_STATIC);
         if (!done(s, sqlite3_step(s), error))
             return false;
         *id = sqlite3_last_insert_rowid(m_handle);
-        return true;
+        sqlite3_bind_int64(m_line, 1, *id);
+        sqlite3_bind_blob(m_line, 2, d.line.data(), int(d.line.size()), SQLITE_STATIC);
+        return done(m_line, sqlite3_step(m_line), error);
     }
 
     bool addSpecies(qint64 fileId, qint64 descriptionId, const SpeciesRecord &r, qint64 nameId, QString *error) override
@@ -215,7 +217,7 @@ private:
 
     CollectionDatabase &m_db;
     sqlite3 *m_handle;
-    sqlite3_stmt *m_description = nullptr, *m_insertName = nullptr, *m_selectName = nullptr, *m_species = nullptr;
+    sqlite3_stmt *m_description = nullptr, *m_line = nullptr, *m_insertName = nullptr, *m_selectName = nullptr, *m_species = nullptr;
     std::string m_utf8[4]; // the species texts of the record being written
     // What the species statement holds bound: its file, its name, and which of its texts
     // (cover, height, layer, phase) and its cover number are NULL.

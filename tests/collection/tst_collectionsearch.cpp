@@ -381,6 +381,15 @@ void TestCollectionSearch::compareCounts()
         "OR c.species <> (SELECT count(*) FROM species WHERE file_id = f.id)")));
     QVERIFY(ranges.next());
     QCOMPARE(ranges.value(0).toLongLong(), 0);
+    // Every description has its line, and no line outlives its description.
+    QSqlQuery lines(db.db());
+    QVERIFY(lines.exec(QStringLiteral(
+        "SELECT (SELECT count(*) FROM descriptions d LEFT JOIN description_lines l ON l.description_id = d.id "
+        "WHERE l.description_id IS NULL), (SELECT count(*) FROM description_lines l LEFT JOIN descriptions d "
+        "ON d.id = l.description_id WHERE d.id IS NULL)")));
+    QVERIFY(lines.next());
+    QCOMPARE(lines.value(0).toLongLong(), 0);
+    QCOMPARE(lines.value(1).toLongLong(), 0);
 }
 
 void TestCollectionSearch::countsEqualAFreshCount()
