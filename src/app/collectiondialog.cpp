@@ -219,6 +219,7 @@ CollectionDialog::~CollectionDialog()
     stopJob(m_import);
     stopJob(m_search);
     stopJob(m_page);
+    stopJob(m_open);
 }
 
 std::shared_ptr<CollectionJob> CollectionDialog::startJob(std::function<void(CollectionJob &)> work)
@@ -268,13 +269,31 @@ void CollectionDialog::useCollection(const QString &name, bool create)
     if (name.isEmpty())
         return;
     setAddress(name);
-    CollectionDatabase db;
-    QString error;
-    if (!db.open(name, create ? CollectionDatabase::Access::Write : CollectionDatabase::Access::Read, &error))
-        return showError(error);
-    rememberAddress();
-    LabelStatus->setText(create ? QStringLiteral("Коллекция %1 готова: добавьте файлы описаний").arg(db.displayText())
-                                : QStringLiteral("Коллекция %1").arg(db.displayText()));
+    // The file may lie on a disk that is slow to answer (a network share, a sleeping drive):
+    // it is opened, checked and, when new, given its tables in a worker.
+    stopJob(m_open);
+    LabelStatus->setText(QStringLiteral("Открытие коллекции %1...").arg(QDir::toNativeSeparators(name)));
+    m_open = startJob([name, create](CollectionJob &job) {
+        QString error, shown;
+        bool ok = false;
+        {
+            CollectionDatabase db;
+            db.setCut(job.cut);
+            ok = db.open(name, create ? CollectionDatabase::Access::Write : CollectionDatabase::Access::Read, &error);
+            shown = db.displayText();
+        }
+        job.post([ok, create, error, shown, name](CollectionDialog &d) {
+            d.m_open.reset();
+            if (!ok) {
+                d.showError(error);
+            } else if (d.address() == name) {
+                d.rememberAddress();
+                d.LabelStatus->setText(create ? QStringLiteral("Коллекция %1 готова: добавьте файлы описаний").arg(shown)
+                                              : QStringLiteral("Коллекция %1").arg(shown));
+            }
+            emit d.collectionOpened();
+        });
+    });
 }
 
 void CollectionDialog::ButtonChooseClick()
@@ -664,6 +683,7 @@ void CollectionDialog::closeEvent(QCloseEvent *event)
     stopJob(m_import);
     stopJob(m_search);
     stopJob(m_page);
+    stopJob(m_open);
     setBusy(false);
     QDialog::closeEvent(event);
 }

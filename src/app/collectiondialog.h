@@ -56,6 +56,7 @@ public:
     void setAddress(const QString &address);
     bool isImporting() const { return m_import != nullptr; }
     bool isSearching() const { return m_search != nullptr; }
+    bool isOpening() const { return m_open != nullptr; }
 
     // The buttons' handlers, as a click runs them.
     void ButtonChooseClick();
@@ -83,6 +84,8 @@ public:
     QTabWidget *TabsResults;
 
 signals:
+    // A chosen or created collection was opened (or refused, with its message shown).
+    void collectionOpened();
     void importFinished();
     // A search or an export ended (with its matches, its file or its message).
     void searchFinished();
@@ -111,7 +114,7 @@ private:
     static constexpr int DescriptionFileLimit = 1001;
 
     CollectionHost m_host;
-    std::shared_ptr<CollectionJob> m_import, m_search, m_page;
+    std::shared_ptr<CollectionJob> m_import, m_search, m_page, m_open;
     CollectionMatchModel *m_matches = nullptr;
 };
 

@@ -28,6 +28,18 @@
 
 using namespace verdanta;
 
+namespace {
+
+// Choose and Create open the collection in a worker; the test goes on once it is open.
+bool clickAndWaitOpened(CollectionDialog &dialog, QPushButton *button)
+{
+    QSignalSpy opened(&dialog, &CollectionDialog::collectionOpened);
+    QTest::mouseClick(button, Qt::LeftButton);
+    return opened.wait(10000);
+}
+
+} // namespace
+
 class TestCollectionDialog : public QObject
 {
     Q_OBJECT
@@ -86,9 +98,18 @@ void TestCollectionDialog::createImportFindOpenAndGather()
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     const QString collection = m_dir->filePath(QStringLiteral("mine.sqlite"));
     m_dialogs.saveNames.enqueue(collection);
+    // The file is made in a worker: the click returns at once, the status says what goes on.
+    QSignalSpy opened(dialog.get(), &CollectionDialog::collectionOpened);
     QTest::mouseClick(dialog->ButtonCreate, Qt::LeftButton);
+    QVERIFY(dialog->isOpening());
+    QVERIFY2(dialog->LabelStatus->text().startsWith(QStringLiteral("Открытие коллекции")),
+             qPrintable(dialog->LabelStatus->text()));
+    QVERIFY(opened.wait(10000));
+    QVERIFY(!dialog->isOpening());
     QVERIFY(QFile::exists(collection));
     QCOMPARE(dialog->address(), collection);
+    QVERIFY2(dialog->LabelStatus->text().endsWith(QStringLiteral("готова: добавьте файлы описаний")),
+             qPrintable(dialog->LabelStatus->text()));
 
     // The folder is imported in a worker: the window keeps answering, the progress shows.
     QSignalSpy finished(dialog.get(), &CollectionDialog::importFinished);
@@ -157,10 +178,16 @@ void TestCollectionDialog::errorsAreShownAndNothingIsOpened()
     QCOMPARE(m_dialogs.count(QStringLiteral("message")), 1);
     QVERIFY(m_dialogs.shown.last().text.contains(QStringLiteral("не является коллекцией")));
     QCOMPARE(dialog->ListMatches->model()->rowCount(), 0);
+    // Chosen through "Выбрать...", the same file is refused with the same message, from the worker.
+    m_dialogs.openNames.enqueue(m_folder + QStringLiteral("/sample.gbo"));
+    QVERIFY(clickAndWaitOpened(*dialog, dialog->ButtonChoose));
+    QCOMPARE(m_dialogs.count(QStringLiteral("message")), 2);
+    QVERIFY(m_dialogs.shown.last().text.contains(QStringLiteral("не является коллекцией")));
+    QVERIFY(dialog->LabelStatus->text().contains(QStringLiteral("не является коллекцией")));
     // Gathering nothing writes nothing.
     const QString collection = m_dir->filePath(QStringLiteral("c.sqlite"));
     m_dialogs.saveNames.enqueue(collection);
-    QTest::mouseClick(dialog->ButtonCreate, Qt::LeftButton);
+    QVERIFY(clickAndWaitOpened(*dialog, dialog->ButtonCreate));
     dialog->EditSpecies->setText(QStringLiteral("Nemo nemo"));
     QTest::mouseClick(dialog->ButtonNewFile, Qt::LeftButton);
     QVERIFY(searched.wait(10000));
@@ -196,7 +223,7 @@ void TestCollectionDialog::duplicatesListedAndShownSideBySide()
 
     auto dialog = makeDialog();
     m_dialogs.saveNames.enqueue(m_dir->filePath(QStringLiteral("dup.sqlite")));
-    QTest::mouseClick(dialog->ButtonCreate, Qt::LeftButton);
+    QVERIFY(clickAndWaitOpened(*dialog, dialog->ButtonCreate));
     QSignalSpy finished(dialog.get(), &CollectionDialog::importFinished);
     QSignalSpy searched(dialog.get(), &CollectionDialog::searchFinished);
     QTest::mouseClick(dialog->ButtonAddFolder, Qt::LeftButton);
@@ -248,7 +275,7 @@ void TestCollectionDialog::searchWhileImporting()
     auto dialog = makeDialog();
     const QString collection = m_dir->filePath(QStringLiteral("shared.sqlite"));
     m_dialogs.saveNames.enqueue(collection);
-    QTest::mouseClick(dialog->ButtonCreate, Qt::LeftButton);
+    QVERIFY(clickAndWaitOpened(*dialog, dialog->ButtonCreate));
     QSignalSpy finished(dialog.get(), &CollectionDialog::importFinished);
     QSignalSpy searched(dialog.get(), &CollectionDialog::searchFinished);
     QTest::mouseClick(dialog->ButtonAddFolder, Qt::LeftButton);
