@@ -5,7 +5,9 @@
 // as after any earlier use), beside grep over the same files and the same counts by scanning,
 // in the same run.
 //   bench_collectionsearch [--keep DIR] [files] [descriptions per file]
-// With --keep, DIR keeps the files and the collection between runs (made when missing).
+// With --keep, DIR keeps the files and the collection between runs (made when missing). Where
+// the import imported files (a new collection), it is set beside sqlite3's own `.import` of
+// the same rows from CSV.
 #include "collection/collectiondatabase.h"
 #include "collection/collectionimport.h"
 #include "collection/collectionquery.h"
@@ -114,6 +116,58 @@ int childStats(const QString &address, bool scan)
     return 0;
 }
 
+// Runs the sqlite3 shell on `database` with `script` as its input; its wall time in ms, or -1.
+double sqliteShell(const QString &database, const QByteArray &script, const QString &output = QString())
+{
+    QProcess p;
+    if (!output.isEmpty())
+        p.setStandardOutputFile(output);
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), database});
+    if (!p.waitForStarted())
+        return -1;
+    p.write(script);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        std::printf("sqlite3 failed: %s\n", p.readAllStandardError().constData());
+        return -1;
+    }
+    return ms(t);
+}
+
+// The baseline of the import: the same rows (descriptions, their lines, names, species
+// records), written out as CSV by the sqlite3 shell (not timed), then loaded by its own
+// `.import` into tables of the same columns without any index, in a fresh database.
+void importBaseline(const QString &root, const QString &address, double importMs, bool *allMet)
+{
+    const QString csv = root + QStringLiteral("/csv");
+    QDir().mkpath(csv);
+    const char *const tables[] = {"descriptions", "description_lines", "names", "species"};
+    QByteArray makeTables = "ATTACH '" + address.toUtf8() + "' AS c;\n";
+    QByteArray load = ".mode csv\n";
+    for (const char *table : tables) {
+        const QString file = csv + u'/' + QLatin1String(table) + QStringLiteral(".csv");
+        if (sqliteShell(address, QByteArray(".mode csv\nSELECT * FROM ") + table + ";\n", file) < 0)
+            return;
+        makeTables += QByteArray("CREATE TABLE ") + table + " AS SELECT * FROM c." + table + " WHERE 0;\n";
+        load += ".import '" + file.toUtf8() + "' " + table + "\n";
+    }
+    const QString baseline = root + QStringLiteral("/baseline.sqlite");
+    QFile::remove(baseline);
+    if (sqliteShell(baseline, makeTables) < 0)
+        return;
+    const double baselineMs = sqliteShell(baseline, load);
+    if (baselineMs < 0)
+        return;
+    const bool met = importMs <= baselineMs;
+    *allMet = *allMet && met;
+    std::printf("import %.1f s; sqlite3's own .import of the same rows from CSV, same run: %.1f s; ratio %.2f %s\n",
+                importMs / 1000, baselineMs / 1000, importMs / baselineMs, met ? "met" : "NOT MET");
+    QFile::remove(baseline);
+    QDir(csv).removeRecursively();
+}
+
 struct Run
 {
     QStringList out;
@@ -167,6 +221,7 @@ double grepMs(const QString &folder, const QByteArray &cp1251Pattern, bool regex
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // the figures as they come, into a log too
     QStringList args = app.arguments().mid(1);
     if (args.value(0) == QLatin1String("--child-find"))
         return childFind(args.value(1), args.mid(2));
@@ -187,6 +242,8 @@ int main(int argc, char *argv[])
     QDir().mkpath(folder);
     QElapsedTimer t;
     t.start();
+    double importMs = 0;
+    bool imported = false, allMet = true;
     int made = 0;
     for (int f = 0; f < fileCount; ++f) {
         const QString path = folder + QStringLiteral("/f%1.gbo").arg(f, 4, 10, QLatin1Char('0'));
@@ -207,8 +264,12 @@ int main(int argc, char *argv[])
         t.restart();
         if (!importer.run({folder}, &summary))
             qFatal("%s", qPrintable(summary.errors.join(u'\n')));
-        std::printf("import: %s in %.1f s\n", qPrintable(summary.text()), ms(t) / 1000);
+        importMs = ms(t);
+        imported = summary.added > 0;
+        std::printf("import: %s in %.1f s\n", qPrintable(summary.text()), importMs / 1000);
     }
+    if (imported)
+        importBaseline(root, address, importMs, &allMet);
     // The page cache holds the collection, as after any earlier use of it.
     {
         QFile file(address);
@@ -249,7 +310,6 @@ int main(int argc, char *argv[])
     };
     std::printf("\n%-50s %9s %12s %12s %10s %10s %7s\n", "filter (fresh process, median of 3)", "matches",
                 "first 1000", "+ count", "process", "grep", "grep /");
-    bool allMet = true;
     for (const Case &c : cases) {
         std::vector<Run> runs;
         for (int i = 0; i < 3; ++i)

@@ -137,11 +137,16 @@ bool CollectionQuery::duplicates(const CollectionFilter &filter, const Duplicate
         QVariantList values;
         QSqlQuery q(m_db.db());
         q.setForwardOnly(true);
-        const QString chosen = filter.isEmpty()
-                                   ? QString()
-                                   : QStringLiteral(" WHERE s.description_id IN (SELECT d.id FROM descriptions d "
-                                                    "JOIN files f ON f.id = d.file_id%1)")
-                                         .arg(where(filter, &values));
+        // The chosen descriptions' files first: the records of a file are one range of the key.
+        QString chosen;
+        if (!filter.isEmpty()) {
+            const QString w = where(filter, &values);
+            values += QVariantList(values);
+            chosen = QStringLiteral(" WHERE s.file_id IN (SELECT d.file_id FROM descriptions d JOIN files f ON "
+                                    "f.id = d.file_id%1) AND s.description_id IN (SELECT d.id FROM descriptions d "
+                                    "JOIN files f ON f.id = d.file_id%1)")
+                         .arg(w);
+        }
         m_db.prepare(q, QStringLiteral("SELECT s.description_id, s.name_id, s.cover, s.cover_text FROM species s")
                             + chosen);
         for (const QVariant &v : std::as_const(values))

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSaveFile>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -76,6 +77,15 @@ namespace {
 bool indexable(const QString &key)
 {
     return key.toUcs4().size() >= searchindex::ShortestIndexed;
+}
+
+// The condition that a key column holds a folded key. Both sides are folded by the program, so
+// SQLite compares bytes (instr, a plain substring search, where LIKE would walk its pattern
+// character by character); a server's LIKE is what its trigram index serves.
+QString containsKey(bool sqlite, QLatin1String column)
+{
+    return sqlite ? QStringLiteral("instr(d.%1, ?) > 0").arg(column)
+                  : QStringLiteral("d.%1 LIKE ? ESCAPE '\\'").arg(column);
 }
 
 // An FTS5 phrase of the key: the trigram tokenizer finds it as a substring of the column.
@@ -156,8 +166,8 @@ QString CollectionQuery::where(const CollectionFilter &f, QList<Term> *values, b
         }
         // Shorter than a trigram: SQLite's index cannot serve it and the key column is read
         // (PostgreSQL's pg_trgm index serves LIKE itself, reading the whole index for these).
-        terms << QStringLiteral("d.%1 LIKE ? ESCAPE '\\'").arg(QLatin1String(column));
-        value(likePattern(*text));
+        terms << containsKey(sqlite, QLatin1String(column));
+        value(sqlite ? key : likePattern(*text));
     }
     if (!phrases.isEmpty()) {
         if (perFile) {
@@ -240,6 +250,7 @@ bool CollectionQuery::findInFiles(const CollectionFilter &filter,
     // milliseconds. A search whose matches are few or far between takes the other way.
     constexpr int FirstPage = 1000;
     constexpr double TryMilliseconds = 5, PromisedMilliseconds = 70;
+    constexpr qint64 FewRecords = 20000;
 
     // One snapshot for all the queries, though an import may commit meanwhile.
     if (!m_db.exec(QStringLiteral("BEGIN"), error))
@@ -318,11 +329,28 @@ bool CollectionQuery::findInFiles(const CollectionFilter &filter,
         return true;
     };
 
+    // A species or a genus with few records has few descriptions: the counts kept for `stats`
+    // say so at once, and the files need not be tried one by one first.
+    int filesAlone = m_filesAlone;
+    const bool chosenByCaller = m_filesAlone != std::numeric_limits<int>::max();
+    if (!chosenByCaller && (!filter.species.trimmed().isEmpty() || !filter.genus.trimmed().isEmpty())) {
+        QSqlQuery records(m_db.db());
+        const bool species = !filter.species.trimmed().isEmpty();
+        const QString key = searchKey(species ? filter.species : filter.genus);
+        records.prepare(QStringLiteral("SELECT coalesce(sum(c.records), 0) FROM name_counts c JOIN names n ON "
+                                       "n.id = c.name_id WHERE n.%1 = ?")
+                            .arg(species ? QStringLiteral("name_key") : QStringLiteral("genus_key")));
+        records.addBindValue(species ? key : genusKey(key));
+        if (!m_db.exec(records, error) || !m_db.next(records))
+            return false;
+        if (records.value(0).toLongLong() < FewRecords)
+            filesAlone = 0;
+    }
     size_t next = 0;
     bool more = true;
     QElapsedTimer spent;
     spent.start();
-    for (; next < files.size() && more && int(next) < m_filesAlone; ++next) {
+    for (; next < files.size() && more && int(next) < filesAlone; ++next) {
         const double elapsed = double(spent.nsecsElapsed()) / 1e6;
         if (matched < FirstPage && elapsed >= TryMilliseconds
             && elapsed * FirstPage / double(std::max<qint64>(matched, 1)) > PromisedMilliseconds)
@@ -374,6 +402,13 @@ bool CollectionQuery::findInFiles(const CollectionFilter &filter,
     ids.finish();
     std::sort(found.begin(), found.end());
 
+    // The texts are checked by the engine as it reads each row: only the matches become values.
+    static const QLatin1String KeyColumns[] = {QLatin1String("formation_key"), QLatin1String("association_key"),
+                                               QLatin1String("author_key"), QLatin1String("region_key"),
+                                               QLatin1String("text_key")};
+    QString textTerms;
+    for (const auto &c : checked)
+        textTerms += QStringLiteral(" AND ") + containsKey(true, KeyColumns[c.second]);
     constexpr size_t Batch = 256;
     for (size_t b = 0; b < found.size() && more; b += Batch) {
         const size_t e = std::min(found.size(), b + Batch);
@@ -382,21 +417,18 @@ bool CollectionQuery::findInFiles(const CollectionFilter &filter,
             list << QString::number(found[i].second);
         QSqlQuery q(m_db.db());
         q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral("SELECT d.id, ") + MatchColumns
-                       + QStringLiteral(", d.formation_key, d.association_key, d.author_key, d.region_key, d.text_key "
-                                        "FROM descriptions d WHERE d.id IN (")
-                       + list.join(u',') + u')')
-            || !m_db.exec(q, error))
+        if (!q.prepare(QStringLiteral("SELECT d.id, ") + MatchColumns + QStringLiteral(" FROM descriptions d WHERE d.id IN (")
+                       + list.join(u',') + u')' + textTerms)) {
+            *error = m_db.failure(QStringLiteral("ошибка запроса"), q.lastError().text());
+            return false;
+        }
+        for (const auto &c : checked)
+            q.addBindValue(c.first);
+        if (!m_db.exec(q, error))
             return false;
         QHash<qint64, CollectionMatch> read;
-        while (m_db.next(q)) {
-            // The keys compared as LIKE compares them: both are folded, so exactly.
-            const bool holds = std::all_of(checked.cbegin(), checked.cend(), [&q](const auto &c) {
-                return q.value(10 + c.second).toString().contains(c.first);
-            });
-            if (holds)
-                read.insert(q.value(0).toLongLong(), matchOf(q, 1));
-        }
+        while (m_db.next(q))
+            read.insert(q.value(0).toLongLong(), matchOf(q, 1));
         if (m_db.rowsFailed(q, error))
             return false;
         for (size_t i = b; i < e && more; ++i) {
@@ -442,8 +474,8 @@ QString CollectionQuery::idSets(const CollectionFilter &f, QVariantList *values,
             phrases << phrase(QLatin1String(column), key);
             continue;
         }
-        sets << QStringLiteral("SELECT id FROM descriptions d WHERE d.%1 LIKE ? ESCAPE '\\'").arg(QLatin1String(column));
-        *values << likePattern(*text);
+        sets << QStringLiteral("SELECT id FROM descriptions d WHERE ") + containsKey(true, QLatin1String(column));
+        *values << key;
     }
     if (!phrases.isEmpty()) {
         sets << QStringLiteral("SELECT rowid FROM descriptions_text WHERE descriptions_text MATCH ?");

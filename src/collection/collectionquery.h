@@ -82,7 +82,8 @@ public:
 
     // SQLite: how many files find() searches one by one, in path order, at most (fewer when
     // its matches come slowly) before it takes the matches from the indexes at once. Both ways
-    // give the same matches; the tests take each.
+    // give the same matches; the tests take each. Unset, a species or genus with few records
+    // (the kept counts say) goes to the indexes at once.
     void setFilesSearchedAlone(int files) { m_filesAlone = files; }
 
     // The matches as description files: each line exactly as it stands in its source file,
