@@ -76,9 +76,10 @@ const char *const SchemaStatements[] = {
     "CREATE INDEX descriptions_by_year ON descriptions(year, file_id)",
     "CREATE INDEX names_by_key ON names(name_key)",
     "CREATE INDEX names_by_genus ON names(genus_key)",
-    // What the foreign keys need: a file's removal deletes its descriptions, each checked for
-    // species that still point at it.
-    "CREATE INDEX species_by_description ON species(description_id)",
+    // What a server's foreign keys need: a file's removal deletes its descriptions, each checked
+    // for species that still point at it. SQLite declares the keys without checking them, and
+    // the index would cost its import a fifth of its time.
+    "PG:CREATE INDEX species_by_description ON species(description_id)",
     // The searches by name on a server. SQLite reaches a name through the key, one seek per
     // file, and this index would take its import to half the speed (a write at a random place
     // of a tree as large as the table for every record).

@@ -885,9 +885,9 @@ void TestCollection::strangersAreRefused_data()
     QTest::newRow("a column more") << QStringList{"ALTER TABLE descriptions ADD COLUMN note TEXT"}
                                    << QStringList{"ALTER TABLE descriptions ADD COLUMN note TEXT"}
                                    << QStringLiteral("descriptions");
-    QTest::newRow("an index gone") << QStringList{"DROP INDEX species_by_description"}
-                                   << QStringList{"DROP INDEX species_by_description"}
-                                   << QStringLiteral("нет species_by_description");
+    QTest::newRow("an index gone") << QStringList{"DROP INDEX descriptions_by_year"}
+                                   << QStringList{"DROP INDEX descriptions_by_year"}
+                                   << QStringLiteral("нет descriptions_by_year");
     QTest::newRow("a table more") << QStringList{"CREATE TABLE notes (t TEXT)"} << QStringList{"CREATE TABLE notes (t TEXT)"}
                                   << QStringLiteral("таблица notes");
     QTest::newRow("corrupt page") << QStringList{} << QStringList{} << QStringLiteral("повреждена");
@@ -916,7 +916,7 @@ void TestCollection::strangersAreRefused()
             QSqlQuery q(db);
             QVERIFY(q.exec(QStringLiteral("PRAGMA page_size")) && q.next());
             const qint64 pageSize = q.value(0).toLongLong();
-            QVERIFY(q.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'species_by_description'"))
+            QVERIFY(q.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'descriptions_by_year'"))
                     && q.next());
             const qint64 page = q.value(0).toLongLong();
             q = QSqlQuery();
