@@ -420,7 +420,8 @@ QRect StringGrid::fixedRowsBand() const
 void StringGrid::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
-    if (!paintsFixedRows())
+    // Unscrolled, the rows at the top are the fixed rows, just painted where they belong.
+    if (!paintsFixedRows() || verticalHeader()->offset() == 0)
         return;
     const QRegion fixed = event->region() & fixedRowsBand();
     if (fixed.isEmpty())
