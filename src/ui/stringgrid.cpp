@@ -412,6 +412,11 @@ QTableView *StringGrid::fixedRowsView() const
     return m_fixedRowsView;
 }
 
+bool StringGrid::paintsFixedRows() const
+{
+    return !m_fixedRowsView && m_model->fixedRows() > 0 && verticalHeader()->isHidden();
+}
+
 QRect StringGrid::fixedRowsBand() const
 {
     return QRect(0, 0, viewport()->width(), qMin(fixedRowsHeight(), viewport()->height()));

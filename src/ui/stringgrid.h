@@ -111,8 +111,9 @@ private:
     void syncFixedRowsView();
     void placeFixedRowsView();
     void buildFixedRowsView();
-    // The grid paints its fixed rows itself: it has some and no view draws them.
-    bool paintsFixedRows() const { return !m_fixedRowsView && fixedRows() > 0; }
+    // The grid paints its fixed rows itself: it has some, no view draws them and it shows no row
+    // numbers (those are the view's).
+    bool paintsFixedRows() const;
     // The part of the viewport the fixed rows take.
     QRect fixedRowsBand() const;
     // The column whose right grid line lies at `point` of the viewport within the fixed rows;
