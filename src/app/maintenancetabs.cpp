@@ -2,7 +2,6 @@
 
 #include "app/artwork.h"
 #include "app/moneygreen.h"
-#include "store/datafiles.h"
 #include "store/descriptiontable.h"
 #include "store/numbertext.h"
 #include "store/textfile.h"
