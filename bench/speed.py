@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The speed figures of Open, Save, the photos and the window, each beside its baseline, in one run.
 
-    bench/speed.py [--build build] [--runs 5] [--keep FOLDER] [--memory]
+    bench/speed.py [--build build] [--runs 5] [--keep FOLDER] [--memory | --idle]
 
 Builds nothing: run it after `cmake --build build` with -DVERDANTA_BUILD_BENCHMARKS=ON. The data
 is made at run time in a temporary folder (about 1 GB, removed at the end unless --keep; a
@@ -20,7 +20,8 @@ is needed) and measured from outside by bench/xprobe.py: an X client that pings 
 every 2 ms and times the answers, which Qt gives from the window's event loop. The window runs
 under a Russian locale, as its users do. The memory per open file (the maximal file's cost over
 its size, in the CLI and the window) is printed last; --memory makes only the maximal file and
-prints only that table.
+prints only that table. --idle times only the start to idle, beside the bare window, and prints
+each run's figures as well as the medians.
 
 Every figure is the median of --runs fresh processes, except that a stall is the longest over
 all of them; times are wall-clock, with the processor time (user + system) beside them, since
@@ -253,12 +254,49 @@ def memory_per_file(r, bin_, folder, work):
     return lines
 
 
+def window_env(display):
+    """The environment of a window on the private X server, under a Russian locale where there is one."""
+    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM='xcb')
+    russian = russian_locale()
+    if russian:
+        env['LC_ALL'] = russian
+    else:
+        print('no Russian locale here: the window runs under the C locale', file=sys.stderr)
+    return env
+
+
+def start_to_idle_alone(bin_, work, runs):
+    """Start to idle of the window and of the bare window, taking turns, each run printed."""
+    x_server = start_x_server()
+    if not x_server:
+        sys.exit('bench/speed.py: the window figures are taken on a private X server: install Xvfb')
+    try:
+        env = window_env(x_server[1])
+        display = xprobe.Display(env['DISPLAY'])
+        commands = [[bin_('bench_window'), 'idle', work], [bin_('bench_window'), 'bare']]
+        results = [[] for _ in commands]
+        for n in range(runs):
+            for i, cmd in enumerate(commands):
+                results[i].append(xprobe.start_to_idle(cmd, env, display=display))
+            print('run %d: window %.1f ms (cpu %.1f), bare %.1f ms (cpu %.1f)' % (
+                n + 1, results[0][-1][0], results[0][-1][1], results[1][-1][0], results[1][-1][1]))
+    finally:
+        x_server[0].terminate()
+        x_server[0].wait()
+    (wall, cpu), (bare_wall, bare_cpu) = [
+        (statistics.median(w for w, _ in r), statistics.median(c for _, c in r)) for r in results]
+    print('%d processors, median of %d runs: window %.1f ms (cpu %.1f), bare %.1f ms (cpu %.1f), ratio %.2f' % (
+        len(os.sched_getaffinity(0)), runs, wall, cpu, bare_wall, bare_cpu, wall / bare_wall))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--build', default=os.path.join(ROOT, 'build'))
     parser.add_argument('--runs', type=int, default=5)
     parser.add_argument('--keep', help='make the data in this folder and keep it')
-    parser.add_argument('--memory', action='store_true', help='only the memory per open file')
+    group = parser.add_mutually_exclusive_group()
+    group.add_argument('--memory', action='store_true', help='only the memory per open file')
+    group.add_argument('--idle', action='store_true', help='only the start to idle, each run printed')
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     bin_ = lambda name: os.path.join(build, 'bin', name)
@@ -274,6 +312,13 @@ def main():
             if not args.keep:
                 shutil.rmtree(folder, ignore_errors=True)
         print('\n'.join(memory))
+        return
+    if args.idle:
+        try:
+            start_to_idle_alone(bin_, fresh_copy_of_data(folder, 'work'), args.runs)
+        finally:
+            if not args.keep:
+                shutil.rmtree(folder, ignore_errors=True)
         return
     try:
         print('making the data in %s ...' % folder, file=sys.stderr)
@@ -305,12 +350,7 @@ def main():
         if not x_server:
             sys.exit('bench/speed.py: the window figures are taken on a private X server: install Xvfb')
         try:
-            russian = russian_locale()
-            env = dict(os.environ, DISPLAY=x_server[1], QT_QPA_PLATFORM='xcb')
-            if russian:
-                env['LC_ALL'] = russian
-            else:
-                print('no Russian locale here: the window runs under the C locale', file=sys.stderr)
+            env = window_env(x_server[1])
             x = Probed(args.runs, env)
             probe = lambda *cmd: x.run(window + list(cmd) + ['--probe'])
             # A stall is the longest over all runs, with the median of each run's longest beside it.

@@ -2,7 +2,6 @@
 
 #include "app/artwork.h"
 #include "app/moneygreen.h"
-#include "store/datafiles.h"
 #include "store/descriptiontable.h"
 #include "store/numbertext.h"
 #include "store/textfile.h"
@@ -22,7 +21,8 @@
 namespace verdanta {
 
 MaintenanceTabs::MaintenanceTabs(QTabWidget *pageControl2, int topBarHeight, QWidget *window, DescriptionTable &gbo,
-                                 const QString &workingDirectory, std::function<void(const QString &)> showError)
+                                 StringTable &history, const QString &workingDirectory,
+                                 std::function<void(const QString &)> showError)
     : QObject(window), PageControl2(pageControl2), m_window(window), m_gbo(gbo), m_workDir(workingDirectory),
       m_showError(std::move(showError)), m_topBarHeight(topBarHeight)
 {
@@ -67,7 +67,7 @@ MaintenanceTabs::MaintenanceTabs(QTabWidget *pageControl2, int topBarHeight, QWi
     PageControl2->addTab(interfaceTab, QStringLiteral("Интерфейс"));
 
     auto *historyTab = new QWidget;
-    YGREKA = new StringGrid(historyfile::ColumnCount, 100, historyTab);
+    YGREKA = new StringGrid(&history, historyTab);
     YGREKA->setObjectName(QStringLiteral("YGREKA"));
     auto *historyLayout = new QVBoxLayout(historyTab);
     historyLayout->setContentsMargins(0, 0, 0, 0);
@@ -89,6 +89,11 @@ MaintenanceTabs::MaintenanceTabs(QTabWidget *pageControl2, int topBarHeight, QWi
     Panel78->resize(132, 48);
     Panel78->hide();
 
+}
+
+bool MaintenanceTabs::isCode(const QString &text)
+{
+    return text == u"ПЖДВ" || text == u"ПЖДН" || text == u"РУЛМЕТ" || text == u"РУЛМЕН";
 }
 
 void MaintenanceTabs::runCode(const QString &code)

@@ -17,6 +17,7 @@ namespace verdanta {
 class DescriptionTable;
 class ImageCanvas;
 class StringGrid;
+class StringTable;
 
 // The hidden maintenance mode: the tab set `PageControl2` (the description table, the work tables
 // of the analysis, the interface texts and the entry history) over the tab "Данные", and the
@@ -27,13 +28,16 @@ class MaintenanceTabs : public QObject
     Q_OBJECT
 public:
     // The tabs go into `pageControl2`, which lies over its parent (the tab "Данные") below its
-    // top bar of `topBarHeight`; `Panel78` goes onto `window`. Files are read from and written
-    // to `workingDirectory`; `showError` reports a failure.
+    // top bar of `topBarHeight`; `Panel78` goes onto `window`. `GBO` shows `gbo`, `YGREKA` the
+    // entry history `history`. Files are read from and written to `workingDirectory`;
+    // `showError` reports a failure.
     MaintenanceTabs(QTabWidget *pageControl2, int topBarHeight, QWidget *window, DescriptionTable &gbo,
-                    const QString &workingDirectory, std::function<void(const QString &)> showError);
+                    StringTable &history, const QString &workingDirectory,
+                    std::function<void(const QString &)> showError);
 
     // "ПЖДВ", "ПЖДН", "РУЛМЕТ" and "РУЛМЕН", compared byte for byte; any other text does nothing.
     void runCode(const QString &code);
+    static bool isCode(const QString &text);
     // A click in the converter memo: "Interface.txt" becomes "Interface.vlb".
     void Memo1Click();
     // A click on the maintenance picture: the first line of `Memo2` becomes the row count.

@@ -79,7 +79,9 @@ bool ReferenceData::load(const Stores &stores, QString *error)
     if (!readTextLines(filePath(QStringLiteral("Interface.vlb")), &lines, error))
         return false;
     interfaceLines = lines;
-    stores.interfaceText->setPlainText(lines.join(u'\n'));
+    interfaceText = lines.join(u'\n');
+    if (stores.interfaceText)
+        stores.interfaceText->setPlainText(interfaceText);
 
     loadLists(stores);
 
@@ -109,7 +111,9 @@ void ReferenceData::loadLists(const Stores &stores)
 void ReferenceData::take(const QString &name, const QStringList &lines, const Stores &stores)
 {
     if (name == QLatin1String("SpeciesValid.vlb")) {
-        stores.speciesValidText->setPlainText(lines.join(u'\n'));
+        speciesValidText = lines.join(u'\n');
+        if (stores.speciesValidText)
+            stores.speciesValidText->setPlainText(speciesValidText);
         speciesValid = SpeciesValidator(lines);
     } else if (name == QLatin1String("SpeciesValidDendro.vlb")) {
         m_treeSpecies = lines;

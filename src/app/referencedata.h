@@ -25,6 +25,7 @@ class StringTable;
 class ReferenceData
 {
 public:
+    // The controls that show the texts may be null (not built): they take the texts when built.
     struct Stores
     {
         QPlainTextEdit *interfaceText;    // RchEd_IFS
@@ -57,6 +58,9 @@ public:
     static QStringList watchedNames();
 
     QStringList interfaceLines;
+    // "Interface.vlb" and "SpeciesValid.vlb" as last read, for the controls that show them.
+    QString interfaceText;
+    QString speciesValidText;
     // Created empty before the window, kept for the whole run.
     QStringList scaleLibrary;
     // "SpeciesValid.vlb", prepared for validation.

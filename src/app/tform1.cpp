@@ -20,6 +20,7 @@
 #include "store/datafiles.h"
 #include "ui/dialogs.h"
 #include "ui/stringgrid.h"
+#include "store/stringtable.h"
 #include "store/version.h"
 #include "ui/filefolders.h"
 
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -88,21 +90,8 @@ TForm1::TForm1(Dialogs *dialogs, const QString &workingDirectory, QWidget *paren
     PageControl1->addTab(TabSheet3, QStringLiteral("О программе"));
     PageControl1->hide();
 
+    m_history = new StringTable(historyfile::ColumnCount, 100, this);
     buildDataTab();
-    m_maintenance = new MaintenanceTabs(PageControl2, DataToolBars::TopBarHeight, this, m_gbo, m_workDir,
-                                        [this](const QString &text) { showError(text); });
-    GBO = m_maintenance->GBO;
-    RchEd_IFS = m_maintenance->RchEd_IFS;
-    RchEd_SpV = m_maintenance->RchEd_SpV;
-    EditNomerOpisania = m_maintenance->EditNomerOpisania;
-    ButtonZastavka = m_maintenance->ButtonZastavka;
-    connect(ButtonZastavka, &QPushButton::clicked, this, [this] { ButtonZastavkaClick(); });
-    Memo1 = m_maintenance->Memo1;
-    Button_YGREKA = m_maintenance->Button_YGREKA;
-    YGREKA = m_maintenance->YGREKA;
-    Panel78 = m_maintenance->Panel78;
-    Image3 = m_maintenance->Image3;
-    Memo2 = m_maintenance->Memo2;
     // While the splash or the entry panel covers the window, the buttons can't be reached, and
     // neither can their keys.
     m_bars->addKeys(this, [this](bool dataTabOnly) {
@@ -231,12 +220,6 @@ void TForm1::buildDataTab()
     CheckListBoxDannue = m_switch = new PanelSwitch(m_browser->StrGr_TOC, m_browser->view->StrGr_YP2,
                                                     m_browser->view->StrGr_YP3, TabSheet1);
 
-    PageControl2 = new QTabWidget(TabSheet1);
-    PageControl2->setObjectName(QStringLiteral("PageControl2"));
-    // Opaque, also beside its tabs: it lies over the data tab.
-    paintMoneyGreen(PageControl2);
-    PageControl2->hide();
-
     PhotoPanel *photos = m_browser->PanelfurFoto;
     m_switch->followPointer(m_browser->StrGr_TOC->viewport(),
                             {Panel1, EditProsmotr, TabSheet1, photos, photos->ImageFoto1, photos->ImageFoto2,
@@ -248,6 +231,31 @@ void TForm1::buildDataTab()
     // Tab reaches the switch after the top bar's buttons.
     QWidget::setTabOrder(SpeedButtonAmbitor, CheckListBoxDannue);
     QWidget::setTabOrder(CheckListBoxDannue, m_browser->StrGr_TOC);
+}
+
+MaintenanceTabs *TForm1::buildMaintenanceTabs()
+{
+    auto *pageControl2 = new QTabWidget(TabSheet1);
+    pageControl2->setObjectName(QStringLiteral("PageControl2"));
+    // Opaque, also beside its tabs: it lies over the data tab.
+    paintMoneyGreen(pageControl2);
+    pageControl2->hide();
+    auto *tabs = new MaintenanceTabs(pageControl2, DataToolBars::TopBarHeight, this, m_gbo, *m_history, m_workDir,
+                                     [this](const QString &text) { showError(text); });
+    connect(tabs->ButtonZastavka, &QPushButton::clicked, this, [this] { ButtonZastavkaClick(); });
+    // What the start-up step and the reloads read so far.
+    tabs->RchEd_IFS->setPlainText(m_reference.interfaceText);
+    tabs->RchEd_SpV->setPlainText(m_reference.speciesValidText);
+    // Stacked as when built with the data tab: over the tab, under the panel switch.
+    tabs->arrange();
+    CheckListBoxDannue->raise();
+    return tabs;
+}
+
+ReferenceData::Stores TForm1::referenceStores()
+{
+    MaintenanceTabs *tabs = m_maintenance.ifBuilt();
+    return {tabs ? tabs->RchEd_IFS : nullptr, tabs ? tabs->RchEd_SpV : nullptr, m_history};
 }
 
 EntryPanel *TForm1::buildEntryPanel()
@@ -327,7 +335,7 @@ void TForm1::showError(const QString &text)
 bool TForm1::ButtonZastavkaClick()
 {
     QString error;
-    const bool loaded = m_reference.load({RchEd_IFS, RchEd_SpV, YGREKA->table()}, &error);
+    const bool loaded = m_reference.load(referenceStores(), &error);
     if (EntryPanel *panel = Panel_Vv1.ifBuilt())
         m_reference.fillEntryPanel(*panel);
     if (!loaded) {
@@ -472,7 +480,10 @@ void TForm1::setStatusText(const QString &text)
 
 void TForm1::EditProsmotrClick()
 {
-    m_maintenance->runCode(EditProsmotr->text());
+    // Only a code reaches for the maintenance mode; any other text does nothing.
+    const QString text = EditProsmotr->text();
+    if (MaintenanceTabs *tabs = MaintenanceTabs::isCode(text) ? m_maintenance.get() : m_maintenance.ifBuilt())
+        tabs->runCode(text);
     CheckListBoxDannue->raise();
 }
 
@@ -486,7 +497,7 @@ void TForm1::setSettingsFile(const QString &path)
 QStringList TForm1::reloadReference()
 {
     // An open entry panel keeps its lists while the person types; it takes them when shown next.
-    return m_reference.reloadChanged({RchEd_IFS, RchEd_SpV, YGREKA->table()},
+    return m_reference.reloadChanged(referenceStores(),
                                      entryShown() ? nullptr : Panel_Vv1.ifBuilt());
 }
 
@@ -521,7 +532,7 @@ QString TForm1::statusText() const
 
 StringTable &TForm1::entryHistory()
 {
-    return *YGREKA->table();
+    return *m_history;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -568,7 +579,8 @@ void TForm1::arrangeDataTab()
     // tab set lie over them.
     CheckListBoxDannue->move(TabSheet1->width() - PanelSwitch::SwitchWidth - 2, 2);
     CheckListBoxDannue->raise();
-    m_maintenance->arrange();
+    if (MaintenanceTabs *tabs = m_maintenance.ifBuilt())
+        tabs->arrange();
     CheckListBoxDannue->raise();
 }
 

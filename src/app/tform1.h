@@ -205,20 +205,22 @@ public:
     QToolButton *SpeedButtonRedaktir;
     QToolButton *SpeedButtonUdalitOpisanie;
     QToolButton *SpeedButtonOSWEGIT;
-    QTabWidget *PageControl2;
-    StringGrid *GBO;
-    QPlainTextEdit *RchEd_IFS;
-    QPlainTextEdit *RchEd_SpV;
-    QLineEdit *EditNomerOpisania;
-    QPushButton *ButtonZastavka;
-    QPlainTextEdit *Memo1;
-    QPushButton *Button_YGREKA;
-    StringGrid *YGREKA;
+    // The hidden maintenance mode (its tab set and the row count panel), built when a code typed
+    // into the status line first reaches for it, or here.
+    OnDemand<QTabWidget> PageControl2{[this] { return m_maintenance->PageControl2; }};
+    OnDemand<StringGrid> GBO{[this] { return m_maintenance->GBO; }};
+    OnDemand<QPlainTextEdit> RchEd_IFS{[this] { return m_maintenance->RchEd_IFS; }};
+    OnDemand<QPlainTextEdit> RchEd_SpV{[this] { return m_maintenance->RchEd_SpV; }};
+    OnDemand<QLineEdit> EditNomerOpisania{[this] { return m_maintenance->EditNomerOpisania; }};
+    OnDemand<QPushButton> ButtonZastavka{[this] { return m_maintenance->ButtonZastavka; }};
+    OnDemand<QPlainTextEdit> Memo1{[this] { return m_maintenance->Memo1; }};
+    OnDemand<QPushButton> Button_YGREKA{[this] { return m_maintenance->Button_YGREKA; }};
+    OnDemand<StringGrid> YGREKA{[this] { return m_maintenance->YGREKA; }};
     QFrame *PanelStatus;
     QProgressBar *CGaugeStatus;
-    QFrame *Panel78;
-    ImageCanvas *Image3;
-    QPlainTextEdit *Memo2;
+    OnDemand<QFrame> Panel78{[this] { return m_maintenance->Panel78; }};
+    OnDemand<ImageCanvas> Image3{[this] { return m_maintenance->Image3; }};
+    OnDemand<QPlainTextEdit> Memo2{[this] { return m_maintenance->Memo2; }};
 
     // The entry panel (hidden until New or Edit, and built then); it fills the window while shown.
     OnDemand<EntryPanel> Panel_Vv1{[this] { return buildEntryPanel(); }};
@@ -234,6 +236,9 @@ private:
     EntryOutcome settleEntry() override;
     void dropEntry() override;
     void buildDataTab();
+    MaintenanceTabs *buildMaintenanceTabs();
+    // The reference controls of the maintenance tabs, null while they are not built.
+    ReferenceData::Stores referenceStores();
     EntryPanel *buildEntryPanel();
     ScalesPage *buildScalesPage();
     AboutPage *buildAboutPage();
@@ -262,7 +267,9 @@ private:
     int m_current = 1;
     int m_descriptionCount = 0;
     ProgressGauge *m_gauge = nullptr;
-    MaintenanceTabs *m_maintenance = nullptr;
+    // The entry history (the grid YGREKA of the maintenance tabs shows it).
+    StringTable *m_history = nullptr;
+    OnDemand<MaintenanceTabs> m_maintenance{[this] { return buildMaintenanceTabs(); }};
     PanelSwitch *m_switch = nullptr;
     DataToolBars *m_bars = nullptr;
     QString m_startupFile;

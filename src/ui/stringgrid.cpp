@@ -13,6 +13,9 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -108,9 +111,15 @@ void StringGrid::setUp()
         }
     });
     connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int size) {
-        if (m_fixedRowsView && row < m_model->fixedRows()) {
+        if (row >= m_model->fixedRows())
+            return;
+        if (m_fixedRowsView) {
             m_fixedRowsView->setRowHeight(row, size);
             placeFixedRowsView();
+        } else {
+            // The view repaints from the row's place among the scrolled rows down, which need
+            // not cover the fixed rows at the top.
+            viewport()->update();
         }
     });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &StringGrid::placeFixedRowsView);
@@ -390,41 +399,116 @@ void StringGrid::updateGeometries()
     placeFixedRowsView();
 }
 
+QTableView *StringGrid::fixedRowsView() const
+{
+    if (!m_fixedRowsView && m_model->fixedRows() > 0) {
+        // Asking for the view is no change of the grid as its users see it: the view then
+        // draws the same fixed rows.
+        auto *grid = const_cast<StringGrid *>(this);
+        grid->buildFixedRowsView();
+        grid->syncFixedRowsView();
+        grid->viewport()->update();
+    }
+    return m_fixedRowsView;
+}
+
+bool StringGrid::paintsFixedRows() const
+{
+    return !m_fixedRowsView && m_model->fixedRows() > 0 && verticalHeader()->isHidden();
+}
+
+QRect StringGrid::fixedRowsBand() const
+{
+    return QRect(0, 0, viewport()->width(), qMin(fixedRowsHeight(), viewport()->height()));
+}
+
+void StringGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    // Unscrolled, the rows at the top are the fixed rows, just painted where they belong.
+    if (!paintsFixedRows() || verticalHeader()->offset() == 0)
+        return;
+    const QRegion fixed = event->region() & fixedRowsBand();
+    if (fixed.isEmpty())
+        return;
+    // The fixed rows cover whatever scrolled under them, as a view lying over the cells would:
+    // the background first (the rows below drew into the band too), then the fixed rows drawn
+    // by the table's own painting with the rows unscrolled, so that they look as the rows below
+    // do, grid lines, spans and delegate included.
+    {
+        QPainter painter(viewport());
+        const QBrush background = viewport()->palette().brush(viewport()->backgroundRole());
+        for (const QRect &r : fixed)
+            painter.fillRect(r, background);
+    }
+    QHeaderView *rows = verticalHeader();
+    const int offset = rows->offset();
+    rows->setOffset(0);
+    QPaintEvent top(fixed);
+    QTableView::paintEvent(&top);
+    rows->setOffset(offset);
+}
+
+void StringGrid::scrollContentsBy(int dx, int dy)
+{
+    // dy counts rows where the grid scrolls by rows: the pixels moved are the rows' offset.
+    const int before = verticalHeader()->offset();
+    QTableView::scrollContentsBy(dx, dy);
+    // The viewport moves its pixels up or down with the rows, the fixed rows painted at the top
+    // among them: they are painted anew where they were and where they went.
+    const int moved = qAbs(verticalHeader()->offset() - before);
+    if (moved != 0 && paintsFixedRows())
+        viewport()->update(fixedRowsBand().adjusted(0, 0, 0, moved));
+}
+
+void StringGrid::buildFixedRowsView()
+{
+    m_fixedRowsView = new QTableView(this);
+    m_fixedRowsView->setObjectName(QStringLiteral("fixedRows"));
+    m_fixedRowsView->setFocusPolicy(Qt::NoFocus);
+    m_fixedRowsView->setSelectionMode(NoSelection);
+    m_fixedRowsView->setEditTriggers(NoEditTriggers);
+    m_fixedRowsView->setFrameShape(QFrame::NoFrame);
+    m_fixedRowsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_fixedRowsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Its row numbers are shown where the grid's are (placeFixedRowsView), after the model.
+    m_fixedRowsView->horizontalHeader()->hide();
+    m_fixedRowsView->verticalHeader()->hide();
+    m_fixedRowsView->horizontalHeader()->setMinimumSectionSize(0);
+    m_fixedRowsView->verticalHeader()->setMinimumSectionSize(0);
+    m_fixedRowsView->setModel(m_model);
+    m_fixedRowsView->setItemDelegate(new GridCellDelegate(m_fixedRowsView));
+    m_fixedRowsView->viewport()->installEventFilter(this);
+    m_fixedRowsView->viewport()->setMouseTracking(m_columnsResizable);
+    connect(m_fixedRowsView->horizontalHeader(), &QHeaderView::sectionCountChanged, this,
+            &StringGrid::syncFixedRowsView);
+    connect(m_fixedRowsView->verticalHeader(), &QHeaderView::sectionCountChanged, this,
+            &StringGrid::syncFixedRowsView);
+    // Where the grid numbers its rows, a fixed row is resized on the numbers drawn over it.
+    connect(m_fixedRowsView->verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int size) {
+        // The view taking the grid's sizes resizes nothing back.
+        if (!m_syncingFixedRows && row < m_model->fixedRows() && rowHeight(row) != size)
+            setRowHeight(row, size);
+    });
+    connect(m_fixedRowsView->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            &StringGrid::placeFixedRowsView);
+}
+
 void StringGrid::syncFixedRowsView()
 {
     if (!m_fixedRowsView) {
         if (m_model->fixedRows() <= 0)
             return;
-        m_fixedRowsView = new QTableView(this);
-        m_fixedRowsView->setObjectName(QStringLiteral("fixedRows"));
-        m_fixedRowsView->setFocusPolicy(Qt::NoFocus);
-        m_fixedRowsView->setSelectionMode(NoSelection);
-        m_fixedRowsView->setEditTriggers(NoEditTriggers);
-        m_fixedRowsView->setFrameShape(QFrame::NoFrame);
-        m_fixedRowsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_fixedRowsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        // Its row numbers are shown where the grid's are (placeFixedRowsView), after the model.
-        m_fixedRowsView->horizontalHeader()->hide();
-        m_fixedRowsView->verticalHeader()->hide();
-        m_fixedRowsView->horizontalHeader()->setMinimumSectionSize(0);
-        m_fixedRowsView->verticalHeader()->setMinimumSectionSize(0);
-        m_fixedRowsView->setModel(m_model);
-        m_fixedRowsView->setItemDelegate(new GridCellDelegate(m_fixedRowsView));
-        m_fixedRowsView->viewport()->installEventFilter(this);
-        m_fixedRowsView->viewport()->setMouseTracking(m_columnsResizable);
-        connect(m_fixedRowsView->horizontalHeader(), &QHeaderView::sectionCountChanged, this,
-                &StringGrid::syncFixedRowsView);
-        connect(m_fixedRowsView->verticalHeader(), &QHeaderView::sectionCountChanged, this,
-                &StringGrid::syncFixedRowsView);
-        // Where the grid numbers its rows, a fixed row is resized on the numbers drawn over it.
-        connect(m_fixedRowsView->verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int size) {
-            if (row < m_model->fixedRows() && rowHeight(row) != size)
-                setRowHeight(row, size);
-        });
-        connect(m_fixedRowsView->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
-                &StringGrid::placeFixedRowsView);
+        // Row numbers over the fixed rows take a view of their own (placeFixedRowsView);
+        // otherwise the grid paints them.
+        if (verticalHeader()->isHidden()) {
+            viewport()->update();
+            return;
+        }
+        buildFixedRowsView();
     }
     QTableView *view = m_fixedRowsView;
+    const QScopedValueRollback<bool> syncing(m_syncingFixedRows, true);
     view->horizontalHeader()->setDefaultSectionSize(horizontalHeader()->defaultSectionSize());
     view->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
     const int columns = qMin(view->horizontalHeader()->count(), horizontalHeader()->count());
@@ -439,9 +523,14 @@ void StringGrid::syncFixedRowsView()
 
 void StringGrid::placeFixedRowsView()
 {
-    QTableView *view = m_fixedRowsView;
-    if (!view)
+    if (!m_fixedRowsView) {
+        // A grid that has started numbering its rows: the numbers over the fixed rows are the
+        // view's.
+        if (m_model->fixedRows() > 0 && !verticalHeader()->isHidden())
+            syncFixedRowsView();
         return;
+    }
+    QTableView *view = m_fixedRowsView;
     const QRect area = viewport()->geometry();
     const int height = qMin(fixedRowsHeight(), area.height());
     if (height <= 0) {

@@ -15,10 +15,12 @@ class StringTableModel;
 // uniform, so a grid of a thousand rows costs only what it shows.
 //
 // The fixed rows stay at the top while the other rows scroll under them; sideways they scroll
-// with the grid. A second view over the same model draws them over the top of the cells. It
-// takes no input of its own: the mouse over it acts on the grid, where indexAt() and
-// visualRect() place the fixed rows where they are seen. Only its row numbers, when the grid
-// shows them, resize the fixed rows. Fixed columns scroll with the rest.
+// with the grid. The grid paints them over the top of its cells itself, with its own delegate
+// and spans, and the mouse over them acts on the grid, where indexAt() and visualRect() place
+// the fixed rows where they are seen. A grid that numbers its rows, or whose caller asks for
+// fixedRowsView() (a delegate or spans of the captions' own), has a second view over the same
+// model draw them instead: it takes no input of its own either, and only its row numbers
+// resize the fixed rows. Fixed columns scroll with the rest.
 class StringGrid : public QTableView
 {
     Q_OBJECT
@@ -53,9 +55,9 @@ public:
     // within the fixed rows, where the pointer shows it can. Off at first.
     void setColumnsResizable(bool resizable);
 
-    // The view that draws the fixed rows over the top of the cells; null while the grid has
-    // never had fixed rows.
-    QTableView *fixedRowsView() const { return m_fixedRowsView; }
+    // The view that draws the fixed rows over the top of the cells, made when first asked for
+    // (the grid paints them itself until then); null while the grid has no fixed rows.
+    QTableView *fixedRowsView() const;
     // The height the fixed rows take at the top of the cells.
     int fixedRowsHeight() const;
 
@@ -94,6 +96,8 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void focusInEvent(QFocusEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -106,6 +110,12 @@ private:
     bool isFixed(const QModelIndex &index) const;
     void syncFixedRowsView();
     void placeFixedRowsView();
+    void buildFixedRowsView();
+    // The grid paints its fixed rows itself: it has some, no view draws them and it shows no row
+    // numbers (those are the view's).
+    bool paintsFixedRows() const;
+    // The part of the viewport the fixed rows take.
+    QRect fixedRowsBand() const;
     // The column whose right grid line lies at `point` of the viewport within the fixed rows;
     // -1 elsewhere.
     int columnEdgeAt(const QPoint &point) const;
@@ -114,6 +124,7 @@ private:
     StringTable *m_table;
     StringTableModel *m_model;
     QTableView *m_fixedRowsView = nullptr;
+    bool m_syncingFixedRows = false;
     bool m_inFocusIn = false;
     bool m_columnsResizable = false;
     bool m_clipboardKeys = false;

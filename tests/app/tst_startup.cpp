@@ -117,7 +117,11 @@ void TestStartup::startupLoadsEveryStore()
 
     QCOMPARE(form.windowTitle(), QStringLiteral("Строка 0"));
     QCOMPARE(form.interfaceLines().size(), 102);
+    // The maintenance tabs are built when first reached, with the texts the step read.
+    QVERIFY(!form.findChild<QTabWidget *>(QStringLiteral("PageControl2")));
     QCOMPARE(form.RchEd_SpV->toPlainText(), QStringLiteral("Achillea millefolium\nТрава луговая"));
+    QCOMPARE(form.RchEd_IFS->toPlainText().split(u'\n'), form.interfaceLines());
+    QCOMPARE(form.findChild<QPlainTextEdit *>(QStringLiteral("RchEd_SpV")), form.RchEd_SpV.ifBuilt());
     const QStringList dendro = {"Betula pendula", "Pinus sylvestris", "Quercus robur"};
     QCOMPARE(items(box(form, "CmbBx_Yr1")), dendro);
     QCOMPARE(items(box(form, "CmbBx_Yr2")), dendro);

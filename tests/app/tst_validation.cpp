@@ -64,6 +64,7 @@ private slots:
     void theNextCalculationScoresTheValidatedNames();
     void nothingReplaced_data();
     void nothingReplaced();
+    void aListSavedMeanwhileIsUsed_data();
     void aListSavedMeanwhileIsUsed();
 };
 
@@ -257,11 +258,22 @@ void TestValidation::nothingReplaced()
     QVERIFY(!form.PanelStatus->isVisibleTo(&form));
 }
 
+void TestValidation::aListSavedMeanwhileIsUsed_data()
+{
+    QTest::addColumn<bool>("tabsBuilt");
+    QTest::newRow("maintenance tabs built after the save") << false;
+    QTest::newRow("maintenance tabs built before the save") << true;
+}
+
 void TestValidation::aListSavedMeanwhileIsUsed()
 {
+    QFETCH(bool, tabsBuilt);
     FormFixture f;
-    f.writeFile("SpeciesValid.vlb", listFile({QStringLiteral("Список видов"), QStringLiteral("Festuca rubra")}));
+    const QStringList first = {QStringLiteral("Список видов"), QStringLiteral("Festuca rubra")};
+    f.writeFile("SpeciesValid.vlb", listFile(first));
     TForm1 &form = f.start();
+    if (tabsBuilt)
+        QCOMPARE(form.RchEd_SpV->toPlainText().split(u'\n'), first);
     fillDescriptions(form.descriptionTable());
     form.StrGr_TOCSelectCell(0, 2);
     // The taxon-list editor saves the list while the window runs, writing aside and renaming.

@@ -79,6 +79,8 @@ private slots:
     void columns_resizeByTheirLineInTheFixedRows();
     void paint_emptyCellsLookAsQtDrawsThem_data();
     void paint_emptyCellsLookAsQtDrawsThem();
+    void paint_fixedRowsLookAsTheirViewDrawsThem_data();
+    void paint_fixedRowsLookAsTheirViewDrawsThem();
 };
 
 void TestStringGrid::fixedRows_stayInPlaceWhenScrolled_data()
@@ -508,17 +510,76 @@ void TestStringGrid::paint_emptyCellsLookAsQtDrawsThem()
     QVERIFY(grid.cell(2, 4).isEmpty());
     const QImage ours = grid.grab().toImage();
 
+    // The grid paints its fixed rows with its own delegate too.
+    QVERIFY(!grid.findChild<QTableView *>(QStringLiteral("fixedRows")));
     QStyledItemDelegate plain;
     QAbstractItemDelegate *own = grid.itemDelegate();
     grid.setItemDelegate(&plain);
-    QTableView *fixedRows = grid.findChild<QTableView *>(QStringLiteral("fixedRows"));
-    QVERIFY(fixedRows);
-    QAbstractItemDelegate *ownFixed = fixedRows->itemDelegate();
-    fixedRows->setItemDelegate(&plain);
     const QImage qts = grid.grab().toImage();
     grid.setItemDelegate(own);
-    fixedRows->setItemDelegate(ownFixed);
     QCOMPARE(ours, qts);
+}
+
+void TestStringGrid::paint_fixedRowsLookAsTheirViewDrawsThem_data()
+{
+    QTest::addColumn<int>("fixedRows");
+    QTest::addColumn<bool>("alternate");
+    QTest::addColumn<bool>("span");
+    QTest::newRow("one caption row") << 1 << false << false;
+    QTest::newRow("two header rows, alternating rows") << 2 << true << false;
+    QTest::newRow("a heading over two columns") << 2 << false << true;
+}
+
+// The grid paints its fixed rows itself until a caller asks for the view that draws them; the
+// two must look alike wherever the grid is scrolled, and after a scroll the band at the top
+// shows the fixed rows, not what the viewport moved there.
+void TestStringGrid::paint_fixedRowsLookAsTheirViewDrawsThem()
+{
+    QFETCH(int, fixedRows);
+    QFETCH(bool, alternate);
+    QFETCH(bool, span);
+    Grid painted(fixedRows);
+    Grid viewed(fixedRows);
+    for (Grid *g : {&painted, &viewed}) {
+        // An empty caption, a taller caption row and a hidden column.
+        g->grid.setCell(3, 0, QString());
+        g->grid.setRowHeight(fixedRows - 1, 24);
+        g->grid.setColumnHidden(5, true);
+        g->grid.setAlternatingRowColors(alternate);
+        if (span)
+            g->grid.setSpan(0, 1, 1, 2);
+        QVERIFY(QTest::qWaitForWindowExposed(&g->grid));
+    }
+    QTableView *view = viewed.grid.fixedRowsView();
+    QVERIFY(view);
+    if (span)
+        view->setSpan(0, 1, 1, 2);
+    QVERIFY(!painted.grid.findChild<QTableView *>(QStringLiteral("fixedRows")));
+
+    // What the screen shows, as the viewport left it after moving its pixels, not a fresh
+    // painting of the whole grid.
+    const auto onScreen = [](Grid &g) {
+        return g.grid.screen()->grabWindow(g.grid.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto shots = [&] {
+        QTest::qWait(10);
+        QCOMPARE(onScreen(painted), onScreen(viewed));
+    };
+    shots();
+    // Scrolled a row at a time down and up (the viewport moves its pixels), far down, sideways,
+    // back up.
+    const auto scroll = [&](int rows, int sideways) {
+        for (Grid *g : {&painted, &viewed}) {
+            QScrollBar *bar = g->grid.verticalScrollBar();
+            bar->setValue(bar->value() + rows);
+            g->grid.horizontalScrollBar()->setValue(sideways);
+        }
+        shots();
+    };
+    for (int rows : {1, 1, 1, -1})
+        scroll(rows, 0);
+    scroll(500, 60);
+    scroll(-499, 60);
 }
 
 QTEST_MAIN(TestStringGrid)
