@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 
 namespace verdanta::collection {
@@ -60,6 +61,20 @@ PreparedFile prepareFile(const QString &path, const std::optional<StoredFile> &s
     file.close();
     if (stampOf(path) != f.stamp || f.bytes.size() != f.stamp.size) {
         f.error = QStringLiteral("файл %1 изменился во время импорта; он не импортирован, повторите импорт").arg(shown);
+        return f;
+    }
+    // Open reads such a file only up to the NUL (and says so); the collection never holds a
+    // file cut short without a word.
+    if (const char *nul = static_cast<const char *>(std::memchr(f.bytes.constData(), 0, size_t(f.bytes.size())))) {
+        const QByteArrayView before(f.bytes.constData(), nul - f.bytes.constData());
+        qint64 line = 1;
+        for (qsizetype i = 0; i < before.size(); ++i)
+            if (before[i] == '\n' || (before[i] == '\r' && (i + 1 == before.size() || before[i + 1] != '\n')))
+                ++line;
+        f.error = QStringLiteral("файл %1 не импортирован: в строке %2 стоит нулевой байт, и текст после него не "
+                                 "читается (Verdanta открывает файл только до него)")
+                      .arg(shown)
+                      .arg(line);
         return f;
     }
     f.hash = QString::fromLatin1(QCryptographicHash::hash(f.bytes, QCryptographicHash::Sha256).toHex());

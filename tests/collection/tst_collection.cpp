@@ -420,6 +420,26 @@ void TestCollection::unreadableFilesAreReportedAndSkipped()
     QVERIFY2(out.startsWith("файлов: добавлено 1, изменено 0, без изменений 0, с ошибками 2; описаний 7"),
              out.constData());
     QCOMPARE(findRows({}).size(), 7);
+    // A NUL byte on the third line (after a CR LF and a lone LF): refused with its line, nothing
+    // of it indexed.
+    const QString cut = m_dir->filePath(QStringLiteral("cut.gbo"));
+    {
+        QByteArray bytes = readAll(folder + QStringLiteral("/sample.gbo"));
+        const qsizetype second = bytes.indexOf("\r\n") + 2;
+        bytes.remove(bytes.indexOf("\r\n", second), 1); // the second line ends in LF alone
+        bytes.insert(bytes.indexOf('\n', second) + 5, '\0');
+        QFile file(cut);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, cut}, &out, &err), 1);
+    QVERIFY2(err.contains(cut.toUtf8()) && err.contains("в строке 3 стоит нулевой байт"), err.constData());
+    // The line Open names for the same file.
+    cli({QStringLiteral("list"), cut}, &out, &err);
+    QVERIFY2(err.contains("обрывается на строке 3"), err.constData());
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, cut}, &out, &err), 1);
+    QVERIFY2(out.startsWith("файлов: добавлено 0, изменено 0, без изменений 0, с ошибками 1"), out.constData());
+    QCOMPARE(findRows({}).size(), 7);
 }
 
 void TestCollection::fileChangedDuringImportIsNotImported()
