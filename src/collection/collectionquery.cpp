@@ -126,6 +126,18 @@ QString CollectionQuery::where(const CollectionFilter &f, QList<Term> *values, b
         terms << QStringLiteral("d.file_id = ?");
         values->append(Term{Term::FileId, {}});
     }
+    // Over one file its rows are read in order and the year checked on each (the unary plus
+    // keeps SQLite from choosing the year's index, which holds the whole collection's range),
+    // first: the engine checks the terms in their order, and a number costs less than a text.
+    const QString year = perFile && sqlite ? QStringLiteral("+d.year") : QStringLiteral("d.year");
+    if (f.yearFrom) {
+        terms << year + QStringLiteral(" >= ?");
+        value(*f.yearFrom);
+    }
+    if (f.yearTo) {
+        terms << year + QStringLiteral(" <= ?");
+        value(*f.yearTo);
+    }
     const std::pair<const QString *, const char *> names[] = {{&f.species, "name_key"}, {&f.genus, "genus_key"}};
     for (const auto &[text, column] : names) {
         if (text->trimmed().isEmpty())
@@ -180,17 +192,6 @@ QString CollectionQuery::where(const CollectionFilter &f, QList<Term> *values, b
             terms << QStringLiteral("d.id IN (SELECT rowid FROM descriptions_text WHERE descriptions_text MATCH ?)");
             value(phrases.join(QLatin1String(" AND ")));
         }
-    }
-    // Over one file its rows are read in order and the year checked on each (the unary plus
-    // keeps SQLite from choosing the year's index, which holds the whole collection's range).
-    const QString year = perFile && sqlite ? QStringLiteral("+d.year") : QStringLiteral("d.year");
-    if (f.yearFrom) {
-        terms << year + QStringLiteral(" >= ?");
-        value(*f.yearFrom);
-    }
-    if (f.yearTo) {
-        terms << year + QStringLiteral(" <= ?");
-        value(*f.yearTo);
     }
     return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QLatin1String(" AND "));
 }
