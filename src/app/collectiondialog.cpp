@@ -318,7 +318,8 @@ void CollectionDialog::ButtonAddFilesClick()
     FileDialogOptions o;
     o.title = QStringLiteral("Добавить в коллекцию");
     o.filters = {QStringLiteral("Геоботаническое описание (*.gbo)")};
-    const QString name = filefolders::openFileName(*m_host.dialogs, this, o, filefolders::Kind::Descriptions);
+    const QString name = filefolders::openFileName(*m_host.dialogs, this, o, filefolders::Kind::Descriptions,
+                                                   m_host.openFile ? m_host.openFile() : QString());
     if (!name.isEmpty())
         startImport({name});
 }
@@ -637,7 +638,8 @@ void CollectionDialog::ButtonNewFileClick()
             o.title = QStringLiteral("Не забывайте предохраняться!");
             o.filters = {QStringLiteral("Геоботаническое описание (*.gbo)")};
             o.defaultSuffix = QStringLiteral("gbo");
-            const QString name = filefolders::saveFileName(*d.m_host.dialogs, &d, o, filefolders::Kind::Descriptions);
+            const QString name = filefolders::saveFileName(*d.m_host.dialogs, &d, o, filefolders::Kind::Descriptions,
+                                                           d.m_host.openFile ? d.m_host.openFile() : QString());
             if (name.isEmpty()) {
                 d.LabelStatus->clear();
                 emit d.searchFinished();

@@ -36,6 +36,8 @@ struct CollectionHost
     std::function<bool(const QString &path, int row)> openDescription;
     // A folder to add; empty when cancelled.
     std::function<QString()> chooseFolder;
+    // The description file open in the window (empty for none): the file dialogs start beside it.
+    std::function<QString()> openFile;
     // Where the chosen collection is remembered.
     std::function<std::unique_ptr<QSettings>()> settings;
 };

@@ -5,7 +5,9 @@
 #include "app/windowlayout.h"
 #include "app/tform1.h"
 #include "browse/descriptionbrowser.h"
+#include "ui/filefolders.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QPointer>
 #include <QSettings>
@@ -29,8 +31,15 @@ void TForm1::SpeedButtonCollectionClick()
         m_browser->StrGr_TOCSelectCell(0, row);
         return true;
     };
+    host.openFile = [this] { return m_files->currentFile(); };
     host.chooseFolder = [this] {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Папка с файлами описаний"));
+        // Where the other dialogs for description files start, and kept for them.
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("Папка с файлами описаний"),
+            filefolders::startFolder(filefolders::Kind::Descriptions, m_files->currentFile()));
+        if (!folder.isEmpty())
+            filefolders::remember(filefolders::Kind::Descriptions, QDir(folder).filePath(QStringLiteral(".")));
+        return folder;
     };
     host.settings = [this] { return m_layout->settings(); };
     open = new CollectionDialog(std::move(host), this);

@@ -62,6 +62,7 @@ private:
     QList<QPair<QString, int>> m_opened;
     bool m_openAnswer = true;
     QString m_folder;
+    QString m_openFile;
 };
 
 void TestCollectionDialog::init()
@@ -86,6 +87,7 @@ std::unique_ptr<CollectionDialog> TestCollectionDialog::makeDialog()
         return m_openAnswer;
     };
     host.chooseFolder = [this] { return m_folder; };
+    host.openFile = [this] { return m_openFile; };
     const QString settings = m_dir->filePath(QStringLiteral("settings.ini"));
     host.settings = [settings] { return std::make_unique<QSettings>(settings, QSettings::IniFormat); };
     return std::make_unique<CollectionDialog>(std::move(host));
@@ -195,6 +197,12 @@ void TestCollectionDialog::errorsAreShownAndNothingIsOpened()
              qPrintable(m_dialogs.shown.last().text));
     QCOMPARE(m_dialogs.count(QStringLiteral("save")), 1);
     QVERIFY(m_opened.isEmpty());
+    // With a description file open in the window, the file dialogs start beside it.
+    m_openFile = m_folder + QStringLiteral("/sample.gbo");
+    QTest::mouseClick(dialog->ButtonAddFiles, Qt::LeftButton);
+    QCOMPARE(m_dialogs.shown.last().kind, QStringLiteral("open"));
+    QCOMPARE(QDir(m_dialogs.shown.last().fileOptions.directory), QDir(m_folder));
+    QVERIFY(!dialog->isImporting());
     // Adding before a collection is chosen.
     dialog->setAddress(QString());
     QTest::mouseClick(dialog->ButtonAddFolder, Qt::LeftButton);
