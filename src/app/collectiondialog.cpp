@@ -206,6 +206,11 @@ CollectionDialog::CollectionDialog(CollectionHost host, QWidget *parent) : QDial
     connect(ListMatches, &QTableView::doubleClicked, this, &CollectionDialog::ListMatchesDoubleClick);
     connect(ListDuplicates, &QTreeWidget::itemDoubleClicked, this, &CollectionDialog::ListDuplicatesDoubleClick);
 
+    // Enter in a filter searches, and nothing else: a dialog's buttons would otherwise take it
+    // too, the first of them ("Выбрать...") opening its file dialog over the matches.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
+
     if (m_host.settings)
         EditCollection->setText(m_host.settings()->value(SettingsKey).toString());
     resize(900, 640);

@@ -133,6 +133,8 @@ void TestCollectionDialog::createImportFindOpenAndGather()
     QTest::keyClick(dialog->EditGenus, Qt::Key_Return);
     QVERIFY(dialog->isSearching());
     QVERIFY(searched.wait(10000));
+    // Enter searched and pressed no button: no file dialog came over the matches.
+    QCOMPARE(m_dialogs.count(QStringLiteral("open")), 0);
     QCOMPARE(dialog->ListMatches->model()->rowCount(), 1);
     const QModelIndex item = dialog->ListMatches->model()->index(0, 1);
     QCOMPARE(item.data().toString(), QStringLiteral("1"));
