@@ -501,10 +501,14 @@ bool CollectionDatabase::copyIn(const QString &table, const QStringList &columns
     if (start && pq.resultStatus(start) == LibPq::CopyIn) {
         pq.clear(start);
         bool sent = true;
-        // In pieces: the call takes an int, and the server reads them as they come.
-        constexpr qsizetype Piece = 1 << 20;
-        for (qsizetype at = 0; sent && at < rows.size(); at += Piece)
+        // In pieces, each one the server takes counting as an answer: a file's rows are
+        // megabytes, which a slow line may take longer than the silence allowed to carry.
+        constexpr qsizetype Piece = 256 * 1024;
+        for (qsizetype at = 0; sent && at < rows.size(); at += Piece) {
             sent = pq.putCopyData(conn, rows.constData() + at, int(std::min(Piece, rows.size() - at))) == 1;
+            if (m_watchdog)
+                m_watchdog->arm();
+        }
         if (pq.putCopyEnd(conn, sent ? nullptr : "не отправлены строки") != 1)
             sent = false;
         takeResults(pq.getResult(conn));
