@@ -125,8 +125,10 @@ double sqliteShell(const QString &database, const QByteArray &script, const QStr
     QElapsedTimer t;
     t.start();
     p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), database});
-    if (!p.waitForStarted())
+    if (!p.waitForStarted()) {
+        std::printf("no sqlite3 shell (Debian's package sqlite3): the import has no baseline\n");
         return -1;
+    }
     p.write(script);
     p.closeWriteChannel();
     if (!p.waitForFinished(-1) || p.exitCode() != 0) {
