@@ -1,4 +1,5 @@
 #include "store/stringtable.h"
+#include "ui/singleline.h"
 #include "ui/stringgrid.h"
 #include "ui/stringtablemodel.h"
 
@@ -79,6 +80,8 @@ private slots:
     void columns_resizeByTheirLineInTheFixedRows();
     void paint_emptyCellsLookAsQtDrawsThem_data();
     void paint_emptyCellsLookAsQtDrawsThem();
+    void paint_textCellsLookAsQtDrawsThem_data();
+    void paint_textCellsLookAsQtDrawsThem();
     void paint_fixedRowsLookAsTheirViewDrawsThem_data();
     void paint_fixedRowsLookAsTheirViewDrawsThem();
 };
@@ -512,6 +515,68 @@ void TestStringGrid::paint_emptyCellsLookAsQtDrawsThem()
 
     // The grid paints its fixed rows with its own delegate too.
     QVERIFY(!grid.findChild<QTableView *>(QStringLiteral("fixedRows")));
+    QStyledItemDelegate plain;
+    QAbstractItemDelegate *own = grid.itemDelegate();
+    grid.setItemDelegate(&plain);
+    const QImage qts = grid.grab().toImage();
+    grid.setItemDelegate(own);
+    QCOMPARE(ours, qts);
+}
+
+void TestStringGrid::paint_textCellsLookAsQtDrawsThem_data()
+{
+    QTest::addColumn<bool>("singleLine");
+    QTest::addColumn<bool>("alternate");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("coloured");
+    QTest::addColumn<int>("font");
+    QTest::newRow("plain") << false << false << true << false << 0;
+    QTest::newRow("entry grid's delegate, alternating rows") << true << true << true << false << 0;
+    QTest::newRow("disabled") << false << false << false << false << 0;
+    QTest::newRow("coloured text, small font") << false << false << true << true << 75;
+    QTest::newRow("entry grid's delegate, large font") << true << false << true << false << 130;
+}
+
+// A cell of one line of text is drawn by the grid's delegate without the style's item drawing;
+// it must show what Qt's own delegate draws: captions on their colour, texts that fit, texts cut
+// short with an ellipsis, in columns narrower than their margins, selected and current cells.
+void TestStringGrid::paint_textCellsLookAsQtDrawsThem()
+{
+    QFETCH(bool, singleLine);
+    QFETCH(bool, alternate);
+    QFETCH(bool, enabled);
+    QFETCH(bool, coloured);
+    QFETCH(int, font);
+    StringGrid grid(7, 24);
+    if (singleLine)
+        grid.setItemDelegate(new SingleLineDelegate(&grid));
+    const QStringList texts = {QStringLiteral("Вид / Species"), QStringLiteral("150"), QStringLiteral("12,5"),
+                               QStringLiteral("Pinus sylvestris L. — сосна обыкновенная"), QStringLiteral("ё"),
+                               QStringLiteral("  пробелы  "), QStringLiteral("WWWWWWWWWWWW")};
+    for (int r = 0; r < 24; ++r)
+        for (int c = 0; c < 7; ++c)
+            if ((r + c) % 4 != 3)
+                grid.setCell(c, r, texts[(r * 3 + c) % texts.size()]);
+    grid.setFixedRows(2);
+    grid.setFixedColumns(1);
+    grid.setColumnWidths({70, 3, 9, 40, 120, 64, 200});
+    grid.setRowHeight(5, 9);
+    grid.setRowHeight(6, 30);
+    grid.setAlternatingRowColors(alternate);
+    if (coloured)
+        grid.gridModel()->setTextColor(Qt::darkRed);
+    if (font) {
+        QFont f = grid.font();
+        f.setPointSizeF(font / 10.0);
+        grid.setFont(f);
+    }
+    grid.setEnabled(enabled);
+    grid.resize(560, 420);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.selectCell(4, 3);
+    const QImage ours = grid.grab().toImage();
+
     QStyledItemDelegate plain;
     QAbstractItemDelegate *own = grid.itemDelegate();
     grid.setItemDelegate(&plain);
