@@ -11,6 +11,14 @@ namespace {
 
 constexpr QStyle::State CellMarks = QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing;
 
+// An empty cell as the model's data tell it, without the whole option (most of the cells).
+bool drawsNothing(const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    return !(option.state & CellMarks) && !(option.features & QStyleOptionViewItem::Alternate)
+        && index.data(Qt::DisplayRole).toString().isEmpty() && !index.data(Qt::BackgroundRole).isValid()
+        && !index.data(Qt::DecorationRole).isValid() && !index.data(Qt::CheckStateRole).isValid();
+}
+
 bool drawsNothing(const QStyleOptionViewItem &option)
 {
     return !(option.state & CellMarks) && !(option.features & QStyleOptionViewItem::Alternate)
@@ -81,9 +89,11 @@ void paintPlainLine(QPainter *painter, const QStyleOptionViewItem &option, const
 
 void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    if (optionFromModelAlone() && drawsNothing(option, index))
+        return;
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    if (drawsNothing(opt))
+    if (!optionFromModelAlone() && drawsNothing(opt))
         return;
     const QWidget *widget = opt.widget;
     const QStyle *style = widget ? widget->style() : QApplication::style();

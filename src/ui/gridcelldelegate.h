@@ -19,6 +19,12 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+protected:
+    // Whether a cell's drawing follows from the model's data alone, so that an empty cell is
+    // known from the data without making its whole style option. A subclass whose
+    // initStyleOption() dresses cells itself (a colour of its own) returns false.
+    virtual bool optionFromModelAlone() const { return true; }
 };
 
 } // namespace verdanta

@@ -37,6 +37,32 @@ struct Grid
     StringGrid grid;
 };
 
+// Colours the empty cells of column 2 itself, as a layer grid's delegate colours the cells that
+// take no typing; `Base` is the grid's delegate or Qt's own.
+template <typename Base>
+class ColouringDelegate : public Base
+{
+public:
+    using Base::Base;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        Base::initStyleOption(option, index);
+        if (index.column() == 2 && option->text.isEmpty())
+            option->backgroundBrush = QColor(200, 120, 40);
+    }
+};
+
+class ColouringGridDelegate : public ColouringDelegate<SingleLineDelegate>
+{
+public:
+    using ColouringDelegate<SingleLineDelegate>::ColouringDelegate;
+
+protected:
+    bool optionFromModelAlone() const override { return false; }
+};
+
 // Counts the presses that reach a widget.
 class PressCounter : public QObject
 {
@@ -525,16 +551,18 @@ void TestStringGrid::paint_emptyCellsLookAsQtDrawsThem()
 
 void TestStringGrid::paint_textCellsLookAsQtDrawsThem_data()
 {
-    QTest::addColumn<bool>("singleLine");
+    // 0: the grid's own delegate, 1: the entry grids' one, 2: one that colours cells itself.
+    QTest::addColumn<int>("delegate");
     QTest::addColumn<bool>("alternate");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("coloured");
     QTest::addColumn<int>("font");
-    QTest::newRow("plain") << false << false << true << false << 0;
-    QTest::newRow("entry grid's delegate, alternating rows") << true << true << true << false << 0;
-    QTest::newRow("disabled") << false << false << false << false << 0;
-    QTest::newRow("coloured text, small font") << false << false << true << true << 75;
-    QTest::newRow("entry grid's delegate, large font") << true << false << true << false << 130;
+    QTest::newRow("plain") << 0 << false << true << false << 0;
+    QTest::newRow("entry grid's delegate, alternating rows") << 1 << true << true << false << 0;
+    QTest::newRow("disabled") << 0 << false << false << false << 0;
+    QTest::newRow("coloured text, small font") << 0 << false << true << true << 75;
+    QTest::newRow("entry grid's delegate, large font") << 1 << false << true << false << 130;
+    QTest::newRow("a delegate that colours empty cells") << 2 << false << true << false << 0;
 }
 
 // A cell of one line of text is drawn by the grid's delegate without the style's item drawing;
@@ -542,14 +570,16 @@ void TestStringGrid::paint_textCellsLookAsQtDrawsThem_data()
 // short with an ellipsis, in columns narrower than their margins, selected and current cells.
 void TestStringGrid::paint_textCellsLookAsQtDrawsThem()
 {
-    QFETCH(bool, singleLine);
+    QFETCH(int, delegate);
     QFETCH(bool, alternate);
     QFETCH(bool, enabled);
     QFETCH(bool, coloured);
     QFETCH(int, font);
     StringGrid grid(7, 24);
-    if (singleLine)
+    if (delegate == 1)
         grid.setItemDelegate(new SingleLineDelegate(&grid));
+    else if (delegate == 2)
+        grid.setItemDelegate(new ColouringGridDelegate(&grid));
     const QStringList texts = {QStringLiteral("Вид / Species"), QStringLiteral("150"), QStringLiteral("12,5"),
                                QStringLiteral("Pinus sylvestris L. — сосна обыкновенная"), QStringLiteral("ё"),
                                QStringLiteral("  пробелы  "), QStringLiteral("WWWWWWWWWWWW")};
@@ -578,8 +608,9 @@ void TestStringGrid::paint_textCellsLookAsQtDrawsThem()
     const QImage ours = grid.grab().toImage();
 
     QStyledItemDelegate plain;
+    ColouringDelegate<QStyledItemDelegate> colouring;
     QAbstractItemDelegate *own = grid.itemDelegate();
-    grid.setItemDelegate(&plain);
+    grid.setItemDelegate(delegate == 2 ? static_cast<QAbstractItemDelegate *>(&colouring) : &plain);
     const QImage qts = grid.grab().toImage();
     grid.setItemDelegate(own);
     QCOMPARE(ours, qts);
