@@ -28,13 +28,15 @@ bool drawsNothing(const QStyleOptionViewItem &option)
 
 bool isPlainLine(const QStyleOptionViewItem &option)
 {
-    return !(option.state & CellMarks) && (option.features & QStyleOptionViewItem::HasDisplay)
+    // A cell under the pointer is left to the style, whatever it makes of that.
+    return !(option.state & (CellMarks | QStyle::State_MouseOver))
+        && (option.features & QStyleOptionViewItem::HasDisplay)
         && !(option.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator
                                 | QStyleOptionViewItem::WrapText))
         && option.direction == Qt::LeftToRight && !option.text.isEmpty();
 }
 
-// The style whose item drawing plainLine() repeats step by step: the one the window runs under.
+// The style whose item drawing paintPlainLine() repeats step by step: the one the window runs under.
 bool drawsItemsAsFusion(const QStyle *style)
 {
     return style && qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0;
