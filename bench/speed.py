@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The speed figures of Open, Save, the photos and the window, each beside its baseline, in one run.
 
-    bench/speed.py [--build build] [--runs 5] [--keep FOLDER] [--memory | --idle]
+    bench/speed.py [--build build] [--runs 5] [--keep FOLDER] [--memory | --idle [--against BENCH_WINDOW]]
 
 Builds nothing: run it after `cmake --build build` with -DVERDANTA_BUILD_BENCHMARKS=ON. The data
 is made at run time in a temporary folder (about 1 GB, removed at the end unless --keep; a
@@ -21,7 +21,8 @@ every 2 ms and times the answers, which Qt gives from the window's event loop. T
 under a Russian locale, as its users do. The memory per open file (the maximal file's cost over
 its size, in the CLI and the window) is printed last; --memory makes only the maximal file and
 prints only that table. --idle times only the start to idle, beside the bare window, and prints
-each run's figures as well as the medians.
+each run's figures as well as the medians; --against adds another build's bench_window to the
+same turns, so that a change is measured before and after in one session.
 
 Every figure is the median of --runs fresh processes, except that a stall is the longest over
 all of them; times are wall-clock, with the processor time (user + system) beside them, since
@@ -265,28 +266,36 @@ def window_env(display):
     return env
 
 
-def start_to_idle_alone(bin_, work, runs):
-    """Start to idle of the window and of the bare window, taking turns, each run printed."""
+def start_to_idle_alone(bin_, work, runs, against=None):
+    """Start to idle of the window and of the bare window, taking turns, each run printed; with
+    `against` (another build's bench_window), that build's window takes its turn as well."""
     x_server = start_x_server()
     if not x_server:
         sys.exit('bench/speed.py: the window figures are taken on a private X server: install Xvfb')
+    names = ['window', 'bare'] + (['other build'] if against else [])
     try:
         env = window_env(x_server[1])
         display = xprobe.Display(env['DISPLAY'])
         commands = [[bin_('bench_window'), 'idle', work], [bin_('bench_window'), 'bare']]
+        if against:
+            commands.append([against, 'idle', work])
         results = [[] for _ in commands]
         for n in range(runs):
             for i, cmd in enumerate(commands):
                 results[i].append(xprobe.start_to_idle(cmd, env, display=display))
-            print('run %d: window %.1f ms (cpu %.1f), bare %.1f ms (cpu %.1f)' % (
-                n + 1, results[0][-1][0], results[0][-1][1], results[1][-1][0], results[1][-1][1]))
+            print('run %d: ' % (n + 1) + ', '.join('%s %.1f ms (cpu %.1f)' % (name, r[-1][0], r[-1][1])
+                                                   for name, r in zip(names, results)))
     finally:
         x_server[0].terminate()
         x_server[0].wait()
-    (wall, cpu), (bare_wall, bare_cpu) = [
-        (statistics.median(w for w, _ in r), statistics.median(c for _, c in r)) for r in results]
+    medians = [(statistics.median(w for w, _ in r), statistics.median(c for _, c in r)) for r in results]
+    (wall, cpu), (bare_wall, bare_cpu) = medians[:2]
     print('%d processors, median of %d runs: window %.1f ms (cpu %.1f), bare %.1f ms (cpu %.1f), ratio %.2f' % (
         len(os.sched_getaffinity(0)), runs, wall, cpu, bare_wall, bare_cpu, wall / bare_wall))
+    if against:
+        other_wall, other_cpu = medians[2]
+        print('other build %s: window %.1f ms (cpu %.1f), ratio %.2f' % (
+            against, other_wall, other_cpu, other_wall / bare_wall))
 
 
 def main():
@@ -297,6 +306,8 @@ def main():
     group = parser.add_mutually_exclusive_group()
     group.add_argument('--memory', action='store_true', help='only the memory per open file')
     group.add_argument('--idle', action='store_true', help='only the start to idle, each run printed')
+    parser.add_argument('--against', metavar='BENCH_WINDOW',
+                        help='with --idle: another build\'s bench_window, timed in the same turns')
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     bin_ = lambda name: os.path.join(build, 'bin', name)
@@ -315,7 +326,7 @@ def main():
         return
     if args.idle:
         try:
-            start_to_idle_alone(bin_, fresh_copy_of_data(folder, 'work'), args.runs)
+            start_to_idle_alone(bin_, fresh_copy_of_data(folder, 'work'), args.runs, args.against)
         finally:
             if not args.keep:
                 shutil.rmtree(folder, ignore_errors=True)

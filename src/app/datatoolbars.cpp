@@ -31,9 +31,12 @@ DataToolBars::DataToolBars(QWidget *tab, const QString &greeting, int switchWidt
     Panel1 = new QFrame(tab);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setMouseTracking(true);
-    EditProsmotr = new QLineEdit(greeting, Panel1);
+    // Made empty, then given its text: a line edit made with its text lays the text out three
+    // times over, and the greeting is long.
+    EditProsmotr = new QLineEdit(Panel1);
     EditProsmotr->setObjectName(QStringLiteral("EditProsmotr"));
     EditProsmotr->setMouseTracking(true);
+    EditProsmotr->setText(greeting);
     EditProsmotr->setCursorPosition(0);
 
     SpeedButtonRederirod = toolButton(Panel1, "SpeedButtonRederirod", QStringLiteral("Валидизация"),

@@ -46,6 +46,8 @@ public:
     }
 
 protected:
+    bool optionFromModelAlone() const override { return false; }
+
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "ui/gridcelldelegate.h"
+
 #include <QValidator>
 
 class QComboBox;
@@ -27,11 +28,11 @@ void keepSingleLine(QComboBox *box);
 
 // A grid delegate whose cell editors keep their text on one line, and which stores nothing but
 // one line whatever an editor hands it.
-class SingleLineDelegate : public QStyledItemDelegate
+class SingleLineDelegate : public GridCellDelegate
 {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using GridCellDelegate::GridCellDelegate;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;

@@ -4,6 +4,7 @@
 
 #include "store/commatext.h"
 #include "store/stringtable.h"
+#include "ui/gridcelldelegate.h"
 #include "ui/stringtablemodel.h"
 
 #include <QClipboard>
@@ -18,7 +19,6 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -26,29 +26,6 @@
 #include <algorithm>
 
 namespace verdanta {
-namespace {
-
-// The grids of the window are mostly empty cells, and the style goes through every step of
-// drawing a cell (its panel, check, icon, text, focus) for each. An empty cell that is neither
-// selected nor current, with no colour, icon or check of its own, draws nothing: it is left
-// out, and the view's background shows as it would anyway.
-class GridCellDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        if (!(option.state & (QStyle::State_Selected | QStyle::State_HasFocus))
-            && !(option.features & QStyleOptionViewItem::Alternate) && index.data(Qt::DisplayRole).toString().isEmpty()
-            && !index.data(Qt::BackgroundRole).isValid() && !index.data(Qt::DecorationRole).isValid()
-            && !index.data(Qt::CheckStateRole).isValid())
-            return;
-        QStyledItemDelegate::paint(painter, option, index);
-    }
-};
-
-} // namespace
 
 StringGrid::StringGrid(int columns, int rows, QWidget *parent)
     : QTableView(parent), m_table(new StringTable(columns, rows, this)), m_model(new StringTableModel(m_table, this))

@@ -1,4 +1,5 @@
 #include "store/stringtable.h"
+#include "ui/singleline.h"
 #include "ui/stringgrid.h"
 #include "ui/stringtablemodel.h"
 
@@ -34,6 +35,32 @@ struct Grid
     QImage shot(const QRect &rect) { return grid.grab(rect).toImage(); }
 
     StringGrid grid;
+};
+
+// Colours the empty cells of column 2 itself, as a layer grid's delegate colours the cells that
+// take no typing; `Base` is the grid's delegate or Qt's own.
+template <typename Base>
+class ColouringDelegate : public Base
+{
+public:
+    using Base::Base;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        Base::initStyleOption(option, index);
+        if (index.column() == 2 && option->text.isEmpty())
+            option->backgroundBrush = QColor(200, 120, 40);
+    }
+};
+
+class ColouringGridDelegate : public ColouringDelegate<SingleLineDelegate>
+{
+public:
+    using ColouringDelegate<SingleLineDelegate>::ColouringDelegate;
+
+protected:
+    bool optionFromModelAlone() const override { return false; }
 };
 
 // Counts the presses that reach a widget.
@@ -79,6 +106,8 @@ private slots:
     void columns_resizeByTheirLineInTheFixedRows();
     void paint_emptyCellsLookAsQtDrawsThem_data();
     void paint_emptyCellsLookAsQtDrawsThem();
+    void paint_textCellsLookAsQtDrawsThem_data();
+    void paint_textCellsLookAsQtDrawsThem();
     void paint_fixedRowsLookAsTheirViewDrawsThem_data();
     void paint_fixedRowsLookAsTheirViewDrawsThem();
 };
@@ -515,6 +544,73 @@ void TestStringGrid::paint_emptyCellsLookAsQtDrawsThem()
     QStyledItemDelegate plain;
     QAbstractItemDelegate *own = grid.itemDelegate();
     grid.setItemDelegate(&plain);
+    const QImage qts = grid.grab().toImage();
+    grid.setItemDelegate(own);
+    QCOMPARE(ours, qts);
+}
+
+void TestStringGrid::paint_textCellsLookAsQtDrawsThem_data()
+{
+    // 0: the grid's own delegate, 1: the entry grids' one, 2: one that colours cells itself.
+    QTest::addColumn<int>("delegate");
+    QTest::addColumn<bool>("alternate");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("coloured");
+    QTest::addColumn<int>("font");
+    QTest::newRow("plain") << 0 << false << true << false << 0;
+    QTest::newRow("entry grid's delegate, alternating rows") << 1 << true << true << false << 0;
+    QTest::newRow("disabled") << 0 << false << false << false << 0;
+    QTest::newRow("coloured text, small font") << 0 << false << true << true << 75;
+    QTest::newRow("entry grid's delegate, large font") << 1 << false << true << false << 130;
+    QTest::newRow("a delegate that colours empty cells") << 2 << false << true << false << 0;
+}
+
+// A cell of one line of text is drawn by the grid's delegate without the style's item drawing;
+// it must show what Qt's own delegate draws: captions on their colour, texts that fit, texts cut
+// short with an ellipsis, in columns narrower than their margins, selected and current cells.
+void TestStringGrid::paint_textCellsLookAsQtDrawsThem()
+{
+    QFETCH(int, delegate);
+    QFETCH(bool, alternate);
+    QFETCH(bool, enabled);
+    QFETCH(bool, coloured);
+    QFETCH(int, font);
+    StringGrid grid(7, 24);
+    if (delegate == 1)
+        grid.setItemDelegate(new SingleLineDelegate(&grid));
+    else if (delegate == 2)
+        grid.setItemDelegate(new ColouringGridDelegate(&grid));
+    const QStringList texts = {QStringLiteral("Вид / Species"), QStringLiteral("150"), QStringLiteral("12,5"),
+                               QStringLiteral("Pinus sylvestris L. — сосна обыкновенная"), QStringLiteral("ё"),
+                               QStringLiteral("  пробелы  "), QStringLiteral("WWWWWWWWWWWW")};
+    for (int r = 0; r < 24; ++r)
+        for (int c = 0; c < 7; ++c)
+            if ((r + c) % 4 != 3)
+                grid.setCell(c, r, texts[(r * 3 + c) % texts.size()]);
+    grid.setFixedRows(2);
+    grid.setFixedColumns(1);
+    grid.setColumnWidths({70, 3, 9, 40, 120, 64, 200});
+    grid.setRowHeight(5, 9);
+    grid.setRowHeight(6, 30);
+    grid.setAlternatingRowColors(alternate);
+    if (coloured)
+        grid.gridModel()->setTextColor(Qt::darkRed);
+    if (font) {
+        QFont f = grid.font();
+        f.setPointSizeF(font / 10.0);
+        grid.setFont(f);
+    }
+    grid.setEnabled(enabled);
+    grid.resize(560, 420);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.selectCell(4, 3);
+    const QImage ours = grid.grab().toImage();
+
+    QStyledItemDelegate plain;
+    ColouringDelegate<QStyledItemDelegate> colouring;
+    QAbstractItemDelegate *own = grid.itemDelegate();
+    grid.setItemDelegate(delegate == 2 ? static_cast<QAbstractItemDelegate *>(&colouring) : &plain);
     const QImage qts = grid.grab().toImage();
     grid.setItemDelegate(own);
     QCOMPARE(ours, qts);
