@@ -132,9 +132,21 @@ QString emptyCollection(const QString &pgDir, const QTemporaryDir &dir)
 }
 
 // Milliseconds of a re-import of 3 changed files of `files` into the collection at `target`,
-// after their first import (median of 3 rounds).
-double reimportMs(const QString &target, const QString &folder, const QStringList &files, int perFile,
-                  qint64 *species)
+// after their first import (median of 3 rounds): wholly rewritten, and then with 10 of their
+// descriptions edited.
+struct Reimport
+{
+    double rewrittenMs, editedMs;
+};
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+Reimport reimportMs(const QString &target, const QString &folder, const QStringList &files, int perFile,
+                    qint64 *species)
 {
     CollectionDatabase db;
     QString error;
@@ -145,19 +157,24 @@ double reimportMs(const QString &target, const QString &folder, const QStringLis
     if (!importer.run({folder}, &first))
         qFatal("%s", qPrintable(first.errors.join(u'\n')));
     *species = first.speciesRecords;
-    std::vector<double> times;
-    for (int round = 0; round < 3; ++round) {
-        for (int f = 0; f < 3; ++f)
-            makeFile(files[f * 5], 1000 * (round + 1) + f, perFile);
-        QElapsedTimer t;
-        t.start();
-        ImportSummary again;
-        if (!importer.run({folder}, &again) || again.changed != 3)
-            qFatal("re-import: %s", qPrintable(again.text() + u'\n' + again.errors.join(u'\n')));
-        times.push_back(milliseconds(t));
-    }
-    std::sort(times.begin(), times.end());
-    return times[1];
+    const auto timed = [&](const auto &change) {
+        std::vector<double> times;
+        for (int round = 0; round < 3; ++round) {
+            for (int f = 0; f < 3; ++f)
+                change(f, round);
+            QElapsedTimer t;
+            t.start();
+            ImportSummary again;
+            if (!importer.run({folder}, &again) || again.changed != 3)
+                qFatal("re-import: %s", qPrintable(again.text() + u'\n' + again.errors.join(u'\n')));
+            times.push_back(milliseconds(t));
+        }
+        return median(times);
+    };
+    Reimport r;
+    r.rewrittenMs = timed([&](int f, int round) { makeFile(files[f * 5], 1000 * (round + 1) + f, perFile); });
+    r.editedMs = timed([&](int f, int round) { makeFile(files[f * 5], 1000 * 3 + f, perFile, round + 1); });
+    return r;
 }
 
 int reimportFigures(const QString &pgDir)
@@ -172,15 +189,19 @@ int reimportFigures(const QString &pgDir)
         makeFile(files.last(), f, PerFile);
     }
     qint64 species = 0;
-    const double sqliteMs = reimportMs(emptyCollection(QString(), dir), folder, files, PerFile, &species);
-    std::printf("re-import of 3 changed files into a SQLite collection of %lld species records: %.0f ms\n", species,
-                sqliteMs);
+    const Reimport sqlite = reimportMs(emptyCollection(QString(), dir), folder, files, PerFile, &species);
     for (int f = 0; f < Files; ++f)
         makeFile(files[f], f, PerFile);
-    const double pgMs = reimportMs(emptyCollection(pgDir, dir), folder, files, PerFile, &species);
-    std::printf("re-import of 3 changed files into a PostgreSQL collection of %lld species records: %.0f ms "
-                "(%.1fx SQLite)\n",
-                species, pgMs, pgMs / sqliteMs);
+    const Reimport pg = reimportMs(emptyCollection(pgDir, dir), folder, files, PerFile, &species);
+    std::printf("re-import of 3 changed files into a collection of %lld species records (goal: PostgreSQL under "
+                "1000 ms and within 5x SQLite)\n",
+                species);
+    const auto line = [](const char *what, double sqliteMs, double pgMs) {
+        std::printf("  %-40s SQLite %6.0f ms   PostgreSQL %6.0f ms (%.1fx SQLite)   %s\n", what, sqliteMs, pgMs,
+                    pgMs / sqliteMs, pgMs < 1000 && pgMs <= 5 * sqliteMs ? "met" : "NOT MET");
+    };
+    line("10 descriptions of each file edited", sqlite.editedMs, pg.editedMs);
+    line("each file wholly rewritten", sqlite.rewrittenMs, pg.rewrittenMs);
     return 0;
 }
 

@@ -12,7 +12,9 @@ namespace verdanta::bench {
 
 inline QString speciesName(quint32 n) { return QStringLiteral("Genus%1 species%2").arg(n % 400).arg(n); }
 
-inline void makeFile(const QString &path, int file, int descriptions)
+// With `edit` not 0, the same file but for the first cover of every hundredth description (a
+// user's edit of 10 descriptions in 1000); another `edit`, another cover.
+inline void makeFile(const QString &path, int file, int descriptions, int edit = 0)
 {
     DescriptionTable gbo;
     gbo.setRowCount(descriptions + 1);
@@ -35,6 +37,8 @@ inline void makeFile(const QString &path, int file, int descriptions)
             gbo.setCell(record::speciesCoverColumn(s), r, QString::number(1 + next() % 60));
             gbo.setCell(record::speciesLayerColumn(s), r, QString::number(1 + next() % 3));
         }
+        if (edit && r % 100 == 1)
+            gbo.setCell(record::speciesCoverColumn(0), r, QString::number(60 + edit));
     }
     QString error;
     if (!writeTextBytes(path, gbo.fileBytes(), &error))

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace verdanta::collection {
 
 class CollectionDatabase;
@@ -18,6 +20,10 @@ namespace counts {
 bool addFile(CollectionDatabase &db, qint64 fileId, QString *error);
 // Before a file's species records are deleted.
 bool removeFile(CollectionDatabase &db, qint64 fileId, QString *error);
+// The same for the records of some descriptions of a file, by their ids: the file's count of
+// records and its names' counts change by theirs.
+bool addDescriptions(CollectionDatabase &db, qint64 fileId, const std::vector<qint64> &ids, QString *error);
+bool removeDescriptions(CollectionDatabase &db, qint64 fileId, const std::vector<qint64> &ids, QString *error);
 
 } // namespace counts
 } // namespace verdanta::collection

@@ -214,6 +214,8 @@ const char *const PostgreSQLImplied[] = {
 
 // The advisory lock under which a PostgreSQL collection gets its tables.
 constexpr qint64 SchemaLock = 0x56657264616e7461; // "Verdanta"
+// The one under which description ids are drawn.
+constexpr qint64 IdLock = SchemaLock + 1;
 
 } // namespace
 
@@ -467,6 +469,44 @@ bool CollectionDatabase::exec(const QString &sql, QString *error)
     if (error)
         *error = driverFailure(QStringLiteral("ошибка запроса"), query.lastError());
     return false;
+}
+
+bool CollectionDatabase::takeDescriptionIds(qint64 count, std::vector<qint64> *ids, QString *error)
+{
+    ids->clear();
+    if (count <= 0)
+        return true;
+    if (!exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(IdLock), error))
+        return false;
+    bool ok = false;
+    {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!prepare(q, QStringLiteral("SELECT nextval(pg_get_serial_sequence('descriptions', 'id')) "
+                                       "FROM generate_series(1, ?)"))) {
+            *error = failure(QStringLiteral("ошибка запроса"), QStringLiteral("не подготовить запись"));
+        } else {
+            q.addBindValue(count);
+            if (exec(q, error)) {
+                ids->reserve(size_t(count));
+                while (next(q))
+                    ids->push_back(q.value(0).toLongLong());
+                ok = !rowsFailed(q, error);
+            }
+        }
+    }
+    QString unlockError;
+    const bool unlocked = exec(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(IdLock), &unlockError);
+    if (ok && !unlocked) {
+        *error = unlockError;
+        ok = false;
+    }
+    if (ok && qint64(ids->size()) != count) {
+        *error = failure(QStringLiteral("не записать описание"), QStringLiteral("нет номеров"));
+        ok = false;
+    }
+    std::sort(ids->begin(), ids->end());
+    return ok;
 }
 
 bool CollectionDatabase::canCopy() const
@@ -1002,6 +1042,17 @@ bool CollectionDatabase::createSchema(QString *error)
         return false;
     }
     return true;
+}
+
+QString idList(const std::vector<qint64> &ids)
+{
+    QString list;
+    for (qint64 id : ids) {
+        if (!list.isEmpty())
+            list += u',';
+        list += QString::number(id);
+    }
+    return list;
 }
 
 } // namespace verdanta::collection

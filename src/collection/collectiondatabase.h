@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class QSqlQuery;
 
@@ -43,6 +44,9 @@ enum class Fatal {
     Locked,       // another program holds the collection for writing too long
     Corrupt,
 };
+
+// Row ids for a statement's "IN (...)": numbers of the collection's own, never a user's text.
+QString idList(const std::vector<qint64> &ids);
 
 // One connection to a collection, SQLite or PostgreSQL, with the schema checked. Every thread
 // opens its own (a Qt SQL connection belongs to the thread that made it). The tables:
@@ -92,6 +96,12 @@ public:
     // COPY statement inside the current transaction.
     bool canCopy() const;
     bool copyIn(const QString &table, const QStringList &columns, const QByteArray &rows, QString *error);
+    // `count` new description ids of a PostgreSQL collection, consecutive and ascending: a file's
+    // descriptions are found by the range of their ids, and two importers drawing from the
+    // sequence at once would interleave theirs, so they are drawn under a lock of their own.
+    // Called outside a transaction: the lock is the session's and is given back whatever the
+    // drawing gives.
+    bool takeDescriptionIds(qint64 count, std::vector<qint64> *ids, QString *error);
     // A statement prepared (with a server, a call that waits on it too).
     bool prepare(QSqlQuery &query, const QString &sql);
     // The next row of a query; false at its end or on an error, which lastError() then holds.

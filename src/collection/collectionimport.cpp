@@ -8,6 +8,7 @@
 #include "collection/searchindex.h"
 #include "store/cp1251.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -23,8 +24,27 @@
 namespace verdanta::collection {
 namespace {
 
-const char DeleteLinesOfFile[] =
-    "DELETE FROM description_lines WHERE description_id IN (SELECT id FROM descriptions WHERE file_id = ?)";
+// Takes a file's descriptions, their lines, species records, index rows and counts out of the
+// collection, inside the caller's transaction. The lines are found through the file's range of
+// ids, which the counts keep: without it a server reads the whole table of lines for each file.
+bool removeFileRows(CollectionDatabase &db, qint64 fileId, QString *error)
+{
+    const auto run = [&](const char *sql, int binds) {
+        QSqlQuery q(db.db());
+        db.prepare(q, QString::fromLatin1(sql));
+        for (int i = 0; i < binds; ++i)
+            q.addBindValue(fileId);
+        return db.exec(q, error);
+    };
+    return searchindex::removeFile(db, fileId, error)
+           && run("DELETE FROM description_lines WHERE description_id BETWEEN "
+                  "(SELECT first_description FROM file_counts WHERE file_id = ?) AND "
+                  "(SELECT last_description FROM file_counts WHERE file_id = ?) "
+                  "AND description_id IN (SELECT id FROM descriptions WHERE file_id = ?)",
+                  3)
+           && counts::removeFile(db, fileId, error) && run("DELETE FROM species WHERE file_id = ?", 1)
+           && run("DELETE FROM descriptions WHERE file_id = ?", 1);
+}
 
 } // namespace
 
@@ -261,6 +281,11 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
         }
     }
 
+    // A server's description ids are drawn before the transaction (see takeDescriptionIds);
+    // a file written in place leaves them unused, a gap between files.
+    std::vector<qint64> descriptionIds;
+    if (m_db.isPostgreSQL() && !m_db.takeDescriptionIds(descriptionCount, &descriptionIds, &error))
+        return fail(error);
     QSqlDatabase &db = m_db.db();
     if (!m_db.begin(&error))
         return fail(error);
@@ -271,23 +296,15 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
     const bool known = fileId >= 0;
     qint64 id = fileId;
     {
+        // A known file's row is written first: it is locked from here to the commit, so a
+        // second importer of the same file waits here and then reads what this one wrote.
         QSqlQuery q(db);
-        if (known) {
-            if (!searchindex::removeFile(m_db, fileId, &error) || !counts::removeFile(m_db, fileId, &error))
-                return rollback(error);
-            for (const char *sql : {"DELETE FROM species WHERE file_id = ?", DeleteLinesOfFile,
-                                    "DELETE FROM descriptions WHERE file_id = ?"}) {
-                m_db.prepare(q, QString::fromLatin1(sql));
-                q.addBindValue(fileId);
-                if (!m_db.exec(q, &error))
-                    return rollback(error);
-            }
+        if (known)
             m_db.prepare(q, QStringLiteral("UPDATE files SET size = ?, mtime = ?, hash = ?, header = ?, descriptions = ? "
-                                     "WHERE id = ?"));
-        } else {
+                                           "WHERE id = ?"));
+        else
             m_db.prepare(q, QStringLiteral("INSERT INTO files (size, mtime, hash, header, descriptions, path) "
-                                     "VALUES (?, ?, ?, ?, ?, ?) RETURNING id"));
-        }
+                                           "VALUES (?, ?, ?, ?, ?, ?) RETURNING id"));
         q.addBindValue(file.stamp.size);
         q.addBindValue(file.stamp.mtime);
         q.addBindValue(file.hash);
@@ -303,10 +320,34 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
         }
     }
 
-    std::vector<qint64> descriptionIds;
-    if (!writer->addDescriptions(id, file.descriptions, &descriptionIds, &error))
+    bool inPlace = false;
+    if (known && !rewriteChanged(file, fileId, names, *writer, &inPlace, &error))
         return rollback(error);
+    if (!inPlace) {
+        if (known && !removeFileRows(m_db, fileId, &error))
+            return rollback(error);
+        if (!writer->addDescriptions(id, file.descriptions, &descriptionIds, m_db.isPostgreSQL(), &error)
+            || !writeSpecies(file, id, descriptionIds, {}, names, *writer, &error) || !writer->flush(&error)
+            || !searchindex::addFile(m_db, id, &error) || !counts::addFile(m_db, id, &error))
+            return rollback(error);
+    }
+    // The last moment to notice a file that was written to while it was imported.
+    if (stampOf(file.path) != file.stamp)
+        return rollback(QStringLiteral("файл %1 изменился во время импорта; он не импортирован, повторите импорт")
+                            .arg(shown));
+    if (!m_db.commit(&error))
+        return rollback(error);
+    ++(known ? summary->changed : summary->added);
+    summary->imported << file.path;
+    summary->descriptions += descriptionCount;
+    summary->speciesRecords += qint64(file.species.size());
+    return true;
+}
 
+bool CollectionImporter::writeSpecies(const PreparedFile &file, qint64 fileId, const std::vector<qint64> &descriptionIds,
+                                      const std::vector<bool> &only, const Names &names, RowWriter &writer,
+                                      QString *error)
+{
     // The file's names get their ids in the collection; then the records go out name by name in
     // the order of those ids, so that each record lands after the last one written.
     struct Run
@@ -321,8 +362,10 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
         while (e < file.species.size() && file.species[e].name == name)
             ++e;
         const auto it = names.ids.constFind(file.names[size_t(name)]);
-        if (it == names.ids.cend())
-            return rollback(m_db.failure(QStringLiteral("не записать вид"), fromCp1251(file.names[size_t(name)])));
+        if (it == names.ids.cend()) {
+            *error = m_db.failure(QStringLiteral("не записать вид"), fromCp1251(file.names[size_t(name)]));
+            return false;
+        }
         runs.push_back({it.value(), b, e});
         b = e;
     }
@@ -330,21 +373,89 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
     for (const Run &run : runs)
         for (size_t i = run.begin; i < run.end; ++i) {
             const PreparedFile::Species &s = file.species[i];
-            if (!writer->addSpecies(id, descriptionIds[size_t(s.description)], file.record(s), run.nameId, &error))
-                return rollback(error);
+            if (!only.empty() && !only[size_t(s.description)])
+                continue;
+            if (!writer.addSpecies(fileId, descriptionIds[size_t(s.description)], file.record(s), run.nameId, error))
+                return false;
         }
-    if (!writer->flush(&error) || !searchindex::addFile(m_db, id, &error) || !counts::addFile(m_db, id, &error))
-        return rollback(error);
-    // The last moment to notice a file that was written to while it was imported.
-    if (stampOf(file.path) != file.stamp)
-        return rollback(QStringLiteral("файл %1 изменился во время импорта; он не импортирован, повторите импорт")
-                            .arg(shown));
-    if (!m_db.commit(&error))
-        return rollback(error);
-    ++(known ? summary->changed : summary->added);
-    summary->imported << file.path;
-    summary->descriptions += descriptionCount;
-    summary->speciesRecords += qint64(file.species.size());
+    return true;
+}
+
+bool CollectionImporter::rewriteChanged(const PreparedFile &file, qint64 fileId, const Names &names, RowWriter &writer,
+                                        bool *done, QString *error)
+{
+    *done = false;
+    // What the collection holds of each description of the file, in row order (a file's
+    // descriptions have consecutive ids in that order). A server gives a digest of each line
+    // rather than the line.
+    QSqlQuery q(m_db.db());
+    q.setForwardOnly(true);
+    const bool server = m_db.isPostgreSQL();
+    m_db.prepare(q, QStringLiteral("SELECT d.id, d.row_number, %1 FROM file_counts c "
+                                   "JOIN description_lines l ON l.description_id BETWEEN c.first_description AND "
+                                   "c.last_description JOIN descriptions d ON d.id = l.description_id AND d.file_id = c.file_id "
+                                   "WHERE c.file_id = ? ORDER BY d.id")
+                        .arg(server ? QStringLiteral("md5(l.line)") : QStringLiteral("l.line")));
+    q.addBindValue(fileId);
+    if (!m_db.exec(q, error))
+        return false;
+    const size_t count = file.descriptions.size();
+    std::vector<qint64> ids;
+    ids.reserve(count);
+    std::vector<bool> changed(count, false);
+    std::vector<qint64> changedIds;
+    // Descriptions added, removed or moved, or most of them changed: the file is written whole,
+    // and the reading stops as soon as that is clear.
+    bool whole = false;
+    while (!whole && m_db.next(q)) {
+        const size_t i = ids.size();
+        ids.push_back(q.value(0).toLongLong());
+        if (i >= count || q.value(1).toInt() != file.descriptions[i].row) {
+            whole = true;
+            break;
+        }
+        const QByteArrayView line = file.descriptions[i].line;
+        const bool same = server ? q.value(2).toString().toLatin1()
+                                       == QCryptographicHash::hash(line, QCryptographicHash::Md5).toHex()
+                                 : q.value(2).toByteArray() == line;
+        if (!same) {
+            changed[i] = true;
+            changedIds.push_back(ids.back());
+            whole = changedIds.size() * 2 > count;
+        }
+    }
+    if (!whole && m_db.rowsFailed(q, error))
+        return false;
+    q.finish();
+    if (whole || ids.size() != count)
+        return true;
+
+    // Each changed description's rows go and come back under its id; the rest stay as they are.
+    if (!counts::removeDescriptions(m_db, fileId, changedIds, error)
+        || !searchindex::removeDescriptions(m_db, changedIds, error))
+        return false;
+    if (!changedIds.empty()) {
+        const QString list = idList(changedIds);
+        for (const QString &sql : {QStringLiteral("DELETE FROM species WHERE file_id = ? AND description_id IN (%1)"),
+                                   QStringLiteral("DELETE FROM description_lines WHERE description_id IN (%1)"),
+                                   QStringLiteral("DELETE FROM descriptions WHERE file_id = ? AND id IN (%1)")}) {
+            QSqlQuery d(m_db.db());
+            m_db.prepare(d, sql.arg(list));
+            if (sql.contains(u'?'))
+                d.addBindValue(fileId);
+            if (!m_db.exec(d, error))
+                return false;
+        }
+    }
+    std::vector<IndexedDescription> rewritten;
+    for (size_t i = 0; i < count; ++i)
+        if (changed[i])
+            rewritten.push_back(file.descriptions[i]);
+    if (!writer.addDescriptions(fileId, rewritten, &changedIds, true, error)
+        || !writeSpecies(file, fileId, ids, changed, names, writer, error) || !writer.flush(error)
+        || !searchindex::addDescriptions(m_db, changedIds, error) || !counts::addDescriptions(m_db, fileId, changedIds, error))
+        return false;
+    *done = true;
     return true;
 }
 
@@ -384,21 +495,13 @@ bool CollectionImporter::findGone(const QStringList &paths, ImportSummary *summa
             summary->errors << error;
             return false;
         }
-        if (!searchindex::removeFile(m_db, id, &error) || !counts::removeFile(m_db, id, &error)) {
+        QSqlQuery d(m_db.db());
+        m_db.prepare(d, QStringLiteral("DELETE FROM files WHERE id = ?"));
+        d.addBindValue(id);
+        if (!removeFileRows(m_db, id, &error) || !m_db.exec(d, &error)) {
             m_db.rollback();
             summary->errors << error;
             return false;
-        }
-        QSqlQuery d(m_db.db());
-        for (const char *sql : {"DELETE FROM species WHERE file_id = ?", DeleteLinesOfFile,
-                                "DELETE FROM descriptions WHERE file_id = ?", "DELETE FROM files WHERE id = ?"}) {
-            m_db.prepare(d, QString::fromLatin1(sql));
-            d.addBindValue(id);
-            if (!m_db.exec(d, &error)) {
-                m_db.rollback();
-                summary->errors << error;
-                return false;
-            }
         }
         if (!m_db.commit(&error)) {
             m_db.rollback();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace verdanta::collection {
 
@@ -74,6 +75,15 @@ private:
     // Writes a prepared file into the collection; fileId is its id there, -1 for a new file.
     bool writeFile(const PreparedFile &file, qint64 fileId, int index, int count, Names &names,
                    std::unique_ptr<RowWriter> &writer, ImportSummary *summary);
+    // The species records of a file's descriptions (those `only` marks, when given), under the
+    // ids the descriptions have in the collection.
+    bool writeSpecies(const PreparedFile &file, qint64 fileId, const std::vector<qint64> &descriptionIds,
+                      const std::vector<bool> &only, const Names &names, RowWriter &writer, QString *error);
+    // A changed file whose descriptions stand in the same rows as before, most of them as they
+    // were: only the changed ones are written again, under their ids. *done is false, with
+    // nothing written, when the file is to be written whole.
+    bool rewriteChanged(const PreparedFile &file, qint64 fileId, const Names &names, RowWriter &writer, bool *done,
+                        QString *error);
     bool findGone(const QStringList &paths, ImportSummary *summary);
 
     CollectionDatabase &m_db;

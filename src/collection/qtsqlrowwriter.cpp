@@ -145,7 +145,7 @@ class QtSqlRowWriter : public RowWriter
 {
 public:
     explicit QtSqlRowWriter(CollectionDatabase &db)
-        : m_db(db), m_description(db.db()), m_line(db.db()), m_insertName(db.db()), m_selectName(db.db()), m_speciesFull(db.db()),
+        : m_db(db), m_description(db.db()), m_descriptionWithId(db.db()), m_line(db.db()), m_insertName(db.db()), m_selectName(db.db()), m_speciesFull(db.db()),
           m_speciesOne(db.db())
     {
     }
@@ -159,6 +159,8 @@ public:
         const bool ok =
             m_db.prepare(m_description, QStringLiteral("INSERT INTO descriptions (%1) VALUES %2 RETURNING id")
                                       .arg(description.join(u','), placeholders(int(description.size()), 1)))
+            && m_db.prepare(m_descriptionWithId, QStringLiteral("INSERT INTO descriptions (id,%1) VALUES %2")
+                                                     .arg(description.join(u','), placeholders(int(description.size()) + 1, 1)))
             && m_db.prepare(m_line, QStringLiteral("INSERT INTO description_lines (description_id, line) VALUES (?, ?)"))
             && m_db.prepare(m_insertName, QStringLiteral("INSERT INTO names (name, name_key, genus_key) VALUES (?, ?, ?) "
                                                    "ON CONFLICT (name) DO NOTHING"))
@@ -188,32 +190,20 @@ public:
     }
 
     bool addDescriptions(qint64 fileId, const std::vector<IndexedDescription> &ds, std::vector<qint64> *ids,
-                         QString *error) override
+                         bool keepIds, QString *error) override
     {
+        if (!m_db.isPostgreSQL())
+            return RowWriter::addDescriptions(fileId, ds, ids, keepIds, error);
+        // A server's ids are drawn before the file's transaction (takeDescriptionIds), so that
+        // two importers never interleave them.
+        if (!keepIds || ids->size() != ds.size()) {
+            *error = m_db.failure(QStringLiteral("не записать описание"), QStringLiteral("нет номеров"));
+            return false;
+        }
         if (!m_db.canCopy())
-            return RowWriter::addDescriptions(fileId, ds, ids, error);
-        // The ids first, in one round trip, so that the rows go out in one COPY.
-        ids->assign(ds.size(), 0);
+            return RowWriter::addDescriptions(fileId, ds, ids, true, error);
         if (ds.empty())
             return true;
-        QSqlQuery q(m_db.db());
-        if (!m_db.prepare(q, QStringLiteral("SELECT nextval(pg_get_serial_sequence('descriptions', 'id')) "
-                                            "FROM generate_series(1, ?)"))) {
-            *error = m_db.failure(QStringLiteral("ошибка запроса"), QStringLiteral("не подготовить запись"));
-            return false;
-        }
-        q.addBindValue(qint64(ds.size()));
-        if (!m_db.exec(q, error))
-            return false;
-        for (qint64 &id : *ids) {
-            if (!m_db.next(q)) {
-                if (!m_db.rowsFailed(q, error))
-                    *error = m_db.failure(QStringLiteral("не записать описание"), QStringLiteral("нет номеров"));
-                return false;
-            }
-            id = q.value(0).toLongLong();
-        }
-        q.finish();
         CopyRows rows;
         for (size_t i = 0; i < ds.size(); ++i) {
             const IndexedDescription &d = ds[i];
@@ -242,29 +232,33 @@ public:
                && m_db.copyIn(QStringLiteral("description_lines"), lineColumns(), lines.data(), error);
     }
 
-    bool addDescription(qint64 fileId, const IndexedDescription &d, qint64 *id, QString *error) override
+    bool addDescription(qint64 fileId, const IndexedDescription &d, qint64 *id, bool keepId, QString *error) override
     {
+        QSqlQuery &q = keepId ? m_descriptionWithId : m_description;
         int pos = 0;
-        m_description.bindValue(pos++, fileId);
-        m_description.bindValue(pos++, d.row);
+        if (keepId)
+            q.bindValue(pos++, *id);
+        q.bindValue(pos++, fileId);
+        q.bindValue(pos++, d.row);
         for (QStringView field : d.fields)
-            m_description.bindValue(pos++, textOrNull(field));
-        m_description.bindValue(pos++, textOrNull(d.dateIso));
-        m_description.bindValue(pos++, d.year ? QVariant(*d.year) : QVariant(QMetaType(QMetaType::Int)));
-        m_description.bindValue(pos++, numberOrNull(d.latitude));
-        m_description.bindValue(pos++, numberOrNull(d.longitude));
-        m_description.bindValue(pos++, d.positionAssumed ? QVariant(*d.positionAssumed ? 1 : 0)
-                                                         : QVariant(QMetaType(QMetaType::Int)));
+            q.bindValue(pos++, textOrNull(field));
+        q.bindValue(pos++, textOrNull(d.dateIso));
+        q.bindValue(pos++, d.year ? QVariant(*d.year) : QVariant(QMetaType(QMetaType::Int)));
+        q.bindValue(pos++, numberOrNull(d.latitude));
+        q.bindValue(pos++, numberOrNull(d.longitude));
+        q.bindValue(pos++, d.positionAssumed ? QVariant(*d.positionAssumed ? 1 : 0) : QVariant(QMetaType(QMetaType::Int)));
         for (const QString *key : {&d.formationKey, &d.associationKey, &d.authorKey, &d.regionKey, &d.textKey})
-            m_description.bindValue(pos++, textOrNull(*key));
-        if (!m_db.exec(m_description, error))
+            q.bindValue(pos++, textOrNull(*key));
+        if (!m_db.exec(q, error))
             return false;
-        if (!m_description.next()) {
-            *error = m_db.failure(QStringLiteral("не записать описание"), QString::number(d.row));
-            return false;
+        if (!keepId) {
+            if (!q.next()) {
+                *error = m_db.failure(QStringLiteral("не записать описание"), QString::number(d.row));
+                return false;
+            }
+            *id = q.value(0).toLongLong();
         }
-        *id = m_description.value(0).toLongLong();
-        m_description.finish();
+        q.finish();
         m_line.bindValue(0, *id);
         m_line.bindValue(1, d.line.toByteArray());
         return m_db.exec(m_line, error);
@@ -311,6 +305,7 @@ public:
 private:
     static constexpr int RowsPerStatement = 64;
 
+
     bool flushInto(QSqlQuery &q, int rows, QString *error)
     {
         const qsizetype n = qsizetype(m_speciesColumns) * rows;
@@ -321,7 +316,7 @@ private:
     }
 
     CollectionDatabase &m_db;
-    QSqlQuery m_description, m_line, m_insertName, m_selectName, m_speciesFull, m_speciesOne;
+    QSqlQuery m_description, m_descriptionWithId, m_line, m_insertName, m_selectName, m_speciesFull, m_speciesOne;
     int m_speciesColumns = 0;
     QVariantList m_species;
     CopyRows m_copy;
@@ -330,11 +325,12 @@ private:
 } // namespace
 
 bool RowWriter::addDescriptions(qint64 fileId, const std::vector<IndexedDescription> &ds, std::vector<qint64> *ids,
-                                QString *error)
+                                bool keepIds, QString *error)
 {
-    ids->assign(ds.size(), 0);
+    if (!keepIds)
+        ids->assign(ds.size(), 0);
     for (size_t i = 0; i < ds.size(); ++i)
-        if (!addDescription(fileId, ds[i], &(*ids)[i], error))
+        if (!addDescription(fileId, ds[i], &(*ids)[i], keepIds, error))
             return false;
     return true;
 }

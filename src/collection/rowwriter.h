@@ -22,10 +22,13 @@ public:
     // Adds a species name that is not in the collection yet and gives its id.
     virtual bool addName(const QString &name, const QString &key, const QString &genus, qint64 *id,
                          QString *error) = 0;
-    virtual bool addDescription(qint64 fileId, const IndexedDescription &d, qint64 *id, QString *error) = 0;
-    // A file's descriptions, their ids in the same order.
+    // A description under a new id, or with `keepId` under the one *id holds (a description
+    // written again in place of its old rows).
+    virtual bool addDescription(qint64 fileId, const IndexedDescription &d, qint64 *id, bool keepId, QString *error) = 0;
+    // A file's descriptions, their ids in the same order: new ones, or with `keepIds` those *ids
+    // holds. On PostgreSQL the ids are always given (CollectionDatabase::takeDescriptionIds).
     virtual bool addDescriptions(qint64 fileId, const std::vector<IndexedDescription> &ds, std::vector<qint64> *ids,
-                                 QString *error);
+                                 bool keepIds, QString *error);
     virtual bool addSpecies(qint64 fileId, qint64 descriptionId, const SpeciesRecord &s, qint64 nameId, QString *error) = 0;
     // Writes what is still held back; called before the transaction commits.
     virtual bool flush(QString *error) = 0;

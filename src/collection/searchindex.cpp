@@ -95,32 +95,46 @@ bool runForFile(CollectionDatabase &db, const QString &sql, qint64 fileId, QStri
     return db.exec(q, error);
 }
 
+// The index rows of the descriptions a condition picks, added or (an external-content index
+// forgets a row when told the values it indexed, which the descriptions still hold) removed.
+QString addStatement(const QString &where)
+{
+    return QStringLiteral("INSERT INTO descriptions_text (rowid, %1) SELECT id, %1 FROM descriptions WHERE %2")
+        .arg(keyColumns().join(QStringLiteral(", ")), where);
+}
+
+QString removeStatement(const QString &where)
+{
+    return QStringLiteral("INSERT INTO descriptions_text (descriptions_text, rowid, %1) "
+                          "SELECT 'delete', id, %1 FROM descriptions WHERE %2")
+        .arg(keyColumns().join(QStringLiteral(", ")), where);
+}
+
+QString byIds(const std::vector<qint64> &ids)
+{
+    return QStringLiteral("id IN (%1)").arg(idList(ids));
+}
+
 } // namespace
 
 bool addFile(CollectionDatabase &db, qint64 fileId, QString *error)
 {
-    if (db.isPostgreSQL())
-        return true;
-    const QString columns = keyColumns().join(QStringLiteral(", "));
-    return runForFile(db,
-                      QStringLiteral("INSERT INTO descriptions_text (rowid, %1) SELECT id, %1 FROM descriptions "
-                                     "WHERE file_id = ?")
-                          .arg(columns),
-                      fileId, error);
+    return db.isPostgreSQL() || runForFile(db, addStatement(QStringLiteral("file_id = ?")), fileId, error);
 }
 
 bool removeFile(CollectionDatabase &db, qint64 fileId, QString *error)
 {
-    if (db.isPostgreSQL())
-        return true;
-    // An external-content index forgets a row when told the values it indexed, which the
-    // descriptions still hold.
-    const QString columns = keyColumns().join(QStringLiteral(", "));
-    return runForFile(db,
-                      QStringLiteral("INSERT INTO descriptions_text (descriptions_text, rowid, %1) "
-                                     "SELECT 'delete', id, %1 FROM descriptions WHERE file_id = ?")
-                          .arg(columns),
-                      fileId, error);
+    return db.isPostgreSQL() || runForFile(db, removeStatement(QStringLiteral("file_id = ?")), fileId, error);
+}
+
+bool addDescriptions(CollectionDatabase &db, const std::vector<qint64> &ids, QString *error)
+{
+    return db.isPostgreSQL() || ids.empty() || db.exec(addStatement(byIds(ids)), error);
+}
+
+bool removeDescriptions(CollectionDatabase &db, const std::vector<qint64> &ids, QString *error)
+{
+    return db.isPostgreSQL() || ids.empty() || db.exec(removeStatement(byIds(ids)), error);
 }
 
 } // namespace verdanta::collection::searchindex

@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QStringList>
 
+#include <vector>
+
 namespace verdanta::collection {
 
 class CollectionDatabase;
@@ -28,6 +30,9 @@ bool create(CollectionDatabase &db, QString *error);
 bool addFile(CollectionDatabase &db, qint64 fileId, QString *error);
 // Before a file's descriptions are deleted.
 bool removeFile(CollectionDatabase &db, qint64 fileId, QString *error);
+// The same for some descriptions of a file, by their ids.
+bool addDescriptions(CollectionDatabase &db, const std::vector<qint64> &ids, QString *error);
+bool removeDescriptions(CollectionDatabase &db, const std::vector<qint64> &ids, QString *error);
 
 // The shortest text the trigram index can find; shorter ones are searched by reading the
 // key column.

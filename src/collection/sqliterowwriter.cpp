@@ -44,7 +44,7 @@ public:
 
     ~SqliteRowWriter() override
     {
-        for (sqlite3_stmt *s : {m_description, m_line, m_insertName, m_selectName, m_species})
+        for (sqlite3_stmt *s : {m_description, m_descriptionWithId, m_line, m_insertName, m_selectName, m_species})
             sqlite3_finalize(s);
     }
 
@@ -58,6 +58,7 @@ public:
                 .toUtf8();
         };
         return prepare(sql("descriptions", description), &m_description, error)
+               && prepare(sql("descriptions", QStringList{QStringLiteral("id")} + description), &m_descriptionWithId, error)
                && prepare(sql("description_lines", lineColumns()), &m_line, error)
                && prepare("INSERT INTO names (name, name_key, genus_key) VALUES (?, ?, ?)", &m_insertName, error)
                && prepare("SELECT id FROM names WHERE name = ?", &m_selectName, error)
@@ -85,10 +86,12 @@ public:
         return true;
     }
 
-    bool addDescription(qint64 fileId, const IndexedDescription &d, qint64 *id, QString *error) override
+    bool addDescription(qint64 fileId, const IndexedDescription &d, qint64 *id, bool keepId, QString *error) override
     {
-        sqlite3_stmt *s = m_description;
+        sqlite3_stmt *s = keepId ? m_descriptionWithId : m_description;
         int pos = 1;
+        if (keepId)
+            sqlite3_bind_int64(s, pos++, *id);
         sqlite3_bind_int64(s, pos++, fileId);
         sqlite3_bind_int(s, pos++, d.row);
         for (QStringView field : d.fields)
@@ -108,7 +111,8 @@ public:
             bindText(s, pos++, *key);
         if (!done(s, sqlite3_step(s), error))
             return false;
-        *id = sqlite3_last_insert_rowid(m_handle);
+        if (!keepId)
+            *id = sqlite3_last_insert_rowid(m_handle);
         sqlite3_bind_int64(m_line, 1, *id);
         sqlite3_bind_blob(m_line, 2, d.line.data(), int(d.line.size()), SQLITE_STATIC);
         return done(m_line, sqlite3_step(m_line), error);
@@ -217,7 +221,7 @@ private:
 
     CollectionDatabase &m_db;
     sqlite3 *m_handle;
-    sqlite3_stmt *m_description = nullptr, *m_line = nullptr, *m_insertName = nullptr, *m_selectName = nullptr, *m_species = nullptr;
+    sqlite3_stmt *m_description = nullptr, *m_descriptionWithId = nullptr, *m_line = nullptr, *m_insertName = nullptr, *m_selectName = nullptr, *m_species = nullptr;
     std::string m_utf8[4]; // the species texts of the record being written
     // What the species statement holds bound: its file, its name, and which of its texts
     // (cover, height, layer, phase) and its cover number are NULL.

@@ -17,9 +17,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 #include <signal.h>
@@ -83,6 +85,8 @@ private slots:
     void filters_data();
     void filters();
     void reimportSkipsReplacesAndReportsGone();
+    void reimportWritesWhatAFreshImportWrites_data();
+    void reimportWritesWhatAFreshImportWrites();
     void exportRefusesMoreThanAFileHoldsUnlessSplit();
     void statsCountsAndRanks();
     void unreadableFilesAreReportedAndSkipped();
@@ -102,6 +106,7 @@ private slots:
     void strangersAreRefused();
     void duplicatesWithKnownAnswers();
     void twoImportersAtOnce();
+    void twoImportersOfOneChangedFile();
     void readersAndWritersShareSQLite();
     void aFullDiskStopsTheImport();
     void aServerGoneStopsTheImport();
@@ -115,6 +120,8 @@ private:
     QString copyFixtures();
     QStringList findRows(const QStringList &filter);
     QSqlDatabase directConnection();
+    QStringList collectionContent(QString *error);
+    std::vector<qint64> descriptionIds();
     bool postgres() const { return !m_pgDir.isEmpty(); }
 
     QString m_pgDir;
@@ -347,6 +354,102 @@ void TestCollection::reimportSkipsReplacesAndReportsGone()
     QCOMPARE(findRows({}).size(), 9);
 }
 
+namespace {
+
+// An edit of the sample file (its lines, the header first), as a user's program may make it.
+struct FileEdit
+{
+    const char *name;
+    void (*edit)(QList<QByteArray> &lines, QByteArray *lineEnd);
+    bool inPlace; // the descriptions keep their ids: only the changed ones are written again
+    // A search whose matches the edit may change
+    const char *filter[2];
+};
+
+void replaceIn(QByteArray &line, const char16_t *from, const char16_t *to)
+{
+    const QByteArray before = verdanta::toCp1251(QStringView(from));
+    QVERIFY2(line.contains(before), "the sample no longer holds what the edit changes");
+    line.replace(before, verdanta::toCp1251(QStringView(to)));
+}
+
+const FileEdit FileEdits[] = {
+    {"a region", [](QList<QByteArray> &l, QByteArray *) { replaceIn(l[2], u"Московская", u"Тверская"); }, true,
+     {"--region", "тверск"}},
+    {"a cover", [](QList<QByteArray> &l, QByteArray *) { replaceIn(l[4], u"\"Stipa pennata\",20,", u"\"Stipa pennata\",35,"); },
+     true, {"--species", "Stipa pennata"}},
+    {"a species renamed to a name new to the collection",
+     [](QList<QByteArray> &l, QByteArray *) { replaceIn(l[4], u"\"Stipa pennata\"", u"\"Stipa tirsa\""); }, true,
+     {"--species", "Stipa tirsa"}},
+    {"two descriptions swapped", [](QList<QByteArray> &l, QByteArray *) { l.swapItemsAt(3, 5); }, true,
+     {"--formation", "ковыль"}},
+    {"only the line ends", [](QList<QByteArray> &, QByteArray *end) { *end = "\n"; }, true, {"--region", "москов"}},
+    {"a description removed", [](QList<QByteArray> &l, QByteArray *) { l.removeAt(6); }, false,
+     {"--formation", "ельник"}},
+    {"a description added", [](QList<QByteArray> &l, QByteArray *) { l.append(l[1]); }, false,
+     {"--formation", "лисохвост"}},
+    {"most descriptions changed",
+     [](QList<QByteArray> &l, QByteArray *) {
+         for (qsizetype i = 1; i < l.size(); ++i)
+             replaceIn(l[i], u"Полевой бланк", u"Бланк");
+     },
+     false, {"--text", "бланк"}},
+};
+
+} // namespace
+
+void TestCollection::reimportWritesWhatAFreshImportWrites_data()
+{
+    QTest::addColumn<int>("edit");
+    for (int i = 0; i < int(std::size(FileEdits)); ++i)
+        QTest::newRow(FileEdits[i].name) << i;
+}
+
+// A changed file re-imported leaves the collection holding exactly what an import of the new
+// file into an empty collection writes: rows, lines, records, counts and the text index.
+void TestCollection::reimportWritesWhatAFreshImportWrites()
+{
+    QFETCH(int, edit);
+    const FileEdit &e = FileEdits[edit];
+    const QString folder = m_dir->filePath(QStringLiteral("files"));
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/sample.gbo");
+    QFile::copy(QStringLiteral(SHIPPED_DATA_DIR "/sample.gbo"), path);
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QStringList import{QStringLiteral("collection"), QStringLiteral("import"), m_address, folder};
+    QByteArray out, err;
+    QCOMPARE(cli(import, &out, &err), 0);
+    const std::vector<qint64> before = descriptionIds();
+    QCOMPARE(before.size(), size_t(7));
+
+    QList<QByteArray> lines = fileLines(path);
+    QByteArray lineEnd = "\r\n";
+    e.edit(lines, &lineEnd);
+    if (QTest::currentTestFailed())
+        return;
+    writeAll(path, lines.join(lineEnd) + lineEnd);
+    QCOMPARE(cli(import, &out, &err), 0);
+    QVERIFY2(out.startsWith("файлов: добавлено 0, изменено 1"), out.constData());
+    const std::vector<qint64> after = descriptionIds();
+    if (e.inPlace)
+        QCOMPARE(after, before);
+    QString error;
+    const QStringList reimported = collectionContent(&error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QStringList found = findRows({QString::fromUtf8(e.filter[0]), QString::fromUtf8(e.filter[1])});
+    QVERIFY(!found.isEmpty());
+
+    if (postgres())
+        emptyDatabase();
+    else
+        m_address = m_dir->filePath(QStringLiteral("fresh.sqlite"));
+    QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder}, &out, &err), 0);
+    const QStringList fresh = collectionContent(&error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(reimported, fresh);
+    QCOMPARE(findRows({QString::fromUtf8(e.filter[0]), QString::fromUtf8(e.filter[1])}), found);
+}
+
 void TestCollection::exportRefusesMoreThanAFileHoldsUnlessSplit()
 {
     // Two files of 600 descriptions each: the first description of the sample, row after row.
@@ -517,6 +620,69 @@ void TestCollection::notACollectionIsRefusedAndLeftAlone()
                  &out, &err),
              2);
     QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address}, &out, &err), 2);
+}
+
+// Every row the collection keeps, each description by its row rather than its id, the names
+// with records only (a count that fell to 0 stays as a row); on SQLite the text index is checked
+// against the descriptions it indexes.
+QStringList TestCollection::collectionContent(QString *error)
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = directConnection();
+        QSqlQuery q(db);
+        const QString line = postgres() ? QStringLiteral("encode(l.line, 'hex')") : QStringLiteral("hex(l.line)");
+        const QStringList queries{
+            QStringLiteral("SELECT d.row_number, d.field_number, d.office_number, d.formation, d.association, d.keywords,"
+                           " d.author, d.source, d.country, d.region, d.locality, d.date_text, d.date_iso, d.year,"
+                           " d.latitude_text, d.longitude_text, d.coordinate_system, d.latitude, d.longitude,"
+                           " d.position_assumed, d.altitude, d.plot_area, d.identifier, d.formation_key,"
+                           " d.association_key, d.author_key, d.region_key, d.text_key, lower(%1) "
+                           "FROM descriptions d JOIN description_lines l ON l.description_id = d.id ORDER BY d.row_number")
+                .arg(line),
+            QStringLiteral("SELECT d.row_number, n.name, s.slot, s.cover_text, s.cover, s.height, s.layer, s.phase "
+                           "FROM species s JOIN names n ON n.id = s.name_id JOIN descriptions d ON d.id = s.description_id "
+                           "WHERE s.file_id = d.file_id ORDER BY d.row_number, s.slot"),
+            QStringLiteral("SELECT n.name, c.records FROM name_counts c JOIN names n ON n.id = c.name_id "
+                           "WHERE c.records <> 0 ORDER BY n.name"),
+            QStringLiteral("SELECT c.species, c.last_description - c.first_description + 1, f.descriptions, f.hash, "
+                           "(SELECT count(*) FROM descriptions d WHERE d.file_id = f.id) "
+                           "FROM file_counts c JOIN files f ON f.id = c.file_id"),
+            QStringLiteral("SELECT count(*) FROM species"),
+            QStringLiteral("SELECT count(*) FROM description_lines"),
+        };
+        for (const QString &sql : queries) {
+            if (!q.exec(sql)) {
+                *error = q.lastError().text();
+                break;
+            }
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < q.record().count(); ++i)
+                    cells << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+                rows << cells.join(u'|');
+            }
+        }
+        if (!postgres() && error->isEmpty()
+            && !q.exec(QStringLiteral("INSERT INTO descriptions_text (descriptions_text, rank) VALUES ('integrity-check', 1)")))
+            *error = QStringLiteral("text index: ") + q.lastError().text();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    return rows;
+}
+
+std::vector<qint64> TestCollection::descriptionIds()
+{
+    std::vector<qint64> ids;
+    {
+        QSqlDatabase db = directConnection();
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT id FROM descriptions ORDER BY row_number")))
+            while (q.next())
+                ids.push_back(q.value(0).toLongLong());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    return ids;
 }
 
 // A connection of the test's own to the collection, named "direct".
@@ -1027,7 +1193,8 @@ void TestCollection::duplicatesWithKnownAnswers()
 // both lands, and each name is there once.
 void TestCollection::twoImportersAtOnce()
 {
-    constexpr int Files = 10, Descriptions = 3, Names = 60;
+    // Enough descriptions to a file that two importers taking ids at once would interleave them.
+    constexpr int Files = 10, Descriptions = 100, Names = 60;
     const auto makeFolder = [&](const QString &name, bool backwards) {
         const QString folder = m_dir->filePath(name);
         QDir().mkpath(folder);
@@ -1080,6 +1247,73 @@ void TestCollection::twoImportersAtOnce()
                                                QStringLiteral("описаний: %1").arg(2 * Files * Descriptions),
                                                QStringLiteral("записей о видах: %1").arg(2 * Files * Descriptions * 20),
                                                QStringLiteral("разных названий: %1").arg(Names)}));
+        // Each file's descriptions have consecutive ids, as the searches that read by file
+        // ranges rely on.
+        {
+            QSqlDatabase db = directConnection();
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM file_counts c WHERE c.last_description - "
+                                          "c.first_description + 1 <> (SELECT count(*) FROM descriptions d "
+                                          "WHERE d.file_id = c.file_id)")));
+            QVERIFY(q.next());
+            QVERIFY2(q.value(0).toInt() == 0, qPrintable(QStringLiteral("round %1: files with interleaved ids: %2")
+                                                             .arg(round)
+                                                             .arg(q.value(0).toInt())));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    }
+}
+
+// Two members re-import the same changed file at once: the second waits for the first and then
+// finds nothing left to change; the file's descriptions are never written twice.
+void TestCollection::twoImportersOfOneChangedFile()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("files"));
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/sample.gbo");
+    const QByteArray original = readAll(QStringLiteral(SHIPPED_DATA_DIR "/sample.gbo"));
+    const auto useCollection = [&](const QString &name) {
+        if (postgres())
+            emptyDatabase();
+        else
+            m_address = m_dir->filePath(name + QStringLiteral(".sqlite"));
+    };
+    for (const char *editName : {"a region", "most descriptions changed"}) {
+        const FileEdit &e = *std::find_if(std::begin(FileEdits), std::end(FileEdits),
+                                          [&](const FileEdit &f) { return qstrcmp(f.name, editName) == 0; });
+        QList<QByteArray> lines = fileLines(QStringLiteral(SHIPPED_DATA_DIR "/sample.gbo"));
+        QByteArray lineEnd = "\r\n";
+        e.edit(lines, &lineEnd);
+        const QByteArray edited = lines.join(lineEnd) + lineEnd;
+        writeAll(path, edited);
+        useCollection(QStringLiteral("expected-%1").arg(editName));
+        QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder}), 0);
+        QString error;
+        const QStringList expected = collectionContent(&error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        for (int round = 0; round < 5; ++round) {
+            const QString shown = QStringLiteral("%1, round %2").arg(editName).arg(round);
+            writeAll(path, original);
+            useCollection(QStringLiteral("%1-%2").arg(editName).arg(round));
+            QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder}), 0);
+            writeAll(path, edited);
+            QProcess first, second;
+            for (QProcess *p : {&first, &second}) {
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                if (postgres())
+                    env.insert(QStringLiteral("PGPASSWORD"), m_pgPassword);
+                p->setProcessEnvironment(env);
+                p->start(QStringLiteral(CLI_PATH), {QStringLiteral("collection"), QStringLiteral("import"), m_address, folder});
+            }
+            for (QProcess *p : {&first, &second}) {
+                QVERIFY(p->waitForFinished(120000));
+                const QByteArray err = p->readAllStandardError();
+                QVERIFY2(p->exitCode() == 0 && err.isEmpty(), qPrintable(shown + u' ' + QString::fromUtf8(err)));
+            }
+            QCOMPARE(collectionContent(&error), expected);
+            QVERIFY2(error.isEmpty(), qPrintable(shown + u' ' + error));
+        }
     }
 }
 
