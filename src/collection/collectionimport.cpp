@@ -427,7 +427,9 @@ bool CollectionImporter::rewriteChanged(const PreparedFile &file, qint64 fileId,
     if (!whole && m_db.rowsFailed(q, error))
         return false;
     q.finish();
-    if (whole || ids.size() != count)
+    // So is a file whose ids are not consecutive (drawn by two importers at once before they took
+    // a lock for it): written whole, it gets a range of its own.
+    if (whole || ids.size() != count || (count && ids.back() - ids.front() + 1 != qint64(count)))
         return true;
 
     // Each changed description's rows go and come back under its id; the rest stay as they are.
