@@ -68,9 +68,11 @@ const char *const SchemaStatements[] = {
     " description_id BIGINT NOT NULL REFERENCES descriptions(id), slot INTEGER NOT NULL,"
     " cover_text TEXT, cover DOUBLE PRECISION, height TEXT, layer TEXT, phase TEXT,"
     " PRIMARY KEY (file_id, name_id, description_id, slot))%KEYED%",
-    // With the year and the short search keys, a search of one file reads this index alone in
-    // row order, and only the matching descriptions' rows (each holds its whole line).
-    "CREATE INDEX descriptions_by_file ON descriptions(file_id, row_number, year, formation_key, association_key,"
+    // With the year and the short search keys, a search of one file reads this index alone,
+    // and only the matching descriptions' rows (each holds its whole line). The year comes
+    // before the row, so that a year range seeks its part of the file (a file's matches are
+    // then put in row order, a few hundred at most).
+    "CREATE INDEX descriptions_by_file ON descriptions(file_id, year, row_number, formation_key, association_key,"
     " author_key, region_key)",
     // Covers a year range's count and the ids it gives (with the file, to order them).
     "CREATE INDEX descriptions_by_year ON descriptions(year, file_id)",
@@ -663,9 +665,9 @@ bool CollectionDatabase::openSQLite(Access access, QString *error)
     // statement stays in memory too (on disk it costs a write of every page a statement touches).
     pragma.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     pragma.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
-    // Pages read through a mapping of the file, not a system call each: a search in a fresh
-    // process touches thousands of pages the system already holds.
-    pragma.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(qint64(1) << 36));
+    // Pages are read into the library's own cache, not through a mapping of the file: a fresh
+    // process pays a fault for every page of a mapping it touches, more than the read costs
+    // (at a million descriptions every search was 5 to 20 % faster without it).
     return true;
 }
 

@@ -120,7 +120,7 @@ public:
     Fatal fatal() const { return m_fatal; }
     void clearFatal() { m_fatal = Fatal::None; }
 
-    static constexpr int FormatVersion = 4;
+    static constexpr int FormatVersion = 5;
     // A PostgreSQL server that leaves a call unanswered this long is given up.
     static constexpr int SilenceSeconds = 15;
     // The server ends a statement that runs longer (a search too wide, a lock another holds).

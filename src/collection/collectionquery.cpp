@@ -126,10 +126,9 @@ QString CollectionQuery::where(const CollectionFilter &f, QList<Term> *values, b
         terms << QStringLiteral("d.file_id = ?");
         values->append(Term{Term::FileId, {}});
     }
-    // Over one file its rows are read in order and the year checked on each (the unary plus
-    // keeps SQLite from choosing the year's index, which holds the whole collection's range),
-    // first: the engine checks the terms in their order, and a number costs less than a text.
-    const QString year = perFile && sqlite ? QStringLiteral("+d.year") : QStringLiteral("d.year");
+    // Over one file the year range is a range of the file's index; the year goes first: the
+    // engine checks the terms in their order, and a number costs less than a text.
+    const QString year = QStringLiteral("d.year");
     if (f.yearFrom) {
         terms << year + QStringLiteral(" >= ?");
         value(*f.yearFrom);

@@ -97,16 +97,19 @@ bool runForFile(CollectionDatabase &db, const QString &sql, qint64 fileId, QStri
 
 // The index rows of the descriptions a condition picks, added or (an external-content index
 // forgets a row when told the values it indexed, which the descriptions still hold) removed.
+// They go in id order: the index keeps what it is given in memory until a row comes with a
+// smaller id than the last, and then writes it out (a file read through its index by year gave
+// the import a segment every few rows, an eighth of its time).
 QString addStatement(const QString &where)
 {
-    return QStringLiteral("INSERT INTO descriptions_text (rowid, %1) SELECT id, %1 FROM descriptions WHERE %2")
+    return QStringLiteral("INSERT INTO descriptions_text (rowid, %1) SELECT id, %1 FROM descriptions WHERE %2 ORDER BY id")
         .arg(keyColumns().join(QStringLiteral(", ")), where);
 }
 
 QString removeStatement(const QString &where)
 {
     return QStringLiteral("INSERT INTO descriptions_text (descriptions_text, rowid, %1) "
-                          "SELECT 'delete', id, %1 FROM descriptions WHERE %2")
+                          "SELECT 'delete', id, %1 FROM descriptions WHERE %2 ORDER BY id")
         .arg(keyColumns().join(QStringLiteral(", ")), where);
 }
 
