@@ -47,14 +47,15 @@ bool changeDescriptions(CollectionDatabase &db, qint64 fileId, const std::vector
 
 } // namespace
 
-bool addFile(CollectionDatabase &db, qint64 fileId, QString *error)
+bool addFile(CollectionDatabase &db, qint64 fileId, qint64 speciesRecords, QString *error)
 {
-    return runForFile(db,
-                      QStringLiteral("INSERT INTO file_counts (file_id, species, first_description, last_description) "
-                                     "SELECT ?, (SELECT count(*) FROM species WHERE file_id = ?), min(id), max(id) "
-                                     "FROM descriptions WHERE file_id = ?"),
-                      3, fileId, error)
-           && addNames(db, fileId, +1, error);
+    QSqlQuery q(db.db());
+    q.prepare(QStringLiteral("INSERT INTO file_counts (file_id, species, first_description, last_description) "
+                             "SELECT ?, ?, min(id), max(id) FROM descriptions WHERE file_id = ?"));
+    q.addBindValue(fileId);
+    q.addBindValue(speciesRecords);
+    q.addBindValue(fileId);
+    return db.exec(q, error) && addNames(db, fileId, +1, error);
 }
 
 bool addDescriptions(CollectionDatabase &db, qint64 fileId, const std::vector<qint64> &ids, QString *error)

@@ -16,8 +16,9 @@ class CollectionDatabase;
 // The descriptions of a file are counted in `files` itself.
 namespace counts {
 
-// After a file's descriptions and species records are written.
-bool addFile(CollectionDatabase &db, qint64 fileId, QString *error);
+// After a file's descriptions and species records are written: the importer tells how many
+// records it wrote (counting them again would read them all once more).
+bool addFile(CollectionDatabase &db, qint64 fileId, qint64 speciesRecords, QString *error);
 // Before a file's species records are deleted.
 bool removeFile(CollectionDatabase &db, qint64 fileId, QString *error);
 // The same for the records of some descriptions of a file, by their ids: the file's count of

@@ -328,7 +328,8 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
             return rollback(error);
         if (!writer->addDescriptions(id, file.descriptions, &descriptionIds, m_db.isPostgreSQL(), &error)
             || !writeSpecies(file, id, descriptionIds, {}, names, *writer, &error) || !writer->flush(&error)
-            || !searchindex::addFile(m_db, id, &error) || !counts::addFile(m_db, id, &error))
+            || !searchindex::addFile(m_db, id, &error)
+            || !counts::addFile(m_db, id, qint64(file.species.size()), &error))
             return rollback(error);
     }
     // The last moment to notice a file that was written to while it was imported.
