@@ -115,6 +115,8 @@ private slots:
 
 private:
     void emptyDatabase();
+    // Starts the command with the test's password for the server.
+    void startCli(QProcess *p, const QStringList &args, const QString &password = QString());
     int cli(const QStringList &args, QByteArray *out = nullptr, QByteArray *err = nullptr,
             const QString &password = QString());
     QString copyFixtures();
@@ -171,14 +173,19 @@ void TestCollection::emptyDatabase()
     QSqlDatabase::removeDatabase(QStringLiteral("reset"));
 }
 
-int TestCollection::cli(const QStringList &args, QByteArray *out, QByteArray *err, const QString &password)
+void TestCollection::startCli(QProcess *p, const QStringList &args, const QString &password)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (postgres())
         env.insert(QStringLiteral("PGPASSWORD"), password.isEmpty() ? m_pgPassword : password);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(CLI_PATH), args);
+    p->setProcessEnvironment(env);
+    p->start(QStringLiteral(CLI_PATH), args);
+}
+
+int TestCollection::cli(const QStringList &args, QByteArray *out, QByteArray *err, const QString &password)
+{
+    QProcess p;
+    startCli(&p, args, password);
     if (!p.waitForFinished(120000))
         return -1;
     if (out)
@@ -1225,14 +1232,8 @@ void TestCollection::twoImportersAtOnce()
         else
             m_address = m_dir->filePath(QStringLiteral("shared-%1.sqlite").arg(round));
         QProcess first, second;
-        for (QProcess *p : {&first, &second}) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            if (postgres())
-                env.insert(QStringLiteral("PGPASSWORD"), m_pgPassword);
-            p->setProcessEnvironment(env);
-        }
-        first.start(QStringLiteral(CLI_PATH), {QStringLiteral("collection"), QStringLiteral("import"), m_address, a});
-        second.start(QStringLiteral(CLI_PATH), {QStringLiteral("collection"), QStringLiteral("import"), m_address, b});
+        startCli(&first, {QStringLiteral("collection"), QStringLiteral("import"), m_address, a});
+        startCli(&second, {QStringLiteral("collection"), QStringLiteral("import"), m_address, b});
         for (QProcess *p : {&first, &second}) {
             QVERIFY(p->waitForFinished(120000));
             const QByteArray err = p->readAllStandardError();
@@ -1299,13 +1300,8 @@ void TestCollection::twoImportersOfOneChangedFile()
             QCOMPARE(cli({QStringLiteral("collection"), QStringLiteral("import"), m_address, folder}), 0);
             writeAll(path, edited);
             QProcess first, second;
-            for (QProcess *p : {&first, &second}) {
-                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-                if (postgres())
-                    env.insert(QStringLiteral("PGPASSWORD"), m_pgPassword);
-                p->setProcessEnvironment(env);
-                p->start(QStringLiteral(CLI_PATH), {QStringLiteral("collection"), QStringLiteral("import"), m_address, folder});
-            }
+            for (QProcess *p : {&first, &second})
+                startCli(p, {QStringLiteral("collection"), QStringLiteral("import"), m_address, folder});
             for (QProcess *p : {&first, &second}) {
                 QVERIFY(p->waitForFinished(120000));
                 const QByteArray err = p->readAllStandardError();
