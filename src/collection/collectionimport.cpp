@@ -173,8 +173,9 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
     std::future<PreparedFile> next;
     if (!files.isEmpty())
         next = prepare(0);
+    std::future<void> freed;
     for (int i = 0; i < files.size(); ++i) {
-        const PreparedFile file = [&] {
+        PreparedFile file = [&] {
             const CollectionDatabase::Outside reading(m_db);
             return next.get();
         }();
@@ -183,8 +184,12 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
         if (i + 1 < files.size())
             next = prepare(i + 1);
         const auto it = stored.constFind(files[i]);
-        if (!writeFile(file, it == stored.cend() ? -1 : it->id, i + 1, int(files.size()), names, writer, summary)
-            && m_db.fatal() != Fatal::None) {
+        const bool written =
+            writeFile(file, it == stored.cend() ? -1 : it->id, i + 1, int(files.size()), names, writer, summary);
+        // A file's tens of thousands of pieces are freed on another thread (a few percent of
+        // this one's time otherwise).
+        freed = std::async(std::launch::async, [done = std::move(file)]() mutable { PreparedFile gone = std::move(done); });
+        if (!written && m_db.fatal() != Fatal::None) {
             // The collection takes no file now: the error is told once, and the files not
             // tried are counted as not imported.
             summary->stopped = true;
@@ -290,6 +295,7 @@ bool CollectionImporter::writeFile(const PreparedFile &file, qint64 fileId, int 
     if (!m_db.begin(&error))
         return fail(error);
     const auto rollback = [&](const QString &message) {
+        writer->discard();
         m_db.rollback();
         return fail(message);
     };

@@ -302,6 +302,12 @@ public:
         return true;
     }
 
+    void discard() override
+    {
+        m_copy.clear();
+        m_species.clear();
+    }
+
 private:
     static constexpr int RowsPerStatement = 64;
 

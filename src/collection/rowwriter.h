@@ -32,6 +32,8 @@ public:
     virtual bool addSpecies(qint64 fileId, qint64 descriptionId, const SpeciesRecord &s, qint64 nameId, QString *error) = 0;
     // Writes what is still held back; called before the transaction commits.
     virtual bool flush(QString *error) = 0;
+    // Forgets what is held back: the transaction it was for is rolled back.
+    virtual void discard() = 0;
 
     // SQLite's own interface where the Qt driver's connection allows it (the same library in
     // this process), Qt SQL otherwise and for PostgreSQL.

@@ -14,13 +14,20 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <dlfcn.h>
 #include <sqlite3.h>
 
 namespace verdanta::collection {
 namespace {
+
+// SQLite's count of the memory it holds takes a lock on every allocation; nothing here reads
+// it. The setting must come before the library's first use, hence at load.
+[[maybe_unused]] const int memoryCountOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 
 // Whether the Qt driver's code calls the SQLite library this code is linked with.
 bool driverUsesOurSQLite(const QSqlDriver *driver)
@@ -37,14 +44,122 @@ bool driverUsesOurSQLite(const QSqlDriver *driver)
     return theirs == reinterpret_cast<const void *>(&sqlite3_open_v2);
 }
 
+// While an import writes, the pages its commits leave in the write-ahead log are copied into
+// the collection file by a connection of its own, on a thread of its own: done by the writer
+// after its commits, as SQLite does by itself, the copying was an eighth of the writer's time.
+// The writer waits only when the log has grown past LogLimit frames, until the copy has caught
+// up, so that its next transaction starts the log again from the beginning.
+class LogCopier
+{
+public:
+    static std::unique_ptr<LogCopier> start(sqlite3 *writer)
+    {
+        const char *path = sqlite3_db_filename(writer, "main");
+        if (!path || !*path || !inWriteAheadMode(writer))
+            return nullptr;
+        sqlite3 *own = nullptr;
+        // Reading the first page opens the log for this connection; a checkpoint before that
+        // would find none to copy.
+        if (sqlite3_open_v2(path, &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK
+            || sqlite3_exec(own, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close(own);
+            return nullptr;
+        }
+        return std::unique_ptr<LogCopier>(new LogCopier(writer, own));
+    }
+
+    ~LogCopier()
+    {
+        // SQLite's own copying again, for whatever the connection commits next.
+        sqlite3_wal_autocheckpoint(m_writer, CopyFrom);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = m_requested = true; // one last copy of what the import left in the log
+        }
+        m_changed.notify_all();
+        m_thread.join();
+        sqlite3_close(m_own);
+    }
+
+private:
+    static constexpr int CopyFrom = 1000; // frames, 4 MB: SQLite's own point of copying
+    static constexpr int LogLimit = 16 * 1024; // frames: 64 MB
+
+    LogCopier(sqlite3 *writer, sqlite3 *own) : m_writer(writer), m_own(own), m_thread([this] { run(); })
+    {
+        sqlite3_wal_hook(writer, &LogCopier::committed, this);
+    }
+
+    static bool inWriteAheadMode(sqlite3 *db)
+    {
+        sqlite3_stmt *s = nullptr;
+        bool wal = false;
+        if (sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &s, nullptr) == SQLITE_OK
+            && sqlite3_step(s) == SQLITE_ROW)
+            wal = sqlite3_stricmp(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "wal") == 0;
+        sqlite3_finalize(s);
+        return wal;
+    }
+
+    // Called on the writer's thread after each of its commits, its lock on the file given back.
+    static int committed(void *self, sqlite3 *, const char *, int frames)
+    {
+        auto *copier = static_cast<LogCopier *>(self);
+        std::unique_lock lock(copier->m_mutex);
+        const auto idle = [copier] { return !copier->m_running && !copier->m_requested; };
+        if (frames >= LogLimit) {
+            // A copy that is under way stops at the end the log had when it began.
+            copier->m_changed.wait(lock, idle);
+            copier->m_requested = true;
+            copier->m_changed.notify_all();
+            copier->m_changed.wait(lock, idle);
+        } else if (frames >= CopyFrom && idle()) {
+            copier->m_requested = true;
+            copier->m_changed.notify_all();
+        }
+        return SQLITE_OK;
+    }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_requested || m_stop; });
+            if (!m_requested)
+                return;
+            m_requested = false;
+            m_running = true;
+            lock.unlock();
+            // Never waits for the writer; a reader still on an older state of the log only
+            // stops the copy where that state begins, as in SQLite's own copying.
+            sqlite3_wal_checkpoint_v2(m_own, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+            m_running = false;
+            m_changed.notify_all();
+            if (m_stop)
+                return;
+        }
+    }
+
+    sqlite3 *m_writer;
+    sqlite3 *m_own;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_requested = false, m_running = false, m_stop = false;
+    std::thread m_thread;
+};
+
 class SqliteRowWriter : public RowWriter
 {
 public:
-    SqliteRowWriter(CollectionDatabase &db, sqlite3 *handle) : m_db(db), m_handle(handle) {}
+    SqliteRowWriter(CollectionDatabase &db, sqlite3 *handle)
+        : m_db(db), m_handle(handle), m_logCopier(LogCopier::start(handle))
+    {
+    }
 
     ~SqliteRowWriter() override
     {
-        for (sqlite3_stmt *s : {m_description, m_descriptionWithId, m_line, m_insertName, m_selectName, m_species})
+        for (sqlite3_stmt *s : {m_description, m_descriptionWithId, m_line, m_insertName, m_selectName, m_species, m_speciesMany})
             sqlite3_finalize(s);
     }
 
@@ -52,9 +167,10 @@ public:
     {
         const QStringList description = descriptionColumns();
         const QStringList species = speciesColumns();
-        const auto sql = [](const char *table, const QStringList &columns) {
-            return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(QLatin1String(table), columns.join(u','), QStringList(columns.size(), QStringLiteral("?")).join(u','))
+        const auto sql = [](const char *table, const QStringList &columns, size_t rows = 1) {
+            const QString row = u'(' + QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')';
+            return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                .arg(QLatin1String(table), columns.join(u','), QStringList(qsizetype(rows), row).join(u','))
                 .toUtf8();
         };
         return prepare(sql("descriptions", description), &m_description, error)
@@ -62,7 +178,8 @@ public:
                && prepare(sql("description_lines", lineColumns()), &m_line, error)
                && prepare("INSERT INTO names (name, name_key, genus_key) VALUES (?, ?, ?)", &m_insertName, error)
                && prepare("SELECT id FROM names WHERE name = ?", &m_selectName, error)
-               && prepare(sql("species", species), &m_species, error);
+               && prepare(sql("species", species), &m_species, error)
+               && prepare(sql("species", species, SpeciesPerStatement), &m_speciesMany, error);
     }
 
     bool addName(const QString &name, const QString &key, const QString &genus, qint64 *id, QString *error) override
@@ -120,33 +237,52 @@ public:
 
     bool addSpecies(qint64 fileId, qint64 descriptionId, const SpeciesRecord &r, qint64 nameId, QString *error) override
     {
-        // A value stays bound from one run to the next, and each bind takes the connection's
-        // lock: the file and the name, the same for long runs of records, and the empty texts
-        // still bound as NULL are not bound again.
-        sqlite3_stmt *s = m_species;
-        if (fileId != m_speciesFile)
-            sqlite3_bind_int64(s, 1, m_speciesFile = fileId);
-        if (nameId != m_speciesName)
-            sqlite3_bind_int64(s, 2, m_speciesName = nameId);
-        sqlite3_bind_int64(s, 3, descriptionId);
-        sqlite3_bind_int(s, 4, r.slot);
-        const QByteArrayView texts[] = {r.coverText, r.height, r.layer, r.phase};
-        const int textColumns[] = {5, 7, 8, 9};
-        for (int i = 0; i < 4; ++i)
-            if (!texts[i].isEmpty() || !m_speciesNull[i]) {
-                bindText(s, textColumns[i], texts[i], m_utf8[i]);
-                m_speciesNull[i] = texts[i].isEmpty();
-            }
-        if (r.cover || !m_speciesNull[4]) {
-            bindNumber(s, 6, r.cover);
-            m_speciesNull[4] = !r.cover;
+        // Held back and written many to a statement: a statement's own run costs about as much as
+        // a row's insert. The texts stay the caller's until the flush.
+        m_held.push_back({fileId, nameId, descriptionId, r});
+        return m_held.size() < SpeciesPerStatement || writeHeld(m_speciesMany, error);
+    }
+
+    bool flush(QString *error) override
+    {
+        while (!m_held.empty())
+            if (!writeHeld(m_species, error))
+                return false;
+        return true;
+    }
+
+    void discard() override { m_held.clear(); }
+
+private:
+    static constexpr size_t SpeciesPerStatement = 32;
+
+    struct HeldSpecies
+    {
+        qint64 file, name, description;
+        SpeciesRecord record;
+    };
+
+    // Writes the first rows held back, as many as the statement takes.
+    bool writeHeld(sqlite3_stmt *s, QString *error)
+    {
+        const size_t rows = s == m_speciesMany ? SpeciesPerStatement : 1;
+        int pos = 1;
+        for (size_t i = 0; i < rows; ++i) {
+            const HeldSpecies &h = m_held[i];
+            sqlite3_bind_int64(s, pos++, h.file);
+            sqlite3_bind_int64(s, pos++, h.name);
+            sqlite3_bind_int64(s, pos++, h.description);
+            sqlite3_bind_int(s, pos++, h.record.slot);
+            bindText(s, pos++, h.record.coverText, m_utf8[i][0]);
+            bindNumber(s, pos++, h.record.cover);
+            bindText(s, pos++, h.record.height, m_utf8[i][1]);
+            bindText(s, pos++, h.record.layer, m_utf8[i][2]);
+            bindText(s, pos++, h.record.phase, m_utf8[i][3]);
         }
+        m_held.erase(m_held.begin(), m_held.begin() + qsizetype(rows));
         return done(s, sqlite3_step(s), error);
     }
 
-    bool flush(QString *) override { return true; }
-
-private:
     bool prepare(const QByteArray &sql, sqlite3_stmt **statement, QString *error)
     {
         if (sqlite3_prepare_v3(m_handle, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, statement,
@@ -221,12 +357,10 @@ private:
 
     CollectionDatabase &m_db;
     sqlite3 *m_handle;
-    sqlite3_stmt *m_description = nullptr, *m_descriptionWithId = nullptr, *m_line = nullptr, *m_insertName = nullptr, *m_selectName = nullptr, *m_species = nullptr;
-    std::string m_utf8[4]; // the species texts of the record being written
-    // What the species statement holds bound: its file, its name, and which of its texts
-    // (cover, height, layer, phase) and its cover number are NULL.
-    qint64 m_speciesFile = -1, m_speciesName = -1;
-    bool m_speciesNull[5] = {};
+    sqlite3_stmt *m_description = nullptr, *m_descriptionWithId = nullptr, *m_line = nullptr, *m_insertName = nullptr, *m_selectName = nullptr, *m_species = nullptr, *m_speciesMany = nullptr;
+    std::vector<HeldSpecies> m_held;
+    std::string m_utf8[SpeciesPerStatement][4]; // the texts of the records being written, made UTF-8
+    std::unique_ptr<LogCopier> m_logCopier;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "store/cp1251.h"
 #include "store/descriptionrecord.h"
 
+#include "collectionbenchdata.h"
 #include "silentserver.h"
 
 #include <QDir>
@@ -108,6 +109,7 @@ private slots:
     void twoImportersAtOnce();
     void twoImportersOfOneChangedFile();
     void readersAndWritersShareSQLite();
+    void aLongImportKeepsItsLogShort();
     void aFullDiskStopsTheImport();
     void aServerGoneStopsTheImport();
     void aServerThatStopsAnsweringIsGivenUp();
@@ -1356,6 +1358,58 @@ void TestCollection::readersAndWritersShareSQLite()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("direct"));
     QCOMPARE(findRows({QStringLiteral("--genus"), QStringLiteral("jurinea")}), QStringList{"more/extra.gbo:1"});
+}
+
+// An import far larger than the write-ahead log may grow: the log stays within its bound while
+// the files go in; a reader that holds an earlier state of the collection meanwhile (so that
+// nothing of the log can be copied into the file) neither stops the import nor sees it; and the
+// collection holds every row afterwards.
+void TestCollection::aLongImportKeepsItsLogShort()
+{
+    if (postgres())
+        QSKIP("a SQLite file only");
+    // A file's rows take about 6 MB of the log; a dozen of them more than the 64 MB it may grow to.
+    const QString first = m_dir->filePath(QStringLiteral("first")), second = m_dir->filePath(QStringLiteral("second"));
+    for (int f = 0; f < 26; ++f) {
+        const QString folder = f < 14 ? first : second;
+        QDir().mkpath(folder);
+        verdanta::bench::makeFile(folder + QStringLiteral("/f%1.gbo").arg(f, 2, 10, QLatin1Char('0')), f, 1000);
+    }
+    CollectionDatabase db;
+    QString error;
+    QVERIFY2(db.open(m_address, CollectionDatabase::Access::Write, &error), qPrintable(error));
+    CollectionImporter importer(db);
+    const QString log = m_address + QStringLiteral("-wal");
+    qint64 longestLog = 0;
+    importer.setProgress([&](const ImportProgress &) { longestLog = std::max(longestLog, QFileInfo(log).size()); });
+    ImportSummary summary;
+    QVERIFY2(importer.run({first}, &summary), qPrintable(summary.errors.join(u'\n')));
+    longestLog = std::max(longestLog, QFileInfo(log).size());
+    QCOMPARE(summary.descriptions, 14000);
+    constexpr qint64 MB = 1024 * 1024;
+    QVERIFY2(QFileInfo(m_address).size() > 80 * MB, qPrintable(QString::number(QFileInfo(m_address).size())));
+    QVERIFY2(longestLog < 80 * MB, qPrintable(QString::number(longestLog)));
+
+    const auto count = [](QSqlDatabase c, const char *sql) {
+        QSqlQuery q(c);
+        return q.exec(QString::fromLatin1(sql)) && q.next() ? q.value(0).toLongLong() : -1;
+    };
+    {
+        QSqlDatabase reader = directConnection();
+        QVERIFY(QSqlQuery(reader).exec(QStringLiteral("BEGIN")));
+        QCOMPARE(count(reader, "SELECT count(*) FROM descriptions"), 14000);
+        ImportSummary more;
+        QVERIFY2(importer.run({second}, &more), qPrintable(more.errors.join(u'\n')));
+        QCOMPARE(more.added, 12);
+        QCOMPARE(count(reader, "SELECT count(*) FROM descriptions"), 14000);
+        QVERIFY(QSqlQuery(reader).exec(QStringLiteral("COMMIT")));
+        QCOMPARE(count(reader, "SELECT count(*) FROM descriptions"), 26000);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    QCOMPARE(count(db.db(), "SELECT count(*) FROM species"), 26 * 40000);
+    QSqlQuery check(db.db());
+    QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
+    QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
 }
 
 // A collection that cannot grow (here SQLite's page limit, which fails as a full disk does)
