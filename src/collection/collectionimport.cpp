@@ -17,12 +17,16 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <deque>
 #include <future>
 #include <optional>
 #include <vector>
 
 namespace verdanta::collection {
 namespace {
+
+// How many files are being read ahead of the one being written.
+constexpr int PreparedAhead = 2;
 
 // Takes a file's descriptions, their lines, species records, index rows and counts out of the
 // collection, inside the caller's transaction. The lines are found through the file's range of
@@ -161,28 +165,30 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
     }
     storedFiles.finish();
 
-    // The next file is read and taken apart on a second thread while this one is written (that
-    // takes about half as long), so a second core hides most of the reading. The database work
-    // stays on this thread, the connection's.
+    // The next files are read and taken apart on threads of their own while this one is
+    // written: one such thread takes about as long for a file as this one's writing, so two
+    // keep the writer busy where there are the cores for them. The database work stays on this
+    // thread, the connection's.
     const auto prepare = [&](int i) {
         const auto it = stored.constFind(files[i]);
         const std::optional<StoredFile> known = it == stored.cend() ? std::nullopt : std::optional(*it);
         return std::async(std::launch::async, prepareFile, files[i], known);
     };
     std::unique_ptr<RowWriter> writer;
-    std::future<PreparedFile> next;
-    if (!files.isEmpty())
-        next = prepare(0);
+    std::deque<std::future<PreparedFile>> ahead;
+    for (int i = 0; i < std::min<int>(PreparedAhead, int(files.size())); ++i)
+        ahead.push_back(prepare(i));
     std::future<void> freed;
     for (int i = 0; i < files.size(); ++i) {
         PreparedFile file = [&] {
             const CollectionDatabase::Outside reading(m_db);
-            return next.get();
+            return ahead.front().get();
         }();
+        ahead.pop_front();
         if (m_cancel && m_cancel->load())
             break;
-        if (i + 1 < files.size())
-            next = prepare(i + 1);
+        if (i + PreparedAhead < files.size())
+            ahead.push_back(prepare(i + PreparedAhead));
         const auto it = stored.constFind(files[i]);
         const bool written =
             writeFile(file, it == stored.cend() ? -1 : it->id, i + 1, int(files.size()), names, writer, summary);
