@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <algorithm>
 #include <deque>
@@ -24,9 +25,6 @@
 
 namespace verdanta::collection {
 namespace {
-
-// How many files are being read ahead of the one being written.
-constexpr int PreparedAhead = 2;
 
 // Takes a file's descriptions, their lines, species records, index rows and counts out of the
 // collection, inside the caller's transaction. The lines are found through the file's range of
@@ -176,7 +174,9 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
     };
     std::unique_ptr<RowWriter> writer;
     std::deque<std::future<PreparedFile>> ahead;
-    for (int i = 0; i < std::min<int>(PreparedAhead, int(files.size())); ++i)
+    // On two cores a second such thread only shares them, and holds one more file in memory.
+    const int readAhead = QThread::idealThreadCount() > 2 ? 2 : 1;
+    for (int i = 0; i < std::min<int>(readAhead, int(files.size())); ++i)
         ahead.push_back(prepare(i));
     std::future<void> freed;
     for (int i = 0; i < files.size(); ++i) {
@@ -187,8 +187,8 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
         ahead.pop_front();
         if (m_cancel && m_cancel->load())
             break;
-        if (i + PreparedAhead < files.size())
-            ahead.push_back(prepare(i + PreparedAhead));
+        if (i + readAhead < files.size())
+            ahead.push_back(prepare(i + readAhead));
         const auto it = stored.constFind(files[i]);
         const bool written =
             writeFile(file, it == stored.cend() ? -1 : it->id, i + 1, int(files.size()), names, writer, summary);
