@@ -194,7 +194,8 @@ bool CollectionImporter::run(const QStringList &paths, ImportSummary *summary)
             writeFile(file, it == stored.cend() ? -1 : it->id, i + 1, int(files.size()), names, writer, summary);
         // A file's tens of thousands of pieces are freed on another thread (a few percent of
         // this one's time otherwise).
-        freed = std::async(std::launch::async, [done = std::move(file)]() mutable { PreparedFile gone = std::move(done); });
+        freed = std::async(std::launch::async,
+                           [done = std::move(file)]() mutable { PreparedFile gone = std::move(done); });
         if (!written && m_db.fatal() != Fatal::None) {
             // The collection takes no file now: the error is told once, and the files not
             // tried are counted as not imported.

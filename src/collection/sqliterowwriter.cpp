@@ -159,7 +159,8 @@ public:
 
     ~SqliteRowWriter() override
     {
-        for (sqlite3_stmt *s : {m_description, m_descriptionWithId, m_line, m_insertName, m_selectName, m_species, m_speciesMany})
+        for (sqlite3_stmt *s :
+             {m_description, m_descriptionWithId, m_line, m_insertName, m_selectName, m_species, m_speciesMany})
             sqlite3_finalize(s);
     }
 
